@@ -10,8 +10,9 @@ namespace platform {
 // one the user's standard locations are used.
 class HomeRoot {
 public:
-    // Reads "--home DIR" (or "--home=DIR") from the arguments, else KELVO_HOME.
-    static void configure(const QStringList &arguments);
+    // Reads "--home DIR" (or "--home=DIR") from the arguments, else KELVO_HOME. Answers false
+    // with *error for "--home" without a folder; the root is then left as it was.
+    static bool configure(const QStringList &arguments, QString *error = nullptr);
     // Sets the root; empty means the standard locations. Folders are made on demand.
     static void setPath(const QString &root);
     static QString path();

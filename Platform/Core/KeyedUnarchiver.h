@@ -18,6 +18,9 @@ namespace platform {
 // helpers answer nullopt.
 class KeyedUnarchiver {
 public:
+    // Objects nested deeper than this are refused; the archiver does not write them either.
+    static constexpr int maximumNesting = 256;
+
     explicit KeyedUnarchiver(const QByteArray &data);
     ~KeyedUnarchiver();
     KeyedUnarchiver(const KeyedUnarchiver &) = delete;

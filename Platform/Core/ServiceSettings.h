@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -35,13 +36,19 @@ public:
         AnalyticsTrackingId,
     };
 
+    // Holds the bundle's defaults until configure() or load() applies a file.
     static ServiceSettings &shared();
     // Reads "--settings FILE" from the arguments; without it the home root's
-    // "ServiceSettings.json" is used when present.
-    static void configure(const QStringList &arguments);
+    // "ServiceSettings.json" is used when present. Answers false with *error when the named
+    // file is missing or load() fails; the settings are then left as they were.
+    static bool configure(const QStringList &arguments, QString *error = nullptr);
+    // The file configure() uses without "--settings": "ServiceSettings.json" in the home
+    // root, or in the preferences folder when there is no root.
+    static QString userFilePath();
 
     // Loads the defaults and then the file (which may be missing); answers false with
-    // *error for a file that exists but is not a JSON object.
+    // *error, keeping the earlier settings, for a file that exists but is not a JSON object
+    // or holds a base address that is not an http(s) URL or a secret that is not text.
     bool load(const QString &userFile, QString *error = nullptr);
 
     QUrl baseUrl(Service service) const;

@@ -43,6 +43,8 @@ public:
 
 private:
     void load();
+    // Called with m_mutex held.
+    bool write();
 
     mutable QMutex m_mutex;
     QString m_filePath;

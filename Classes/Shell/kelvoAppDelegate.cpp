@@ -1,0 +1,277 @@
+#include "kelvoAppDelegate.h"
+
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
+#include "Catalogue/TWSettings.h"
+#include "Catalogue/Template.h"
+#include "Core/Bundle.h"
+#include "Core/HomeRoot.h"
+#include "Core/KeyedArchiver.h"
+#include "Core/KeyedUnarchiver.h"
+#include "Core/NotificationCenter.h"
+#include "Core/ServiceSettings.h"
+#include "Core/UserDefaults.h"
+#include "Services/Reachability.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QtDebug>
+
+#include <typeinfo>
+
+namespace {
+
+const QString kVersionNumberKey = QStringLiteral("VersionNumberKey");
+const QString kSettingsArchiveKey = QStringLiteral("settings");
+
+QString cataloguePath() {
+    return QDir(platform::HomeRoot::documentsDirectory())
+        .filePath(kelvoAppDelegate::catalogueFileName);
+}
+
+QVariant groupsToVariant(const kelvoAppDelegate::GroupList &groups) {
+    QVariantList list;
+    for (const std::shared_ptr<Group> &group : groups)
+        list.append(QVariant::fromValue(platform::CodablePtr(group)));
+    return list;
+}
+
+// Only a list made wholly of groups is a catalogue.
+std::optional<kelvoAppDelegate::GroupList> groupsFromVariant(const QVariant &value) {
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    kelvoAppDelegate::GroupList groups;
+    for (const QVariant &element : value.toList()) {
+        auto group = std::dynamic_pointer_cast<Group>(element.value<platform::CodablePtr>());
+        if (!group)
+            return std::nullopt;
+        groups.append(group);
+    }
+    return groups;
+}
+
+// Exactly a profile: a subclass does not count.
+std::shared_ptr<const TWSettings> exactProfile(const QVariant &value) {
+    const auto codable = value.value<platform::CodablePtr>();
+    if (!codable)
+        return nullptr;
+    const platform::Codable &object = *codable;
+    if (typeid(object) != typeid(TWSettings))
+        return nullptr;
+    return std::static_pointer_cast<const TWSettings>(codable);
+}
+
+} // namespace
+
+const QString kelvoAppDelegate::catalogueFileName = QStringLiteral("fet-serialize.xml");
+const QString kelvoAppDelegate::edgeSettingsKey = QStringLiteral("EDGE+3G");
+const QString kelvoAppDelegate::wifiSettingsKey = QStringLiteral("WiFi");
+
+kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *parent)
+    : platform::ApplicationDelegate(parent), m_bundle(bundle) {}
+
+kelvoAppDelegate::~kelvoAppDelegate() = default;
+
+std::optional<kelvoAppDelegate::GroupList> kelvoAppDelegate::arrGroups() {
+    if (!m_groups)
+        std::call_once(m_groupsLoad, [this] { loadGroups(); });
+    return m_groups;
+}
+
+void kelvoAppDelegate::setArrGroups(std::optional<GroupList> groups) {
+    m_groups = std::move(groups);
+}
+
+void kelvoAppDelegate::loadGroups() {
+    checkVersion();
+    const QByteArray data =
+        m_bundle.dataForResource(QStringLiteral("pro-serialized"), QStringLiteral("xml"));
+    const std::optional<QVariant> decoded = platform::KeyedUnarchiver::unarchivedFirstObject(data);
+    if (decoded) {
+        if (std::optional<GroupList> groups = groupsFromVariant(*decoded)) {
+            m_groups = std::move(groups);
+            for (const std::shared_ptr<Group> &group : std::as_const(*m_groups))
+                qInfo().noquote() << QStringLiteral("GROUP:%1").arg(group->name());
+        }
+    }
+    reloadLocalization();
+}
+
+void kelvoAppDelegate::saveGroups() {
+    const QString path = cataloguePath();
+    if (!m_groups) {
+        QFile::remove(path);
+        return;
+    }
+    platform::KeyedArchiver archiver;
+    archiver.encodeObject(groupsToVariant(*m_groups));
+    const std::optional<QByteArray> data =
+        archiver.finishEncoding(platform::PropertyList::Format::Xml);
+    if (!data)
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(*data);
+        file.commit();
+    }
+}
+
+void kelvoAppDelegate::checkVersion() {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QString bundleVersion =
+        m_bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+    if (defaults.hasValueForKey(kVersionNumberKey) &&
+        defaults.stringForKey(kVersionNumberKey) == bundleVersion)
+        return;
+    for (const char *key : {"LastUpdate", "PopUpVisibleCounter", "PopupVisible", "kGroupsConfigId"})
+        defaults.removeObjectForKey(QString::fromLatin1(key));
+    defaults.setObject(bundleVersion.isNull() ? QVariant() : QVariant(bundleVersion),
+                       kVersionNumberKey);
+    defaults.synchronize();
+    setArrGroups(std::nullopt);
+    saveGroups();
+}
+
+void kelvoAppDelegate::reloadLocalization() {
+    if (!m_groups)
+        return;
+    for (const std::shared_ptr<Group> &group : std::as_const(*m_groups)) {
+        const QString key = Group::localizationKeyForName(group->name());
+        if (!key.isEmpty())
+            group->setTitle(m_bundle.localizedString(key));
+    }
+}
+
+void kelvoAppDelegate::setCurrentGroup(std::shared_ptr<Group> group) {
+    m_currentGroup = std::move(group);
+    emit currentGroupChanged(m_currentGroup);
+    m_isPlatinumGroup = m_currentGroup && m_currentGroup->name() == QLatin1String("platinum");
+}
+
+void kelvoAppDelegate::setCurrentTemplate(std::shared_ptr<Template> currentTemplate) {
+    m_currentTemplate = std::move(currentTemplate);
+}
+
+std::shared_ptr<Template> kelvoAppDelegate::obtainTemplate() {
+    if (!m_currentTemplate)
+        return nullptr;
+    if (!m_currentGroup || !m_currentGroup->local())
+        return m_currentTemplate;
+    const std::optional<GroupList> groups = arrGroups();
+    if (!groups)
+        return m_currentTemplate;
+    for (const std::shared_ptr<Group> &group : *groups) {
+        if (group->local() || group->name() != m_currentTemplate->group())
+            continue;
+        const QList<std::shared_ptr<Template>> templates = group->templates();
+        for (const std::shared_ptr<Template> &candidate : templates) {
+            if (candidate->title() == m_currentTemplate->title())
+                return candidate;
+        }
+    }
+    return m_currentTemplate;
+}
+
+kelvoAppDelegate::SettingsMap kelvoAppDelegate::settings() {
+    QMutexLocker lock(&m_settingsMutex);
+    if (!m_settings) {
+        const std::optional<SettingsMap> stored =
+            validSettings(CacheManager::getObjectForKey(kSettingsArchiveKey, false));
+        storeSettings(stored ? *stored : defaultSettings());
+    }
+    return *m_settings;
+}
+
+void kelvoAppDelegate::setSettings(const SettingsMap &settings) {
+    QMutexLocker lock(&m_settingsMutex);
+    storeSettings(settings);
+}
+
+void kelvoAppDelegate::storeSettings(const SettingsMap &settings) {
+    m_settings = settings;
+    QVariantMap archived;
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        // Encoding only reads the profile.
+        auto profile = std::const_pointer_cast<TWSettings>(it.value());
+        archived.insert(it.key(), QVariant::fromValue(platform::CodablePtr(profile)));
+    }
+    CacheManager::saveObject(archived, kSettingsArchiveKey, false);
+}
+
+kelvoAppDelegate::SettingsMap kelvoAppDelegate::defaultSettings() {
+    SettingsMap settings;
+    settings.insert(edgeSettingsKey, std::make_shared<const TWSettings>(0));
+    settings.insert(wifiSettingsKey, std::make_shared<const TWSettings>(2));
+    return settings;
+}
+
+// A stored dictionary counts only when both network kinds hold a profile; anything else in
+// it that is not a profile is dropped.
+std::optional<kelvoAppDelegate::SettingsMap>
+kelvoAppDelegate::validSettings(const QVariant &stored) {
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = stored.toMap();
+    if (!exactProfile(map.value(edgeSettingsKey)) || !exactProfile(map.value(wifiSettingsKey)))
+        return std::nullopt;
+    SettingsMap settings;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        auto profile =
+            std::dynamic_pointer_cast<const TWSettings>(it.value().value<platform::CodablePtr>());
+        if (profile)
+            settings.insert(it.key(), profile);
+    }
+    return settings;
+}
+
+void kelvoAppDelegate::reachabilityChanged(const platform::Notification &notification) {
+    const auto *monitor = static_cast<const platform::Reachability *>(notification.object);
+    if (monitor)
+        m_networkStatus = monitor->currentReachabilityStatus();
+}
+
+void kelvoAppDelegate::startReachability() {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::Reachability::changedNotification, nullptr,
+        [this](const platform::Notification &notification) { reachabilityChanged(notification); });
+    const QString host = platform::ServiceSettings::shared()
+                             .baseUrl(platform::ServiceSettings::Service::Processing)
+                             .host();
+    m_hostReach = platform::Reachability::reachabilityWithHostName(host);
+    m_hostReach->startNotifier();
+    m_internetReach = platform::Reachability::reachabilityForInternetConnection();
+    m_internetReach->startNotifier();
+    m_wifiReach = platform::Reachability::reachabilityForLocalWiFi();
+    m_wifiReach->startNotifier();
+}
+
+void kelvoAppDelegate::setFromFacebookMessenger(bool fromMessenger) {
+    m_fromFacebookMessenger = fromMessenger;
+}
+
+void kelvoAppDelegate::setInstagramPrefered(bool prefered) {
+    m_instagramPrefered = prefered;
+}
+
+QString kelvoAppDelegate::deviceToken() const {
+    QMutexLocker lock(&m_pushMutex);
+    return m_deviceToken;
+}
+
+void kelvoAppDelegate::setDeviceToken(const QString &token) {
+    QMutexLocker lock(&m_pushMutex);
+    m_deviceToken = token;
+}
+
+std::optional<QVariantMap> kelvoAppDelegate::info() const {
+    QMutexLocker lock(&m_pushMutex);
+    return m_info;
+}
+
+void kelvoAppDelegate::setInfo(std::optional<QVariantMap> info) {
+    QMutexLocker lock(&m_pushMutex);
+    m_info = std::move(info);
+}

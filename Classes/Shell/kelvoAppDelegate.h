@@ -1,0 +1,124 @@
+#pragma once
+
+#include "UI/ApplicationDelegate.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class Group;
+class Template;
+class TWSettings;
+
+namespace platform {
+class Bundle;
+class Reachability;
+struct Notification;
+} // namespace platform
+
+// The application's delegate and holder of the state all screens share: the catalogue, the
+// current group and template, the quality profiles per network kind and the network status.
+class kelvoAppDelegate : public platform::ApplicationDelegate {
+    Q_OBJECT
+
+public:
+    using GroupList = QList<std::shared_ptr<Group>>;
+    // Profiles are never changed once in the map: a new profile goes under the key, so a
+    // copy handed to another thread stays valid and unchanged.
+    using SettingsMap = QMap<QString, std::shared_ptr<const TWSettings>>;
+
+    static const QString catalogueFileName;
+    static const QString edgeSettingsKey;
+    static const QString wifiSettingsKey;
+
+    // The bundle is read for the catalogue, the version and the localized titles; it must
+    // outlive the delegate.
+    explicit kelvoAppDelegate(const platform::Bundle &bundle, QObject *parent = nullptr);
+    ~kelvoAppDelegate() override;
+
+    // The catalogue, loaded from the bundle on the first read only; none when it could not
+    // be read, for the rest of the process.
+    std::optional<GroupList> arrGroups();
+    void setArrGroups(std::optional<GroupList> groups);
+    // Writes the stored catalogue to the documents folder, or removes the file when none.
+    void saveGroups();
+    // On a new bundle version: drops the stale defaults and the written catalogue.
+    void checkVersion();
+    void reloadLocalization();
+
+    std::shared_ptr<Group> currentGroup() const { return m_currentGroup; }
+    void setCurrentGroup(std::shared_ptr<Group> group);
+    bool isPlatinumGroup() const { return m_isPlatinumGroup; }
+
+    std::shared_ptr<Template> currentTemplate() const { return m_currentTemplate; }
+    void setCurrentTemplate(std::shared_ptr<Template> currentTemplate);
+    // The current template, or for one picked in a local group the same-titled template
+    // of the group it belongs to.
+    std::shared_ptr<Template> obtainTemplate();
+
+    // Any thread: a snapshot, loaded (or made and saved) on the first read.
+    SettingsMap settings();
+    // Stores and saves at once.
+    void setSettings(const SettingsMap &settings);
+
+    // Any thread: 0 no network, 1 cellular, 2 Wi-Fi, as the last monitor reported.
+    int networkStatus() const { return m_networkStatus; }
+    void reachabilityChanged(const platform::Notification &notification);
+    // Observes the monitors' reports and starts the host, internet and Wi-Fi monitors.
+    void startReachability();
+    platform::Reachability *hostReach() const { return m_hostReach.get(); }
+    platform::Reachability *internetReach() const { return m_internetReach.get(); }
+    platform::Reachability *wifiReach() const { return m_wifiReach.get(); }
+
+    bool fromFacebookMessenger() const { return m_fromFacebookMessenger; }
+    void setFromFacebookMessenger(bool fromMessenger);
+    bool instagramPrefered() const { return m_instagramPrefered; }
+    void setInstagramPrefered(bool prefered);
+
+    // Any thread.
+    QString deviceToken() const;
+    void setDeviceToken(const QString &token);
+    std::optional<QVariantMap> info() const;
+    void setInfo(std::optional<QVariantMap> info);
+
+signals:
+    // The preview preload follows the current group.
+    void currentGroupChanged(std::shared_ptr<Group> group);
+
+private:
+    void loadGroups();
+    // Callers hold m_settingsMutex.
+    void storeSettings(const SettingsMap &settings);
+    static SettingsMap defaultSettings();
+    static std::optional<SettingsMap> validSettings(const QVariant &stored);
+
+    const platform::Bundle &m_bundle;
+
+    std::optional<GroupList> m_groups;
+    std::once_flag m_groupsLoad;
+    std::shared_ptr<Group> m_currentGroup;
+    bool m_isPlatinumGroup = false;
+    std::shared_ptr<Template> m_currentTemplate;
+
+    QMutex m_settingsMutex;
+    std::optional<SettingsMap> m_settings;
+
+    std::atomic<int> m_networkStatus{0};
+    std::unique_ptr<platform::Reachability> m_hostReach;
+    std::unique_ptr<platform::Reachability> m_internetReach;
+    std::unique_ptr<platform::Reachability> m_wifiReach;
+
+    std::atomic<bool> m_fromFacebookMessenger{false};
+    bool m_instagramPrefered = false;
+
+    mutable QMutex m_pushMutex;
+    QString m_deviceToken;
+    std::optional<QVariantMap> m_info;
+};

@@ -1,0 +1,103 @@
+#include "PhotoCrop.h"
+
+#include "ImageKernels.h"
+
+#include <QRegularExpression>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvoservice {
+
+namespace {
+
+// Fractions are printed with six decimals, so a value may stray that far past 0 or 1.
+constexpr double kSlack = 1e-5;
+
+bool fail(QString *error, const QString &message) {
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace
+
+PhotoCrop::PhotoCrop(const QRectF &fractions, int quarterTurns)
+    : m_fractions(fractions), m_quarterTurns(quarterTurns) {}
+
+std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rotationDegrees,
+                                             QString *error) {
+    if (!std::isfinite(rotationDegrees) || std::fmod(rotationDegrees, 90.0) != 0.0) {
+        fail(error,
+             QStringLiteral("rotation %1 is not a multiple of 90 degrees").arg(rotationDegrees));
+        return std::nullopt;
+    }
+    const int turns = int(std::fmod(std::fmod(rotationDegrees, 360.0) + 360.0, 360.0)) / 90;
+
+    const QString text = rectText.trimmed();
+    if (text.isEmpty())
+        return PhotoCrop(QRectF(0.0, 0.0, 1.0, 1.0), turns);
+
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\(([^,()]+),([^,()]+),([^,()]+),([^,()]+)\\)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        fail(error, QStringLiteral("crop rectangle \"%1\" is not four numbers in parentheses")
+                        .arg(rectText));
+        return std::nullopt;
+    }
+    double edges[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        edges[i] = match.captured(i + 1).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(edges[i])) {
+            fail(error, QStringLiteral("crop rectangle \"%1\" holds a value that is not a number")
+                            .arg(rectText));
+            return std::nullopt;
+        }
+    }
+    for (double edge : edges) {
+        if (edge < -kSlack || edge > 1.0 + kSlack) {
+            fail(error, QStringLiteral("crop rectangle \"%1\" lies outside the photo (fractions "
+                                       "run from 0 to 1)")
+                            .arg(rectText));
+            return std::nullopt;
+        }
+    }
+    const double left = std::clamp(edges[0], 0.0, 1.0);
+    const double top = std::clamp(edges[1], 0.0, 1.0);
+    const double right = std::clamp(edges[2], 0.0, 1.0);
+    const double bottom = std::clamp(edges[3], 0.0, 1.0);
+    if (right <= left || bottom <= top) {
+        fail(error, QStringLiteral("crop rectangle \"%1\" has no area").arg(rectText));
+        return std::nullopt;
+    }
+    return PhotoCrop(QRectF(QPointF(left, top), QPointF(right, bottom)), turns);
+}
+
+QRect PhotoCrop::pixelRect(const QSize &size) const {
+    const int w = size.width();
+    const int h = size.height();
+    int left = std::clamp(int(std::lround(m_fractions.left() * w)), 0, std::max(0, w - 1));
+    int top = std::clamp(int(std::lround(m_fractions.top() * h)), 0, std::max(0, h - 1));
+    int right = std::clamp(int(std::lround(m_fractions.right() * w)), left + 1, std::max(1, w));
+    int bottom = std::clamp(int(std::lround(m_fractions.bottom() * h)), top + 1, std::max(1, h));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QImage PhotoCrop::apply(const QImage &photo, int maxLongerSide, QString *error) const {
+    if (photo.isNull() || photo.width() <= 0 || photo.height() <= 0) {
+        fail(error, QStringLiteral("the photo is empty or could not be decoded"));
+        return {};
+    }
+    QImage cut = ImageKernels::toRgb32(photo.copy(pixelRect(photo.size())));
+    if (maxLongerSide > 0 && std::max(cut.width(), cut.height()) > maxLongerSide)
+        cut = ImageKernels::scaledToLongerSide(cut, maxLongerSide);
+    if (m_quarterTurns == 0)
+        return cut;
+    // With y pointing down, a positive angle turns the picture clockwise on screen.
+    return cut.transformed(QTransform().rotate(90.0 * m_quarterTurns));
+}
+
+} // namespace kelvoservice

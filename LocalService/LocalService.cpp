@@ -1,0 +1,131 @@
+#include "LocalService.h"
+
+#include "RouteTable.h"
+#include "ServiceContext.h"
+
+#include <QDir>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+LocalService::LocalService(const platform::ServiceSettings &settings, const QString &dataDirectory,
+                           QObject *parent)
+    : QAbstractHttpServer(parent), m_settings(settings), m_dataDirectory(dataDirectory),
+      m_configuration(dataDirectory) {}
+
+LocalService::~LocalService() = default;
+
+bool LocalService::start(quint16 port, QString *error) {
+    if (!QDir().mkpath(m_dataDirectory)) {
+        if (error)
+            *error = QStringLiteral("cannot make the data folder %1").arg(m_dataDirectory);
+        return false;
+    }
+    if (!m_configuration.prepare(error))
+        return false;
+    m_routes = RouteTable::make(ServiceContext{m_settings, m_dataDirectory, m_configuration});
+
+    auto *server = new QTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        if (error)
+            *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                         .arg(port)
+                         .arg(server->errorString());
+        delete server;
+        return false;
+    }
+    m_port = server->serverPort();
+    bind(server);
+    return true;
+}
+
+quint16 LocalService::port() const {
+    return m_port;
+}
+
+QString LocalService::dataDirectory() const {
+    return m_dataDirectory;
+}
+
+void LocalService::setRequestLogging(bool enabled) {
+    m_logRequests = enabled;
+}
+
+bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    const ServiceRequest received = ServiceRequest::fromHttpRequest(request);
+    m_recorder.record(received);
+
+    const std::optional<ScriptedResponse> scripted = m_script.take(received.path);
+    ServiceRoute *route = routeFor(received);
+    if (!scripted && !route)
+        return false;
+
+    const ScriptedResponse plan = scripted.value_or(ScriptedResponse{});
+    ServiceResponse response;
+    if (plan.response)
+        response = *plan.response;
+    else if (plan.fault != ScriptedResponse::Fault::Drop)
+        response = route ? route->answer(received) : notFound(received);
+
+    if (plan.delayMs <= 0) {
+        deliver(socket, received, response, plan.fault);
+        return true;
+    }
+    // The client may give up meanwhile; its socket is then gone.
+    QTimer::singleShot(
+        plan.delayMs, this,
+        [this, socket = QPointer<QTcpSocket>(socket), received, response, fault = plan.fault] {
+            if (socket)
+                deliver(socket, received, response, fault);
+        });
+    return true;
+}
+
+void LocalService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
+    const ServiceRequest received = ServiceRequest::fromHttpRequest(request);
+    deliver(socket, received, notFound(received), ScriptedResponse::Fault::None);
+}
+
+ServiceRoute *LocalService::routeFor(const ServiceRequest &request) const {
+    for (const std::unique_ptr<ServiceRoute> &route : m_routes) {
+        if (route->matches(request))
+            return route.get();
+    }
+    return nullptr;
+}
+
+void LocalService::deliver(QTcpSocket *socket, const ServiceRequest &request,
+                           const ServiceResponse &response, ScriptedResponse::Fault fault) {
+    QString outcome = QString::number(response.status);
+    switch (fault) {
+    case ScriptedResponse::Fault::Drop:
+        outcome = QStringLiteral("dropped");
+        socket->abort();
+        break;
+    case ScriptedResponse::Fault::CutShort: {
+        outcome += QStringLiteral(" cut short");
+        const QByteArray body = request.method == "HEAD" ? QByteArray() : response.body;
+        // At least one announced byte never comes.
+        socket->write(response.head(qMax<qsizetype>(body.size(), 1)));
+        socket->write(body.left(body.size() / 2));
+        socket->disconnectFromHost();
+        break;
+    }
+    case ScriptedResponse::Fault::None:
+        socket->write(response.head(response.body.size()));
+        if (request.method != "HEAD")
+            socket->write(response.body);
+        if (request.header("Connection").compare("close", Qt::CaseInsensitive) == 0)
+            socket->disconnectFromHost();
+        break;
+    }
+    if (m_logRequests)
+        qInfo("%s %s -> %s", request.method.constData(), qPrintable(request.path),
+              qPrintable(outcome));
+}
+
+ServiceResponse LocalService::notFound(const ServiceRequest &request) {
+    return ServiceResponse::make(404, "No route for " + request.path.toUtf8() + '\n');
+}

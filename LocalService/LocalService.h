@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ConfigurationStore.h"
+#include "RequestRecorder.h"
+#include "ResponseScript.h"
+#include "ServiceRoute.h"
+
+#include <QAbstractHttpServer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+class ServiceSettings;
+}
+
+// kelvo-service: a local stand-in for the outside web services, on 127.0.0.1. Each request
+// is recorded, then answered by a scripted answer for its path when a test set one, else by
+// the first route that takes it, else with 404. Lives on one thread; the recorder, the script
+// and the configuration may be used from any thread.
+class LocalService : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    // settings must outlive the service; routes follow its base addresses' paths.
+    LocalService(const platform::ServiceSettings &settings, const QString &dataDirectory,
+                 QObject *parent = nullptr);
+    ~LocalService() override;
+
+    // Makes the data folder and listens on 127.0.0.1 (port 0: a free port). False with
+    // *error when either fails.
+    bool start(quint16 port, QString *error = nullptr);
+    quint16 port() const;
+    QString dataDirectory() const;
+    // One line per request (method, path, status) on the info log; never the query,
+    // headers or body, which may carry ids and signatures.
+    void setRequestLogging(bool enabled);
+
+    RequestRecorder &recorder() { return m_recorder; }
+    ResponseScript &script() { return m_script; }
+    ConfigurationStore &configuration() { return m_configuration; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    ServiceRoute *routeFor(const ServiceRequest &request) const;
+    void deliver(QTcpSocket *socket, const ServiceRequest &request, const ServiceResponse &response,
+                 ScriptedResponse::Fault fault);
+    static ServiceResponse notFound(const ServiceRequest &request);
+
+    const platform::ServiceSettings &m_settings;
+    QString m_dataDirectory;
+    quint16 m_port = 0;
+    bool m_logRequests = false;
+    RequestRecorder m_recorder;
+    ResponseScript m_script;
+    ConfigurationStore m_configuration;
+    std::vector<std::unique_ptr<ServiceRoute>> m_routes;
+};

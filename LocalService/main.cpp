@@ -1,0 +1,109 @@
+#include "Core/HomeRoot.h"
+#include "Core/ServiceSettings.h"
+#include "LocalService.h"
+#include "SignalWatcher.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+// Exit codes: 2 for a bad command line, 1 when the service cannot start.
+constexpr int usageError = 2;
+constexpr int startError = 1;
+
+int fail(int code, const QString &message, bool showHelpHint = false) {
+    std::fprintf(stderr, "kelvo-service: %s\n", qPrintable(message));
+    if (showHelpHint)
+        std::fprintf(stderr, "Try 'kelvo-service --help'.\n");
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvo-service"));
+    // Before any other thread exists, so that every thread keeps the stop signals blocked.
+    SignalWatcher stopSignals;
+    if (!stopSignals.isValid())
+        return fail(startError, QStringLiteral("cannot watch SIGINT and SIGTERM"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Local stand-in for Kelvo's web services, listening on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"),
+        QStringLiteral("Service settings file (base addresses, ids and keys); default: the "
+                       "application's own settings file."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Port to listen on, 0 for any free one; default: the port of the "
+                       "processing service's base address."),
+        QStringLiteral("N"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"),
+        QStringLiteral("Folder for the configuration file served and what the service keeps."),
+        QStringLiteral("DIR"),
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    const QCommandLineOption recordOption(
+        QStringLiteral("record"),
+        QStringLiteral("Append every request received to FILE as a line of JSON."),
+        QStringLiteral("FILE"));
+    parser.addOptions({settingsOption, portOption, dataOption, recordOption});
+
+    if (!parser.parse(app.arguments()))
+        return fail(usageError, parser.errorText(), true);
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(
+            usageError,
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()),
+            true);
+
+    QString error;
+    // KELVO_HOME, like the application, decides where the user's settings file lives.
+    if (!platform::HomeRoot::configure({}, &error) ||
+        !platform::ServiceSettings::configure(app.arguments(), &error))
+        return fail(startError, error);
+    const platform::ServiceSettings &settings = platform::ServiceSettings::shared();
+
+    quint16 port =
+        quint16(settings.baseUrl(platform::ServiceSettings::Service::Processing).port(80));
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        const uint value = parser.value(portOption).toUInt(&ok);
+        if (!ok || value > 65535)
+            return fail(usageError,
+                        QStringLiteral("--port needs a number from 0 to 65535, not '%1'")
+                            .arg(parser.value(portOption)),
+                        true);
+        port = quint16(value);
+    }
+    const QString dataDirectory = QDir(parser.value(dataOption)).absolutePath();
+
+    LocalService service(settings, dataDirectory);
+    service.setRequestLogging(true);
+    if (parser.isSet(recordOption) &&
+        !service.recorder().setFile(parser.value(recordOption), &error))
+        return fail(startError, error);
+    if (!service.start(port, &error))
+        return fail(startError, error);
+
+    QObject::connect(&stopSignals, &SignalWatcher::stopRequested, &app, [](int signalNumber) {
+        std::printf("kelvo-service stopping on signal %d\n", signalNumber);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    std::printf("kelvo-service listening on http://127.0.0.1:%u (data: %s)\n",
+                unsigned(service.port()), qPrintable(dataDirectory));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,56 @@
+#include "MainQueue.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+QCoreApplication *application() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        qWarning("MainQueue: there is no application object, so no main thread");
+    return app;
+}
+
+} // namespace
+
+bool MainQueue::isMainThread() {
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void MainQueue::async(std::function<void()> work) {
+    if (QCoreApplication *app = application())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+void MainQueue::sync(const std::function<void()> &work) {
+    if (isMainThread()) {
+        work();
+        return;
+    }
+    if (QCoreApplication *app = application())
+        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+}
+
+void MainQueue::after(int milliseconds, std::function<void()> work) {
+    QCoreApplication *app = application();
+    if (!app)
+        return;
+    if (isMainThread()) {
+        QTimer::singleShot(milliseconds, app, std::move(work));
+        return;
+    }
+    // A timer belongs to the thread that starts it, so start it on the main thread.
+    QMetaObject::invokeMethod(
+        app,
+        [milliseconds, app, work = std::move(work)] {
+            QTimer::singleShot(milliseconds, app, work);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace platform

@@ -1,0 +1,601 @@
+#include "PropertyList.h"
+
+#include "PropertyListUid.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Values nested deeper than this (leaves included) are refused: libplist recurses on nesting
+// and frees recursively, so deep trees must be refused before it sees them.
+constexpr int kMaxDepth = 512;
+// Binary plists share objects by reference and libplist expands every reference into a
+// copy; this caps the expanded tree so a small file cannot explode in memory.
+constexpr quint64 kMaxExpandedNodes = quint64(1) << 22;
+// libplist takes buffer lengths as 32-bit values.
+constexpr qint64 kMaxDataSize = std::numeric_limits<std::uint32_t>::max();
+// Seconds from the Unix epoch to 2001-01-01, the plist date epoch.
+constexpr qint64 kPlistEpochOffset = 978307200;
+
+struct PlistFree {
+    void operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistNode = std::unique_ptr<void, PlistFree>;
+
+void setError(QString *error, const QString &message) {
+    if (error)
+        *error = message;
+}
+
+quint64 readBigEndian(const uchar *bytes, int size) {
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The layout of a binary plist, checked before libplist walks it.
+class BinaryShape {
+public:
+    explicit BinaryShape(const QByteArray &data)
+        : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size())) {
+    }
+
+    bool check(QString *error) {
+        if (!readTrailer()) {
+            setError(error, QStringLiteral("binary property list is truncated or damaged"));
+            return false;
+        }
+        return walk(error);
+    }
+
+private:
+    struct Object {
+        int type = 0;
+        quint64 payloadAt = 0;
+        quint64 length = 0;
+        quint64 refCount = 0;
+    };
+    struct Frame {
+        quint64 index;
+        Object object;
+        quint64 next;
+    };
+
+    bool readTrailer() {
+        constexpr quint64 headerSize = 8;
+        constexpr quint64 trailerSize = 32;
+        if (m_size < headerSize + 1 + trailerSize)
+            return false;
+        const uchar *trailer = m_bytes + m_size - trailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_count = readBigEndian(trailer + 8, 8);
+        m_root = readBigEndian(trailer + 16, 8);
+        m_tableAt = readBigEndian(trailer + 24, 8);
+        const quint64 tableEnd = m_size - trailerSize;
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return false;
+        if (m_count == 0 || m_root >= m_count)
+            return false;
+        if (m_tableAt <= headerSize || m_tableAt > tableEnd)
+            return false;
+        return m_count <= (tableEnd - m_tableAt) / m_offsetSize;
+    }
+
+    // Reads the head of object `index` and checks that it lies whole inside the object area.
+    bool locate(quint64 index, Object *object) const {
+        const quint64 offset =
+            readBigEndian(m_bytes + m_tableAt + index * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= m_tableAt)
+            return false;
+        const uchar marker = m_bytes[offset];
+        const int type = marker >> 4;
+        const int low = marker & 0xF;
+        quint64 pos = offset + 1;
+        quint64 length = quint64(low);
+        if (low == 0xF && (type == 0x4 || type == 0x5 || type == 0x6 || type == 0xA ||
+                           type == 0xC || type == 0xD)) {
+            if (pos >= m_tableAt)
+                return false;
+            const uchar lengthMarker = m_bytes[pos];
+            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0xF) > 3)
+                return false;
+            const quint64 lengthSize = quint64(1) << (lengthMarker & 0xF);
+            if (lengthSize > m_tableAt - pos - 1)
+                return false;
+            length = readBigEndian(m_bytes + pos + 1, int(lengthSize));
+            pos += 1 + lengthSize;
+        }
+        const quint64 room = m_tableAt - pos;
+        quint64 payload = 0;
+        *object = Object{type, pos, length, 0};
+        switch (type) {
+        case 0x0:
+            break;
+        case 0x1:
+            if (low > 4)
+                return false;
+            payload = quint64(1) << low;
+            break;
+        case 0x2:
+            if (low != 2 && low != 3)
+                return false;
+            payload = quint64(1) << low;
+            break;
+        case 0x3:
+            if (low != 3)
+                return false;
+            payload = 8;
+            break;
+        case 0x4:
+        case 0x5:
+            payload = length;
+            break;
+        case 0x6:
+            if (length > room / 2)
+                return false;
+            payload = length * 2;
+            break;
+        case 0x8:
+            payload = quint64(low) + 1;
+            break;
+        case 0xA:
+        case 0xC:
+            if (length > room / m_refSize)
+                return false;
+            payload = length * m_refSize;
+            object->refCount = length;
+            break;
+        case 0xD:
+            if (length > room / m_refSize / 2)
+                return false;
+            payload = length * m_refSize * 2;
+            object->refCount = length * 2;
+            break;
+        default:
+            return false;
+        }
+        return payload <= room;
+    }
+
+    // A dictionary key must be a text; libplist aborts on a UTF-16 key holding a NUL.
+    bool isSoundKey(quint64 index) const {
+        Object key;
+        if (!locate(index, &key))
+            return false;
+        if (key.type == 0x5)
+            return true;
+        if (key.type != 0x6)
+            return false;
+        for (quint64 i = 0; i < key.length; ++i) {
+            if (readBigEndian(m_bytes + key.payloadAt + i * 2, 2) == 0)
+                return false;
+        }
+        return true;
+    }
+
+    quint64 reference(const Object &object, quint64 slot) const {
+        return readBigEndian(m_bytes + object.payloadAt + slot * m_refSize, m_refSize);
+    }
+
+    // Depth-first from the root without recursion: refuses cycles, deep nesting and
+    // trees that expand beyond the cap.
+    bool walk(QString *error) {
+        enum : uchar { Unseen, Open, Done };
+        std::vector<uchar> state(m_count, Unseen);
+        std::vector<quint32> depth(m_count, 0);
+        std::vector<quint64> expanded(m_count, 0);
+        std::vector<Frame> stack;
+
+        auto open = [&](quint64 index) {
+            Frame frame{index, {}, 0};
+            if (!locate(index, &frame.object)) {
+                setError(error, QStringLiteral("binary property list has a damaged object"));
+                return false;
+            }
+            if (stack.size() >= std::size_t(kMaxDepth)) {
+                setError(error, QStringLiteral("property list is nested too deeply"));
+                return false;
+            }
+            state[index] = Open;
+            stack.push_back(frame);
+            return true;
+        };
+
+        if (!open(m_root))
+            return false;
+        while (!stack.empty()) {
+            Frame &frame = stack.back();
+            const Object &object = frame.object;
+            if (frame.next == object.refCount) {
+                quint32 deepest = 0;
+                quint64 total = 1;
+                for (quint64 i = 0; i < object.refCount; ++i) {
+                    const quint64 child = reference(object, i);
+                    deepest = std::max(deepest, depth[child]);
+                    total += expanded[child];
+                    if (total > kMaxExpandedNodes) {
+                        setError(error, QStringLiteral("property list is too large"));
+                        return false;
+                    }
+                }
+                depth[frame.index] = deepest + 1;
+                expanded[frame.index] = total;
+                state[frame.index] = Done;
+                stack.pop_back();
+                continue;
+            }
+            const bool isKey = object.type == 0xD && frame.next < object.refCount / 2;
+            const quint64 child = reference(object, frame.next++);
+            if (child >= m_count) {
+                setError(error, QStringLiteral("binary property list refers to a missing object"));
+                return false;
+            }
+            if (isKey && !isSoundKey(child)) {
+                setError(error, QStringLiteral("binary property list has a damaged key"));
+                return false;
+            }
+            if (state[child] == Open) {
+                setError(error, QStringLiteral("binary property list contains itself"));
+                return false;
+            }
+            if (state[child] == Done) {
+                if (depth[child] + stack.size() > std::size_t(kMaxDepth)) {
+                    setError(error, QStringLiteral("property list is nested too deeply"));
+                    return false;
+                }
+                continue;
+            }
+            if (!open(child))
+                return false;
+        }
+        return true;
+    }
+
+    const uchar *m_bytes;
+    quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_root = 0;
+    quint64 m_tableAt = 0;
+};
+
+// libplist's XML reader is lenient; a strict reader checks well-formedness and depth.
+bool checkXmlShape(const QByteArray &data, QString *error) {
+    QXmlStreamReader reader(data);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            // The <plist> element itself is one level.
+            if (++depth > kMaxDepth + 1) {
+                setError(error, QStringLiteral("property list is nested too deeply"));
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        setError(error, QStringLiteral("not a property list: %1").arg(reader.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QDateTime dateFromPlist(plist_t node) {
+    std::int32_t seconds = 0;
+    std::int32_t micros = 0;
+    plist_get_date_val(node, &seconds, &micros);
+    // libplist truncates toward zero and answers the fraction without its sign.
+    const qint64 fraction = seconds < 0 ? -qint64(micros / 1000) : qint64(micros / 1000);
+    const qint64 msecs = (kPlistEpochOffset + qint64(seconds)) * 1000 + fraction;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+std::optional<QVariant> toVariant(plist_t node, int depth, QString *error) {
+    if (depth >= kMaxDepth) {
+        setError(error, QStringLiteral("property list is nested too deeply"));
+        return std::nullopt;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
+    }
+    case PLIST_UINT: {
+        // libplist keeps every integer as 64 bits; negative ones are two's complement.
+        std::uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return QVariant(static_cast<qint64>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING: {
+        std::uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+    }
+    case PLIST_DATA: {
+        std::uint64_t length = 0;
+        const char *bytes = plist_get_data_ptr(node, &length);
+        return QVariant(QByteArray(bytes, qsizetype(length)));
+    }
+    case PLIST_DATE:
+        return QVariant(dateFromPlist(node));
+    case PLIST_UID: {
+        PropertyListUid uid;
+        plist_get_uid_val(node, &uid.index);
+        return QVariant::fromValue(uid);
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const std::uint32_t size = plist_array_get_size(node);
+        list.reserve(size);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            auto item = toVariant(plist_array_get_item(node, i), depth + 1, error);
+            if (!item)
+                return std::nullopt;
+            list.append(std::move(*item));
+        }
+        return QVariant(list);
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        std::optional<QVariant> result;
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!value) {
+                std::free(key);
+                result = QVariant(map);
+                break;
+            }
+            const QString name = QString::fromUtf8(key);
+            std::free(key);
+            auto item = toVariant(value, depth + 1, error);
+            if (!item)
+                break;
+            map.insert(name, std::move(*item));
+        }
+        std::free(iter);
+        return result;
+    }
+    default:
+        setError(error, QStringLiteral("property list holds a value of an unknown type"));
+        return std::nullopt;
+    }
+}
+
+PlistNode toNode(const QVariant &value, int depth, QString *error);
+
+PlistNode stringNode(const QString &text, QString *error) {
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.contains('\0')) {
+        setError(error, QStringLiteral("a text holding a NUL character has no property-list form"));
+        return nullptr;
+    }
+    return PlistNode(plist_new_string(utf8.constData()));
+}
+
+PlistNode dateNode(const QDateTime &date, QString *error) {
+    if (!date.isValid()) {
+        setError(error, QStringLiteral("an invalid date has no property-list form"));
+        return nullptr;
+    }
+    const qint64 msecs = date.toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+    const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    const qint64 remainder = msecs - seconds * 1000;
+    if (seconds < std::numeric_limits<std::int32_t>::min() ||
+        seconds > std::numeric_limits<std::int32_t>::max()) {
+        setError(error, QStringLiteral("date %1 is out of the property-list range")
+                            .arg(date.toString(Qt::ISODate)));
+        return nullptr;
+    }
+    return PlistNode(plist_new_date(std::int32_t(seconds), std::int32_t(remainder * 1000)));
+}
+
+template <typename Map> PlistNode dictNode(const Map &map, int depth, QString *error) {
+    PlistNode dict(plist_new_dict());
+    QStringList keys = map.keys();
+    keys.sort();
+    for (const QString &key : keys) {
+        const QByteArray name = key.toUtf8();
+        if (name.contains('\0')) {
+            setError(error,
+                     QStringLiteral("a key holding a NUL character has no property-list form"));
+            return nullptr;
+        }
+        PlistNode item = toNode(map.value(key), depth + 1, error);
+        if (!item)
+            return nullptr;
+        plist_dict_set_item(dict.get(), name.constData(), item.release());
+    }
+    return dict;
+}
+
+PlistNode toNode(const QVariant &value, int depth, QString *error) {
+    if (depth >= kMaxDepth) {
+        setError(error, QStringLiteral("value is nested too deeply for a property list"));
+        return nullptr;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return PlistNode(plist_new_bool(value.toBool() ? 1 : 0));
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return PlistNode(plist_new_uint(static_cast<std::uint64_t>(value.toLongLong())));
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar: {
+        const quint64 number = value.toULongLong();
+        if (number > quint64(std::numeric_limits<qint64>::max())) {
+            setError(error,
+                     QStringLiteral("integer %1 is beyond the property-list range").arg(number));
+            return nullptr;
+        }
+        return PlistNode(plist_new_uint(number));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return PlistNode(plist_new_real(value.toDouble()));
+    case QMetaType::QString:
+        return stringNode(value.toString(), error);
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return PlistNode(plist_new_data(bytes.constData(), std::uint64_t(bytes.size())));
+    }
+    case QMetaType::QDateTime:
+        return dateNode(value.toDateTime(), error);
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        PlistNode array(plist_new_array());
+        for (const QVariant &element : value.toList()) {
+            PlistNode item = toNode(element, depth + 1, error);
+            if (!item)
+                return nullptr;
+            plist_array_append_item(array.get(), item.release());
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap:
+        return dictNode(value.toMap(), depth, error);
+    case QMetaType::QVariantHash:
+        return dictNode(value.toHash(), depth, error);
+    default:
+        break;
+    }
+    if (value.typeId() == qMetaTypeId<PropertyListUid>()) {
+        // libplist writes binary UIDs as 32-bit values and would silently cut wider ones.
+        const quint64 index = value.value<PropertyListUid>().index;
+        if (index > std::numeric_limits<std::uint32_t>::max()) {
+            setError(error, QStringLiteral("UID %1 is beyond the property-list range").arg(index));
+            return nullptr;
+        }
+        return PlistNode(plist_new_uid(index));
+    }
+    setError(error, QStringLiteral("a value of type %1 has no property-list form")
+                        .arg(QString::fromLatin1(value.isValid() ? value.typeName() : "nil")));
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<QVariant> PropertyList::fromData(const QByteArray &data, QString *error) {
+    if (data.isEmpty()) {
+        setError(error, QStringLiteral("not a property list: no data"));
+        return std::nullopt;
+    }
+    if (data.size() > kMaxDataSize) {
+        setError(error, QStringLiteral("property list is too large"));
+        return std::nullopt;
+    }
+    const auto length = std::uint32_t(data.size());
+    plist_t root = nullptr;
+    if (data.startsWith("bplist00")) {
+        BinaryShape shape(data);
+        if (!shape.check(error))
+            return std::nullopt;
+        plist_from_bin(data.constData(), length, &root);
+    } else {
+        if (!checkXmlShape(data, error))
+            return std::nullopt;
+        plist_from_xml(data.constData(), length, &root);
+    }
+    if (!root) {
+        setError(error, QStringLiteral("not a property list"));
+        return std::nullopt;
+    }
+    PlistNode owner(root);
+    return toVariant(root, 0, error);
+}
+
+std::optional<QByteArray> PropertyList::toData(const QVariant &value, Format format,
+                                               QString *error) {
+    PlistNode root = toNode(value, 0, error);
+    if (!root)
+        return std::nullopt;
+    char *bytes = nullptr;
+    std::uint32_t length = 0;
+    QByteArray out;
+    if (format == Format::Binary) {
+        plist_to_bin(root.get(), &bytes, &length);
+        if (bytes)
+            out = QByteArray(bytes, qsizetype(length));
+        plist_to_bin_free(bytes);
+    } else {
+        plist_to_xml(root.get(), &bytes, &length);
+        if (bytes)
+            out = QByteArray(bytes, qsizetype(length));
+        plist_to_xml_free(bytes);
+    }
+    if (out.isEmpty()) {
+        setError(error, QStringLiteral("property list could not be encoded"));
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QVariant> PropertyList::readFile(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    if (file.size() > kMaxDataSize) {
+        setError(error, QStringLiteral("%1 is too large for a property list").arg(path));
+        return std::nullopt;
+    }
+    const QByteArray data = file.readAll();
+    QString reason;
+    auto value = fromData(data, &reason);
+    if (!value)
+        setError(error, QStringLiteral("%1: %2").arg(path, reason));
+    return value;
+}
+
+bool PropertyList::writeFile(const QString &path, const QVariant &value, Format format,
+                             QString *error) {
+    const auto data = toData(value, format, error);
+    if (!data)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
