@@ -1,0 +1,7 @@
+#include "KeychainBackend.h"
+
+namespace platform {
+
+KeychainBackend::~KeychainBackend() = default;
+
+} // namespace platform
