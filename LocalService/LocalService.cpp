@@ -3,6 +3,8 @@
 #include "RouteTable.h"
 #include "ServiceContext.h"
 
+#include "Core/Bundle.h"
+
 #include <QDir>
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -13,7 +15,8 @@
 LocalService::LocalService(const platform::ServiceSettings &settings, const QString &dataDirectory,
                            QObject *parent)
     : QAbstractHttpServer(parent), m_settings(settings), m_dataDirectory(dataDirectory),
-      m_configuration(dataDirectory) {}
+      m_configuration(dataDirectory), m_uploads(dataDirectory), m_samples(platform::Bundle::main()),
+      m_tasks(dataDirectory) {}
 
 LocalService::~LocalService() = default;
 
@@ -25,7 +28,18 @@ bool LocalService::start(quint16 port, QString *error) {
     }
     if (!m_configuration.prepare(error))
         return false;
-    m_routes = RouteTable::make(ServiceContext{m_settings, m_dataDirectory, m_configuration});
+    const QString catalogueFile = !m_catalogueFile.isEmpty()
+                                      ? m_catalogueFile
+                                      : platform::Bundle::main().pathForResource(
+                                            QStringLiteral("catalogue"), QStringLiteral("json"));
+    if (catalogueFile.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the bundle holds no catalogue.json");
+        return false;
+    }
+    m_catalogue = ProcessingCatalogue::load(catalogueFile, error);
+    if (!m_catalogue)
+        return false;
 
     auto *server = new QTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, port)) {
@@ -37,8 +51,19 @@ bool LocalService::start(quint16 port, QString *error) {
         return false;
     }
     m_port = server->serverPort();
+    // Addresses handed to clients carry the port really listened on.
+    m_addresses = std::make_unique<ServiceAddresses>(m_settings, m_port);
+    m_photos = std::make_unique<PhotoLocator>(*m_addresses, m_uploads, m_samples);
+    m_previews = std::make_unique<PreviewStore>(*m_catalogue, m_samples, m_dataDirectory);
+    m_routes = RouteTable::make(ServiceContext{m_settings, m_dataDirectory, m_configuration,
+                                               *m_addresses, m_uploads, m_samples, *m_catalogue,
+                                               *m_photos, *m_previews, m_tasks});
     bind(server);
     return true;
+}
+
+void LocalService::setCatalogueFile(const QString &filePath) {
+    m_catalogueFile = filePath;
 }
 
 quint16 LocalService::port() const {

@@ -1,14 +1,22 @@
 #pragma once
 
 #include "ConfigurationStore.h"
+#include "PhotoLocator.h"
+#include "PreviewStore.h"
+#include "ProcessingCatalogue.h"
+#include "ProcessingTasks.h"
 #include "RequestRecorder.h"
 #include "ResponseScript.h"
+#include "SamplePhotos.h"
+#include "ServiceAddresses.h"
 #include "ServiceRoute.h"
+#include "UploadStore.h"
 
 #include <QAbstractHttpServer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -28,8 +36,11 @@ public:
                  QObject *parent = nullptr);
     ~LocalService() override;
 
-    // Makes the data folder and listens on 127.0.0.1 (port 0: a free port). False with
-    // *error when either fails.
+    // The catalogue the processing routes render; default: the bundle's "catalogue.json".
+    // Set before start().
+    void setCatalogueFile(const QString &filePath);
+    // Makes the data folder, loads the catalogue and listens on 127.0.0.1 (port 0: a free
+    // port). False with *error when any of them fails.
     bool start(quint16 port, QString *error = nullptr);
     quint16 port() const;
     QString dataDirectory() const;
@@ -40,6 +51,8 @@ public:
     RequestRecorder &recorder() { return m_recorder; }
     ResponseScript &script() { return m_script; }
     ConfigurationStore &configuration() { return m_configuration; }
+    // The accepted tasks; their minimum processing time may be set at any time.
+    ProcessingTasks &tasks() { return m_tasks; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -58,5 +71,14 @@ private:
     RequestRecorder m_recorder;
     ResponseScript m_script;
     ConfigurationStore m_configuration;
+    QString m_catalogueFile;
+    UploadStore m_uploads;
+    SamplePhotos m_samples;
+    ProcessingTasks m_tasks;
+    // Made by start(), once the catalogue is read and the port known.
+    std::optional<ProcessingCatalogue> m_catalogue;
+    std::unique_ptr<ServiceAddresses> m_addresses;
+    std::unique_ptr<PhotoLocator> m_photos;
+    std::unique_ptr<PreviewStore> m_previews;
     std::vector<std::unique_ptr<ServiceRoute>> m_routes;
 };

@@ -1,14 +1,23 @@
 #include "RouteTable.h"
 
+#include "AddTaskRoute.h"
 #include "ConfigurationRoute.h"
 #include "EventLogRoute.h"
+#include "GetResultRoute.h"
 #include "HitCounterRoute.h"
+#include "PreviewRoute.h"
+#include "ResultFileRoute.h"
+#include "SampleRoute.h"
 #include "ServiceContext.h"
+#include "StoredUploadRoute.h"
+#include "TaskPlanner.h"
+#include "UploadRoute.h"
 
 #include "Core/ServiceSettings.h"
 
 std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext &context) {
     using Service = platform::ServiceSettings::Service;
+    using Secret = platform::ServiceSettings::Secret;
     const auto base = [&](Service service) {
         return ServiceRoute::basePathOf(context.settings.baseUrl(service));
     };
@@ -18,5 +27,17 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
     routes.push_back(std::make_unique<HitCounterRoute>(base(Service::HitCounter)));
     routes.push_back(
         std::make_unique<ConfigurationRoute>(base(Service::Configuration), context.configuration));
+    routes.push_back(
+        std::make_unique<UploadRoute>(base(Service::Upload), context.uploads, context.addresses));
+    routes.push_back(std::make_unique<StoredUploadRoute>(base(Service::Upload), context.uploads));
+    routes.push_back(std::make_unique<AddTaskRoute>(
+        base(Service::Processing), context.settings.secret(Secret::ApplicationId),
+        context.settings.secret(Secret::SigningKey), TaskPlanner(context.catalogue, context.photos),
+        context.tasks));
+    routes.push_back(std::make_unique<GetResultRoute>(base(Service::Processing), context.tasks,
+                                                      context.addresses));
+    routes.push_back(std::make_unique<ResultFileRoute>(base(Service::Processing), context.tasks));
+    routes.push_back(std::make_unique<SampleRoute>(base(Service::Samples), context.samples));
+    routes.push_back(std::make_unique<PreviewRoute>(base(Service::Previews), context.previews));
     return routes;
 }

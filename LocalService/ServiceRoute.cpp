@@ -16,3 +16,15 @@ QString ServiceRoute::basePathOf(const QUrl &baseUrl) {
 bool ServiceRoute::isAt(const ServiceRequest &request, const QString &relativePath) const {
     return request.path == m_basePath + relativePath;
 }
+
+std::optional<QString> ServiceRoute::nameUnder(const ServiceRequest &request,
+                                               const QString &folder) const {
+    const QString prefix = m_basePath + folder;
+    if (!request.path.startsWith(prefix))
+        return std::nullopt;
+    return request.path.mid(prefix.size());
+}
+
+bool ServiceRoute::isRead(const ServiceRequest &request) {
+    return request.method == "GET" || request.method == "HEAD";
+}

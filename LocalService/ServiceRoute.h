@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // One thing the service answers. A route lives under the path of its service's base
 // address (from the settings), so services configured at different base paths share the
 // port without clashing.
@@ -26,6 +28,11 @@ public:
 protected:
     // basePath followed by relativePath, e.g. "/counter" + "/log.php".
     bool isAt(const ServiceRequest &request, const QString &relativePath) const;
+    // For a request under basePath + folder (e.g. "/uploads/"), the rest of its path (a file
+    // name, e.g. "a.jpg"); nothing for any other request.
+    std::optional<QString> nameUnder(const ServiceRequest &request, const QString &folder) const;
+    // GET, or HEAD (answered like GET, without the body).
+    static bool isRead(const ServiceRequest &request);
 
 private:
     QString m_basePath;

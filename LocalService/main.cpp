@@ -4,8 +4,8 @@
 #include "SignalWatcher.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -15,6 +15,8 @@ namespace {
 // Exit codes: 2 for a bad command line, 1 when the service cannot start.
 constexpr int usageError = 2;
 constexpr int startError = 1;
+// Long enough for the application to show its progress while a task is rendered.
+constexpr int defaultMinimumProcessingMs = 1500;
 
 int fail(int code, const QString &message, bool showHelpHint = false) {
     std::fprintf(stderr, "kelvo-service: %s\n", qPrintable(message));
@@ -26,7 +28,11 @@ int fail(int code, const QString &message, bool showHelpHint = false) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // Captions are drawn with fonts, which need a GUI application; the service shows no
+    // window, so it needs no display either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvo-service"));
     // Before any other thread exists, so that every thread keeps the stop signals blocked.
     SignalWatcher stopSignals;
@@ -56,7 +62,19 @@ int main(int argc, char *argv[]) {
         QStringLiteral("record"),
         QStringLiteral("Append every request received to FILE as a line of JSON."),
         QStringLiteral("FILE"));
-    parser.addOptions({settingsOption, portOption, dataOption, recordOption});
+    const QCommandLineOption catalogueOption(
+        QStringLiteral("catalogue"),
+        QStringLiteral("Catalogue whose templates the processing routes render; default: the "
+                       "bundle's catalogue.json."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption minimumProcessingOption(
+        QStringLiteral("min-processing-ms"),
+        QStringLiteral("Least time a task is answered as in progress, in milliseconds "
+                       "(default: %1).")
+            .arg(defaultMinimumProcessingMs),
+        QStringLiteral("MS"), QString::number(defaultMinimumProcessingMs));
+    parser.addOptions({settingsOption, portOption, dataOption, recordOption, catalogueOption,
+                       minimumProcessingOption});
 
     if (!parser.parse(app.arguments()))
         return fail(usageError, parser.errorText(), true);
@@ -87,10 +105,20 @@ int main(int argc, char *argv[]) {
                         true);
         port = quint16(value);
     }
+    bool minimumOk = false;
+    const int minimumProcessingMs = parser.value(minimumProcessingOption).toInt(&minimumOk);
+    if (!minimumOk || minimumProcessingMs < 0)
+        return fail(usageError,
+                    QStringLiteral("--min-processing-ms needs a number of 0 or more, not '%1'")
+                        .arg(parser.value(minimumProcessingOption)),
+                    true);
     const QString dataDirectory = QDir(parser.value(dataOption)).absolutePath();
 
     LocalService service(settings, dataDirectory);
     service.setRequestLogging(true);
+    service.tasks().setMinimumProcessingTime(minimumProcessingMs);
+    if (parser.isSet(catalogueOption))
+        service.setCatalogueFile(parser.value(catalogueOption));
     if (parser.isSet(recordOption) &&
         !service.recorder().setFile(parser.value(recordOption), &error))
         return fail(startError, error);

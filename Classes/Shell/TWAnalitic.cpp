@@ -1,17 +1,68 @@
 #include "TWAnalitic.h"
 
-#include "Core/HomeRoot.h"
-#include "Core/PropertyList.h"
+#include "EventQuery.h"
+#include "TWPasteBoardSuite.h"
+#include "kelvoAppDelegate.h"
 
+#include "Core/BlockOperation.h"
+#include "Core/Bundle.h"
+#include "Core/Device.h"
+#include "Core/HomeRoot.h"
+#include "Core/MainQueue.h"
+#include "Core/NotificationCenter.h"
+#include "Core/OperationQueue.h"
+#include "Core/PropertyList.h"
+#include "Core/ServiceSettings.h"
+#include "Core/SyncHttpClient.h"
+#include "Core/UserDefaults.h"
+#include "Services/CloudRecordStore.h"
+#include "UI/Application.h"
+#include "Utilities/KeychainWrapper.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUuid>
 #include <QVariantList>
 
-#include <optional>
+#include <algorithm>
+#include <cmath>
+
+using platform::UserDefaults;
 
 namespace {
+
+const QString deviceIdKey = QStringLiteral("tarnwell_photo_uuid");
+const QString olderDeviceIdKey = QStringLiteral("uuid");
+const QString firstInstallDateKey = QStringLiteral("%first_install_date%");
+const QString sessionIdKey = QStringLiteral("kSessionIdKey");
+const QString sessionTimeKey = QStringLiteral("kSessionTimeKey");
+const QString initialAppVersionKey = QStringLiteral("initialAppVersion");
+const QString groupsConfigIdKey = QStringLiteral("kGroupsConfigId");
+const QString configIdKey = QStringLiteral("config_id");
+const QString sessionTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+const QString requestInfoPattern = QStringLiteral(
+    "country=%country_code%&uuid=%uid%&lang=%lang_code%&app_id=%app_id%&app_version=%app_version%"
+    "&device=%device%&os_version=%os_version%&network=%network_key%"
+    "&first_install_date=%first_install_date%&tarnwell_unified_id=%unicUUID%");
+
+const QString deviceInfoRecordType = QStringLiteral("DeviceInfo");
+const QString deviceIdField = QStringLiteral("DeviceId");
+const QString deviceOrderField = QStringLiteral("DeviceOrder");
+
+const QString installIdKey = QStringLiteral("kInstallProIdKey");
+const QString installDateKey = QStringLiteral("kInstallProDateKey");
+
+constexpr qint64 sessionGapSeconds = 1800;
+constexpr double markLifetimeSeconds = 1800.0;
+constexpr int trackingIntervalMs = 500;
+constexpr double eventTimeoutSeconds = 1.5;
 
 const QString watchedFileName = QStringLiteral("watchedTemplates");
 const QString processedFileName = QStringLiteral("processedTemplates");
@@ -98,7 +149,396 @@ TemplateLists &loadedLists() {
     return state;
 }
 
+// The instance and the values fixed once per process; each has its own lock, as making the
+// instance reads the others.
+struct Session {
+    QMutex instanceMutex;
+    std::shared_ptr<TWAnalitic> instance;
+
+    QMutex valuesMutex;
+    std::optional<QString> deviceId;
+    std::optional<QString> tokenText;
+    std::optional<int> platinumType;
+
+    QMutex seamMutex;
+    TWAnalitic::Clock clock;
+    TWAnalitic::ScreenNameProvider screenName;
+};
+
+Session &session() {
+    static Session state;
+    return state;
+}
+
+kelvoAppDelegate *appDelegate() {
+    return qobject_cast<kelvoAppDelegate *>(platform::Application::shared().delegate());
+}
+
+// Local time as "YYYYMMddhhmmss": the ISO week-based year and the 12-hour clock, the form
+// the logging service has always been sent.
+QString firstInstallDateText(const QDateTime &time) {
+    int weekYear = 0;
+    time.date().weekNumber(&weekYear);
+    const int hour12 = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
+    return QStringLiteral("%1%2%3%4%5%6")
+        .arg(weekYear, 4, 10, QLatin1Char('0'))
+        .arg(time.date().month(), 2, 10, QLatin1Char('0'))
+        .arg(time.date().day(), 2, 10, QLatin1Char('0'))
+        .arg(hour12, 2, 10, QLatin1Char('0'))
+        .arg(time.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.time().second(), 2, 10, QLatin1Char('0'));
+}
+
+// The event number a mark carries, as its label gives it; 0 when it has none.
+quint64 markEventNumber(const QVariant &value) {
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
+        return std::isfinite(number) && std::fabs(number) < 9.2e18
+                   ? quint64(qint64(std::trunc(number)))
+                   : 0;
+    }
+    return quint64(value.toLongLong());
+}
+
+QString conversionAction(const QString &name) {
+    return name + QStringLiteral("_conversion");
+}
+
+QUrl schemeUrl(const QString &scheme) {
+    return QUrl(scheme + QStringLiteral("://"));
+}
+
+// Whether the application of that URL scheme is installed.
+bool canOpen(const QUrl &url) {
+    return platform::Application::shared().canOpenURL(url);
+}
+
 } // namespace
+
+// The identifier shared through the record store: set on the store's thread, read by
+// events on any thread, and kept apart from the instance so a late answer finds it.
+struct TWAnalitic::CloudIdentity {
+    QMutex mutex;
+    QString unifiedId;
+
+    void set(const QString &id) {
+        QMutexLocker locker(&mutex);
+        unifiedId = id;
+    }
+    QString get() {
+        QMutexLocker locker(&mutex);
+        return unifiedId;
+    }
+};
+
+const QString TWAnalitic::mirelleScheme = QStringLiteral("mirellelab");
+const QString TWAnalitic::mirelleHdScheme = QStringLiteral("mirellelabprohd");
+
+TWAnalitic::TWAnalitic()
+    : m_operationQueue(std::make_unique<platform::OperationQueue>()),
+      m_backgroundQueue(std::make_unique<QThreadPool>()),
+      m_cloud(std::make_shared<CloudIdentity>()), m_timer(new QTimer(this)) {
+    // Activity times are written one after the other, so the last event's time wins.
+    m_backgroundQueue->setMaxThreadCount(1);
+    UserDefaults &defaults = UserDefaults::standard();
+
+    const QString deviceId = uuidStr();
+    m_info.insert(QStringLiteral("%country_code%"), platform::Device::countryCode());
+    m_info.insert(QStringLiteral("%uid%"), deviceId);
+    m_info.insert(QStringLiteral("%lang_code%"), platform::Device::preferredLanguage());
+    m_info.insert(QStringLiteral("%app_id%"), QStringLiteral("3"));
+    m_info.insert(QStringLiteral("%app_version%"),
+                  platform::Bundle::main()
+                      .objectForInfoDictionaryKey("CFBundleShortVersionString")
+                      .toString());
+
+    lookUpCloudIdentity();
+
+    QString firstInstallDate = defaults.stringForKey(firstInstallDateKey);
+    if (firstInstallDate.isEmpty()) {
+        firstInstallDate = firstInstallDateText(now());
+        defaults.setObject(firstInstallDate, firstInstallDateKey);
+        defaults.synchronize();
+    }
+    m_info.insert(QStringLiteral("%first_install_date%"), firstInstallDate);
+
+    QString unifiedId = deviceId;
+    if (const std::optional<QString> stored = KeychainWrapper::keychainStringFromMatchingIdentifier(
+            KeychainWrapper::UnifiedIdIdentifier))
+        unifiedId = *stored;
+    else if (!KeychainWrapper::createKeychainValue(deviceId, KeychainWrapper::UnifiedIdIdentifier))
+        qWarning("The shared identifier could not be stored; the device identifier stands in");
+    if (!KeychainWrapper::keychainStringFromMatchingIdentifier(
+            KeychainWrapper::UnifiedDescriptionIdentifier))
+        KeychainWrapper::createKeychainValue(KeychainWrapper::DefaultUnifiedDescription,
+                                             KeychainWrapper::UnifiedDescriptionIdentifier);
+    m_info.insert(QStringLiteral("%unicUUID%"), unifiedId);
+
+    m_info.insert(QStringLiteral("%device%"), platform::Device::machineName());
+    m_info.insert(QStringLiteral("%os_version%"), platform::Device::systemVersion());
+    if (defaults.hasValueForKey(groupsConfigIdKey))
+        m_info.insert(configIdKey, defaults.objectForKey(groupsConfigIdKey));
+
+    m_sessionId = defaults.hasValueForKey(sessionIdKey) ? defaults.integerForKey(sessionIdKey) : 1;
+    m_lastActivity = defaults.stringForKey(sessionTimeKey);
+
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(trackingIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &TWAnalitic::trackAction);
+
+    // Notifications, timers and the session check belong to the main thread, whichever
+    // thread logged first.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Application::didBecomeActiveNotification, nullptr,
+                       [this](const platform::Notification &note) { enterForeground(note); });
+    center.addObserver(this, platform::Application::willResignActiveNotification, nullptr,
+                       [this](const platform::Notification &note) { resignActive(note); });
+}
+
+TWAnalitic::~TWAnalitic() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_operationQueue.reset();
+    m_backgroundQueue->waitForDone();
+}
+
+void TWAnalitic::createSession() {
+    Session &state = session();
+    bool newUser = false;
+    {
+        QMutexLocker locker(&state.instanceMutex);
+        if (state.instance)
+            return;
+        qInfo("CREATE ANALITYC SESSION");
+        const UserDefaults &defaults = UserDefaults::standard();
+        newUser = defaults.stringForKey(olderDeviceIdKey).isEmpty() &&
+                  defaults.stringForKey(deviceIdKey).isEmpty();
+        state.instance = std::shared_ptr<TWAnalitic>(new TWAnalitic);
+    }
+    if (newUser)
+        publishNewUser();
+}
+
+void TWAnalitic::publishNewUser() {
+    qInfo("NEW USER");
+    sendAction(QStringLiteral("new_user_first_visit"));
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setObject(shared()->info().value(QStringLiteral("%app_version%")),
+                       initialAppVersionKey);
+    defaults.synchronize();
+    for (const QString &name :
+         {QStringLiteral("lumatic2lumaticprohd"), QStringLiteral("mirellelab2mirellelabprohd"),
+          QStringLiteral("mirellelabprohd2lumaticprohd")})
+        checkSourceInstall(name);
+}
+
+TWAnalitic *TWAnalitic::shared() {
+    Session &state = session();
+    QMutexLocker locker(&state.instanceMutex);
+    if (!state.instance)
+        state.instance = std::shared_ptr<TWAnalitic>(new TWAnalitic);
+    return state.instance.get();
+}
+
+void TWAnalitic::endSession() {
+    Session &state = session();
+    std::shared_ptr<TWAnalitic> instance;
+    {
+        QMutexLocker locker(&state.instanceMutex);
+        instance.swap(state.instance);
+    }
+    instance.reset();
+    platform::CloudRecordStore::shared().waitForPendingCalls();
+    QMutexLocker locker(&state.valuesMutex);
+    state.deviceId.reset();
+    state.tokenText.reset();
+    state.platinumType.reset();
+}
+
+void TWAnalitic::waitForPendingEvents() {
+    TWAnalitic *self = shared();
+    // Activity times reach the instance through the main queue.
+    if (platform::MainQueue::isMainThread())
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    self->m_operationQueue->waitUntilAllOperationsAreFinished();
+    self->m_backgroundQueue->waitForDone();
+}
+
+quint32 TWAnalitic::sendAction(const QString &action, const std::optional<QString> &label) {
+    const quint32 eventId = QRandomGenerator::system()->generate();
+    TWAnalitic *self = shared();
+    const std::optional<QString> eventLabel = label ? label : self->label();
+    const std::optional<QString> query =
+        EventQuery::eventQuery(action, eventLabel, quint64(self->sessionID()), eventId);
+    if (query)
+        self->sendQuery(*query);
+    else
+        qWarning("Event \"%s\" not sent: an action must be letters, digits and \"-._~\"",
+                 qPrintable(action));
+
+    // The session check of an activation must still see the time of the events before it,
+    // so an event's time reaches it only once the main thread has finished what it is doing.
+    const QString time = now().toString(sessionTimeFormat);
+    platform::MainQueue::async([instance = self->weak_from_this(), time] {
+        if (const std::shared_ptr<TWAnalitic> live = instance.lock())
+            live->recordActivity(time);
+    });
+    return eventId;
+}
+
+void TWAnalitic::sendQuery(const QString &eventQuery) {
+    QString text = eventQuery + QLatin1Char('&') + buildRequestInfo();
+    if (m_info.contains(configIdKey))
+        text += QStringLiteral("&config_id=") +
+                EventQuery::encoded(m_info.value(configIdKey).toString());
+    QUrl url =
+        platform::ServiceSettings::shared().baseUrl(platform::ServiceSettings::Service::EventLog);
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/log.php"));
+    url.setQuery(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        qWarning("Event not sent: the event log has no valid address");
+        return;
+    }
+    platform::HttpRequest request("GET", url);
+    request.timeoutSeconds = eventTimeoutSeconds;
+    request.ignoresLocalCache = true;
+    // The answer is never looked at; a cancelled queue stops the request at once.
+    auto operationRef = std::make_shared<std::weak_ptr<platform::Operation>>();
+    auto operation = std::make_shared<platform::BlockOperation>([request, operationRef] {
+        const std::shared_ptr<platform::Operation> running = operationRef->lock();
+        platform::SyncHttpClient::send(request,
+                                       [running] { return running && running->isCancelled(); });
+    });
+    *operationRef = operation;
+    m_operationQueue->addOperation(operation);
+}
+
+void TWAnalitic::recordActivity(const QString &time) {
+    m_lastActivity = time;
+    m_backgroundQueue->start([time] {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setObject(time, sessionTimeKey);
+        defaults.synchronize();
+    });
+}
+
+void TWAnalitic::addLabel(const std::optional<QString> &label) {
+    TWAnalitic *self = shared();
+    QMutexLocker locker(&self->m_labelMutex);
+    self->m_label = label;
+}
+
+std::optional<QString> TWAnalitic::label() const {
+    QMutexLocker locker(&m_labelMutex);
+    return m_label;
+}
+
+QString TWAnalitic::cloudUnifiedId() const {
+    return m_cloud->get();
+}
+
+QString TWAnalitic::requestInfoString() {
+    return shared()->buildRequestInfo();
+}
+
+QString TWAnalitic::buildRequestInfo() const {
+    QHash<QString, QString> values;
+    for (auto it = m_info.cbegin(); it != m_info.cend(); ++it)
+        values.insert(it.key(), EventQuery::encoded(it.value().toString()));
+    const kelvoAppDelegate *delegate = appDelegate();
+    values.insert(QStringLiteral("%network_key%"), delegate && delegate->networkStatus() == 2
+                                                       ? QStringLiteral("wifi")
+                                                       : QStringLiteral("edge"));
+    QString text = EventQuery::filled(requestInfoPattern, values);
+
+    const QString token = delegate ? delegate->deviceToken() : QString();
+    if (!token.isEmpty()) {
+        Session &state = session();
+        QMutexLocker locker(&state.valuesMutex);
+        if (!state.tokenText)
+            state.tokenText = QString(token).remove(QRegularExpression(QStringLiteral("[<> ]")));
+        text += QStringLiteral("&token=") + EventQuery::encoded(*state.tokenText);
+    }
+    const QString cloudId = m_cloud->get();
+    if (!cloudId.isEmpty())
+        text += QStringLiteral("&icloud_unified_id=") + EventQuery::encoded(cloudId);
+    return text;
+}
+
+QString TWAnalitic::uuidStr() {
+    Session &state = session();
+    QMutexLocker locker(&state.valuesMutex);
+    if (state.deviceId)
+        return *state.deviceId;
+    UserDefaults &defaults = UserDefaults::standard();
+    QString id = defaults.stringForKey(deviceIdKey);
+    if (id.isEmpty()) {
+        id = defaults.stringForKey(olderDeviceIdKey);
+        if (id.isEmpty())
+            id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        defaults.setObject(id, deviceIdKey);
+        defaults.synchronize();
+    }
+    state.deviceId = id;
+    return id;
+}
+
+void TWAnalitic::lookUpCloudIdentity() {
+    const std::shared_ptr<CloudIdentity> cloud = m_cloud;
+    const QString deviceId = m_info.value(QStringLiteral("%uid%")).toString();
+    platform::CloudRecordStore::shared().performQuery(
+        deviceInfoRecordType, deviceOrderField, 0,
+        [cloud, deviceId](const QList<platform::CloudRecord> &records, const QString &error) {
+            if (!error.isEmpty()) {
+                qWarning("%s", qPrintable(error));
+                return;
+            }
+            if (!records.isEmpty()) {
+                cloud->set(records.first().fields.value(deviceIdField).toString());
+                return;
+            }
+            platform::CloudRecord record;
+            record.recordType = deviceInfoRecordType;
+            record.fields = {{deviceIdField, deviceId}, {deviceOrderField, records.size()}};
+            platform::CloudRecordStore::shared().saveRecord(
+                record, [cloud, deviceId](const QString &saveError) {
+                    if (saveError.isEmpty())
+                        cloud->set(deviceId);
+                    else
+                        qWarning("%s", qPrintable(saveError));
+                });
+        });
+}
+
+void TWAnalitic::enterForeground(const platform::Notification &) {
+    const QDateTime last = QDateTime::fromString(m_lastActivity, sessionTimeFormat);
+    // The stored time has whole seconds: the gap runs from the start of that second.
+    if (!last.isValid() || qAbs(last.msecsTo(now())) <= sessionGapSeconds * 1000)
+        return;
+    const qint64 next = m_sessionId.load() + 1;
+    m_sessionId = next;
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setInteger(next, sessionIdKey);
+    defaults.synchronize();
+}
+
+void TWAnalitic::resignActive(const platform::Notification &) {
+    ScreenNameProvider provider;
+    {
+        Session &state = session();
+        QMutexLocker locker(&state.seamMutex);
+        provider = state.screenName;
+    }
+    // A screen that is not one of ours has no name: no event, but the lists are still kept.
+    if (const std::optional<QString> name = provider ? provider() : std::nullopt)
+        sendAction(QStringLiteral("app_enter_background"),
+                   name->isEmpty() ? std::nullopt : std::optional<QString>(*name));
+    saveTemplateLists();
+}
 
 void TWAnalitic::watchTemplateById(qint64 templateId) {
     QMutexLocker locker(&lists().mutex);
@@ -142,4 +582,127 @@ bool TWAnalitic::saveTemplateLists() {
     if (state.processed)
         saved = writeList(processedFileName, *state.processed) && saved;
     return saved;
+}
+
+QString TWAnalitic::visibleCellsList(qreal contentOffsetY, qreal height, QList<VisibleTile> tiles) {
+    const qreal bottomEdge = contentOffsetY + height;
+    tiles.removeIf([contentOffsetY, bottomEdge](const VisibleTile &tile) {
+        return !(tile.frame.top() > contentOffsetY && tile.frame.bottom() < bottomEdge);
+    });
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [](const VisibleTile &a, const VisibleTile &b) { return a.item < b.item; });
+    QString list;
+    for (qsizetype index = 0; index < tiles.size(); ++index)
+        list += QStringLiteral("&value%1=%2").arg(index + 1).arg(tiles.at(index).value);
+    return list;
+}
+
+int TWAnalitic::platinumType() {
+    const QString deviceId = uuidStr();
+    Session &state = session();
+    QMutexLocker locker(&state.valuesMutex);
+    if (!state.platinumType) {
+        const QChar first = deviceId.isEmpty() ? QChar() : deviceId.front();
+        if (first >= QLatin1Char('0') && first <= QLatin1Char('4'))
+            state.platinumType = 0;
+        else if (first >= QLatin1Char('5') && first <= QLatin1Char('9'))
+            state.platinumType = 1;
+        else
+            state.platinumType = 2;
+    }
+    return *state.platinumType;
+}
+
+void TWAnalitic::checkSourceInstall(const QString &name) {
+    const QVariant mark = TWPasteBoardSuite::attributesForName(name);
+    if (mark.typeId() != QMetaType::QVariantMap)
+        return;
+    sendAction(conversionAction(name),
+               QString::number(markEventNumber(mark.toMap().value(installIdKey))));
+    TWPasteBoardSuite::resetForName(name);
+}
+
+QList<TWAnalitic::ConversionEntry> TWAnalitic::trackingList() {
+    return {{QStringLiteral("lumaticprohd2mirellelabprohd"), mirelleHdScheme},
+            {QStringLiteral("lumatic2mirellelab"), mirelleScheme}};
+}
+
+void TWAnalitic::trackInstallation() {
+    TWAnalitic *self = shared();
+    if (!self->m_timer->isActive())
+        self->m_timer->start();
+}
+
+void TWAnalitic::trackAction() {
+    bool goOn = false;
+    for (const ConversionEntry &entry : trackingList())
+        goOn = checkConversion(entry) || goOn;
+    if (goOn)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+bool TWAnalitic::isTrackingPending() const {
+    return m_timer->isActive();
+}
+
+bool TWAnalitic::checkConversion(const ConversionEntry &entry) {
+    const QVariant mark = TWPasteBoardSuite::attributesForName(entry.name);
+    if (mark.typeId() != QMetaType::QVariantMap) {
+        qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "NO ATTRIBUTES. SKIP.");
+        return false;
+    }
+    const QVariantMap attributes = mark.toMap();
+    const double leftAt = attributes.value(installDateKey).toDouble();
+    const double current = double(now().toMSecsSinceEpoch()) / 1000.0;
+    if (canOpen(schemeUrl(entry.scheme))) {
+        sendAction(conversionAction(entry.name),
+                   QString::number(markEventNumber(attributes.value(installIdKey))));
+        TWPasteBoardSuite::resetForName(entry.name);
+        qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "INSTALL COMPLETE. STOP.");
+        return false;
+    }
+    if (current - leftAt > markLifetimeSeconds) {
+        TWPasteBoardSuite::resetForName(entry.name);
+        qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "TIME OUT. STOP.");
+        return false;
+    }
+    qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "CONTINUE TRACKING.");
+    return true;
+}
+
+bool TWAnalitic::isMirelleInstalled() {
+    return canOpen(schemeUrl(mirelleScheme)) || canOpen(schemeUrl(mirelleHdScheme));
+}
+
+void TWAnalitic::openMirelleApp() {
+    for (const QString &scheme : {mirelleHdScheme, mirelleScheme}) {
+        if (canOpen(schemeUrl(scheme))) {
+            platform::Application::shared().openURL(schemeUrl(scheme));
+            return;
+        }
+    }
+}
+
+void TWAnalitic::setClock(Clock clock) {
+    Session &state = session();
+    QMutexLocker locker(&state.seamMutex);
+    state.clock = std::move(clock);
+}
+
+QDateTime TWAnalitic::now() {
+    Clock clock;
+    {
+        Session &state = session();
+        QMutexLocker locker(&state.seamMutex);
+        clock = state.clock;
+    }
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void TWAnalitic::setScreenNameProvider(ScreenNameProvider provider) {
+    Session &state = session();
+    QMutexLocker locker(&state.seamMutex);
+    state.screenName = std::move(provider);
 }

@@ -1,27 +1,170 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QVariantMap>
 
-// The event log. For now it keeps the two template lists: templates whose photo screen
-// was opened and not yet processed ("watchedTemplates"), and templates processed
-// ("processedTemplates"). Both persist as property-list arrays in the documents folder and
-// are read from there on first use. Safe to call from any thread.
-class TWAnalitic {
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+class QTimer;
+
+namespace platform {
+class OperationQueue;
+struct Notification;
+} // namespace platform
+
+// The event log: reports each user action to the maker's logging service as one GET
+// request, and owns the identifiers of the installation (device identifier, first-launch
+// time, the keychain identifier shared by the maker's applications and the one shared
+// through the record store), from which it builds the request-info string that the
+// configuration request sends too. It numbers sessions, keeps the watched and processed
+// template lists, and tracks the install marks left for and by the maker's other
+// applications. Used through class methods that work on one instance, made at launch by
+// createSession() and kept for the process.
+class TWAnalitic : public QObject, public std::enable_shared_from_this<TWAnalitic> {
+    Q_OBJECT
+
 public:
-    TWAnalitic() = delete;
+    using Clock = std::function<QDateTime()>;
+    // The analytics name of the visible screen; nothing when the visible screen is not one
+    // of the application's named screens.
+    using ScreenNameProvider = std::function<std::optional<QString>()>;
+
+    // A fully drawn tile of a catalogue grid: its item index, its frame in the grid's
+    // content and its value (a group tile's group name or a template tile's title).
+    struct VisibleTile {
+        qint64 item = 0;
+        QRectF frame;
+        QString value;
+    };
+
+    // One install mark followed while the user is away at the store: the pasteboard's name
+    // and the URL scheme of the application that completes it.
+    struct ConversionEntry {
+        QString name;
+        QString scheme;
+    };
+
+    static const QString mirelleScheme;
+    static const QString mirelleHdScheme;
+
+    ~TWAnalitic() override;
+
+    // Makes the instance unless it exists; for a new installation also logs
+    // "new_user_first_visit", stores "initialAppVersion" and checks the first-launch marks.
+    // Called first at launch.
+    static void createSession();
+    // The instance, made when needed.
+    static TWAnalitic *shared();
+
+    // Logs one event from any thread and answers its number, a random 32-bit value. A null
+    // label uses the current label. An empty action, or one with characters other than
+    // letters, digits and "-._~", is not sent; its number is still answered.
+    static quint32 sendAction(const QString &action,
+                              const std::optional<QString> &label = std::nullopt);
+    // Sets the label of events logged without one.
+    static void addLabel(const std::optional<QString> &label);
+    // "country=..&uuid=..&lang=..&app_id=3&app_version=..&device=..&os_version=..&network=..
+    // &first_install_date=..&tarnwell_unified_id=..", then "&token=.." and
+    // "&icloud_unified_id=.." when known; every value percent-encoded.
+    static QString requestInfoString();
+    // The device identifier, fixed once per process.
+    static QString uuidStr();
 
     // Adds the id to the watched list, unless it is there or already processed.
     static void watchTemplateById(qint64 templateId);
     // Moves the id from the watched list, when there, to the processed list.
     static void processTemplateById(qint64 templateId);
-
     static QList<qint64> watchedTemplates();
     static QList<qint64> processedTemplates();
-
     // Reads both lists from their files again, replacing the lists in memory. A missing
     // file gives an empty list; a file that is not an array of integers leaves that list
     // unavailable for the process, so nothing is recorded in it and the file is kept.
     static void loadTemplateLists();
     // Writes the available lists to their files atomically; false when a write failed.
     static bool saveTemplateLists();
+
+    // "&value1=..&value2=.." with the values of the tiles that lie wholly inside the visible
+    // band (top above contentOffsetY and bottom below contentOffsetY + height, strictly), in
+    // item order; empty when none does.
+    static QString visibleCellsList(qreal contentOffsetY, qreal height, QList<VisibleTile> tiles);
+    // The premium group's tile variant from the device identifier's first character: 0 for
+    // "0"-"4", 1 for "5"-"9", 2 for anything else. Fixed once per process.
+    static int platinumType();
+
+    // First launch: logs the mark of that pasteboard as "<name>_conversion" and removes it.
+    static void checkSourceInstall(const QString &name);
+    // Main thread: starts tracking the marks of trackingList() unless a tick is pending.
+    static void trackInstallation();
+    static QList<ConversionEntry> trackingList();
+    // One mark at a tick: logs and removes it when its application can be opened, removes
+    // it when older than 1800 s; answers whether to keep tracking it.
+    static bool checkConversion(const ConversionEntry &entry);
+    static bool isMirelleInstalled();
+    static void openMirelleApp();
+
+    // The tracking tick: checks both marks and schedules the next tick while one answers yes.
+    void trackAction();
+    bool isTrackingPending() const;
+
+    // The request-info values by placeholder, plus "config_id" when known.
+    QVariantMap info() const { return m_info; }
+    std::optional<QString> label() const;
+    qint64 sessionID() const { return m_sessionId.load(); }
+    // Empty until the record store has answered.
+    QString cloudUnifiedId() const;
+
+    // Activation: starts a new session when more than 1800 s lie between the last event
+    // logged before this activation and now.
+    void enterForeground(const platform::Notification &notification);
+    // Resigning: logs "app_enter_background" with the visible screen's name, then writes the
+    // template lists.
+    void resignActive(const platform::Notification &notification);
+
+    // The time every rule here reads; the system clock unless a test sets one (an empty
+    // function puts it back).
+    static void setClock(Clock clock);
+    static QDateTime now();
+    static void setScreenNameProvider(ScreenNameProvider provider);
+
+    // Blocks until every event handed to the event queue has been answered or has failed,
+    // and, when called on the main thread, every event's activity time is stored. Never from
+    // the event queue.
+    static void waitForPendingEvents();
+
+    // Ends the instance and forgets the values fixed per process, waiting for its own work;
+    // the next call starts as a new launch would. For tests.
+    static void endSession();
+
+private:
+    struct CloudIdentity;
+
+    TWAnalitic();
+
+    static void publishNewUser();
+    void lookUpCloudIdentity();
+    // Sends the event's query with the request-info string on the event queue.
+    void sendQuery(const QString &eventQuery);
+    void recordActivity(const QString &time);
+    QString buildRequestInfo() const;
+    void scheduleTrackingTick();
+
+    QVariantMap m_info;
+    mutable QMutex m_labelMutex;
+    std::optional<QString> m_label;
+    std::unique_ptr<platform::OperationQueue> m_operationQueue;
+    std::unique_ptr<QThreadPool> m_backgroundQueue;
+    std::atomic<qint64> m_sessionId{1};
+    // The activity time of the last event whose recording has reached the main thread.
+    QString m_lastActivity;
+    std::shared_ptr<CloudIdentity> m_cloud;
+    QTimer *m_timer = nullptr;
 };

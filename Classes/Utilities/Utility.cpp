@@ -1,9 +1,18 @@
 #include "Utility.h"
 
 #include "Catalogue/TWSettings.h"
+#include "Core/Bundle.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Application.h"
 
+#include <QColorSpace>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -20,6 +29,57 @@ std::shared_ptr<const TWSettings> currentProfile() {
     const kelvoAppDelegate::SettingsMap settings = delegate->settings();
     const QString key = Utility::networkType();
     return key.isEmpty() ? nullptr : settings.value(key);
+}
+
+using platform::Image;
+
+constexpr int kSmallestLogo = 1000;
+constexpr int kLargestLogo = 2500;
+constexpr int kLogoStep = 150;
+constexpr qreal kIconSide = 170;
+
+// Serialises resizedImageForEvent's callers.
+QMutex g_resizeMutex;
+
+// Whole pixels for a size in points; a hair over a whole number is float noise.
+QSize canvasPixels(const QSizeF &size) {
+    return QSize(std::max(1, static_cast<int>(std::ceil(size.width() - 1e-3))),
+                 std::max(1, static_cast<int>(std::ceil(size.height() - 1e-3))));
+}
+
+// The longer side at `side`, the shorter rounded in proportion.
+QSizeF fittedSize(const QSizeF &size, qreal side) {
+    if (size.width() >= size.height())
+        return QSizeF(side, std::max<qreal>(1, std::round(size.height() * side / size.width())));
+    return QSizeF(std::max<qreal>(1, std::round(size.width() * side / size.height())), side);
+}
+
+QImage transparentCanvas(const QSize &pixels) {
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+// The pixels as shown, one per point, in the source's pixel format and colour space.
+QImage shownAtPointSize(const Image &image) {
+    const QImage &source = image.pixels();
+    QImage shown = image.displayedPixels();
+    if (image.scale() != 1)
+        shown = shown.scaled(canvasPixels(image.size()), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    // Indexed and one-bit images cannot be drawn into; they stay in the drawable format.
+    if (shown.format() != source.format() && source.format() != QImage::Format_Indexed8 &&
+        source.format() != QImage::Format_Mono && source.format() != QImage::Format_MonoLSB)
+        shown.convertTo(source.format());
+    shown.setColorSpace(source.colorSpace());
+    return shown;
+}
+
+qreal mainScreenScale() {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 1;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1;
 }
 
 } // namespace
@@ -66,4 +126,136 @@ qint32 Utility::imageQualityForEvent(qint32 event) {
     default:
         return profile->imageQualityDownload();
     }
+}
+
+Image Utility::fixOrientationOfImage(const Image &image) {
+    if (image.isNull() || image.orientation() == Image::Up)
+        return image;
+    return Image(shownAtPointSize(image));
+}
+
+Image Utility::rotatedImage(const Image &image, qint64 orientation) {
+    QTransform turn;
+    switch (orientation) {
+    case 1:
+        turn.rotate(180);
+        break;
+    case 2:
+        turn.rotate(-90);
+        break;
+    case 3:
+        turn.rotate(90);
+        break;
+    default:
+        return image;
+    }
+    if (image.isNull())
+        return image;
+    return Image(shownAtPointSize(image).transformed(turn));
+}
+
+int Utility::logoSizeForSide(qint64 side) {
+    int size = kSmallestLogo;
+    while (size + kLogoStep <= kLargestLogo &&
+           std::llabs(size + kLogoStep - side) <= std::llabs(size - side))
+        size += kLogoStep;
+    return size;
+}
+
+Image Utility::addLogoToImage(const Image &image) {
+    if (image.isNull())
+        return image;
+    const QSizeF size = image.size();
+    const auto side = static_cast<qint64>(std::max(size.width(), size.height()));
+    const int logoSize = logoSizeForSide(side);
+    const QString logoPath =
+        platform::Bundle::main().pathForResource(QString::number(logoSize), QStringLiteral("png"));
+    const Image logo = logoPath.isEmpty() ? Image() : Image::fromFile(logoPath);
+
+    QImage canvas = transparentCanvas(canvasPixels(size));
+    QPainter painter(&canvas);
+    image.drawInRect(painter, QRectF(QPointF(0, 0), size));
+    if (!logo.isNull()) {
+        const QSizeF logoShown = logo.size() * (qreal(side) / logoSize);
+        logo.drawInRect(painter, QRectF(QPointF(size.width() - logoShown.width(),
+                                                size.height() - logoShown.height()),
+                                        logoShown));
+    }
+    painter.end();
+    return Image(std::move(canvas));
+}
+
+Image Utility::drawSmallImageInCornerOfBigImage(const Image &small, const Image &big) {
+    if (big.isNull())
+        return big;
+    const qreal scale = big.scale();
+    const QSize pixels = canvasPixels(big.size() * scale);
+    QImage canvas = transparentCanvas(pixels);
+    QPainter painter(&canvas);
+    big.drawInRect(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    small.drawInRect(painter, QRectF(QPointF(0, 0), small.size() * scale));
+    painter.end();
+    return Image(std::move(canvas), scale);
+}
+
+Image Utility::prepeareImageForSideSize(const Image &image, qreal side) {
+    if (image.isNull() || side <= 0)
+        return {};
+    const qreal scale = image.scale();
+    const qreal canvasSide = side * scale;
+    const QSizeF drawn = image.size() * scale;
+    QImage canvas = transparentCanvas(canvasPixels(QSizeF(canvasSide, canvasSide)));
+    QPainter painter(&canvas);
+    image.drawInRect(painter, QRectF(QPointF((canvasSide - drawn.width()) / 2,
+                                             (canvasSide - drawn.height()) / 2),
+                                     drawn));
+    painter.end();
+    return Image(std::move(canvas), scale);
+}
+
+Image Utility::prepeareForInstagramImage(const Image &image) {
+    if (image.isNull())
+        return image;
+    const QSizeF size = image.size();
+    const qreal side = std::max(size.width(), size.height());
+    QImage canvas(canvasPixels(QSizeF(side, side)), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    image.drawInRect(painter,
+                     QRectF(QPointF((side - size.width()) / 2, (side - size.height()) / 2), size));
+    painter.end();
+    return Image(std::move(canvas));
+}
+
+Image Utility::resizedImageForEvent(const Image &image, qint32 event) {
+    QMutexLocker lock(&g_resizeMutex);
+    const qint32 side = imageSizeForEvent(event);
+    const QSizeF size = image.size();
+    // Without a size the photo is kept as it is rather than shrunk to nothing.
+    if (image.isNull() || side <= 0 || size.isEmpty())
+        return image;
+    const QSize pixels = canvasPixels(fittedSize(size, side));
+    QImage canvas = transparentCanvas(pixels);
+    QPainter painter(&canvas);
+    image.drawInRect(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.end();
+    return Image(std::move(canvas));
+}
+
+bool Utility::makeIconForImagePath(const QString &imagePath, const QString &iconPath,
+                                   QString *error) {
+    QString why;
+    const Image image = Image::fromFile(imagePath, &why);
+    if (image.isNull() || image.size().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(imagePath, why);
+        return false;
+    }
+    const qreal scale = mainScreenScale();
+    const QSize pixels = canvasPixels(fittedSize(image.size(), kIconSide) * scale);
+    QImage canvas = transparentCanvas(pixels);
+    QPainter painter(&canvas);
+    image.drawInRect(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.end();
+    return Image(std::move(canvas), scale).writeJpegFile(iconPath, 0.9, error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Image.h"
+
 #include <QString>
 
 // Helpers shared by the processing road and the image code.
@@ -14,4 +16,38 @@ public:
     // profile, -1 for an unknown event. Any thread.
     static qint32 imageSizeForEvent(qint32 event);
     static qint32 imageQualityForEvent(qint32 event);
+
+    // Drawing. A null image gives a null image. Canvases have scale 1 unless said
+    // otherwise, so their points are pixels.
+
+    // The image itself when it is shown up; else its pixels redrawn as shown, at its point
+    // size, in the same pixel format and colour space, with orientation up and scale 1.
+    static platform::Image fixOrientationOfImage(const platform::Image &image);
+    // 0 the image itself; 1 turned 180 degrees; 2 a quarter turn counter-clockwise; 3 a
+    // quarter turn clockwise. Any other value gives the image itself.
+    static platform::Image rotatedImage(const platform::Image &image, qint64 orientation);
+    // The image with the bundle logo for its longer side ("1000.png" to "2500.png") in its
+    // bottom-right corner, scaled to that side; redrawn without a logo when it is missing.
+    static platform::Image addLogoToImage(const platform::Image &image);
+    // The logo size nearest to a longer side, from 1000 to 2500 by 150; a tie takes the
+    // larger.
+    static int logoSizeForSide(qint64 side);
+    // A transparent canvas of the big image's size and scale: the big image whole, the small
+    // one at its own size in the top-left corner.
+    static platform::Image drawSmallImageInCornerOfBigImage(const platform::Image &small,
+                                                            const platform::Image &big);
+    // A transparent square of `side` points at the image's scale, the image centred at its
+    // own size and cut at the edges. Null for no image or no side.
+    static platform::Image prepeareImageForSideSize(const platform::Image &image, qreal side);
+    // A black square as large as the image's longer side, the image centred on it.
+    static platform::Image prepeareForInstagramImage(const platform::Image &image);
+    // The image with its longer side at the event's size, the shorter in proportion, smaller
+    // images enlarged; the image itself when the event has no size (no network, unknown
+    // event). Callers are served one at a time.
+    static platform::Image resizedImageForEvent(const platform::Image &image, qint32 event);
+    // Writes an icon of the image file: longer side 170 points at the main screen's scale,
+    // JPEG at quality 0.9, replacing the icon file in one step. False, with *error, when the
+    // image cannot be read or the icon written; the icon file is then left as it was.
+    static bool makeIconForImagePath(const QString &imagePath, const QString &iconPath,
+                                     QString *error = nullptr);
 };

@@ -1,14 +1,51 @@
 #pragma once
 
 #include <QMutex>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
 
 namespace platform {
 
 class ApplicationDelegate;
+class Window;
 
-// The application object: one per process, reachable from any thread.
+// The application object: one per process. The delegate is reachable from any thread;
+// everything else belongs to the main thread. After launch() it follows the desktop: the
+// key window's activation gives active and inactive, a minimized or hidden application the
+// background. Each change calls the delegate and then posts the matching notification.
 class Application {
 public:
+    enum class State { Active, Inactive, Background };
+    enum class Orientation {
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeRight = 3,
+        LandscapeLeft = 4
+    };
+    // Kinds of user notification the application asks for, as a mask.
+    enum NotificationType {
+        NotificationTypeBadge = 1,
+        NotificationTypeSound = 2,
+        NotificationTypeAlert = 4
+    };
+
+    static const QString didBecomeActiveNotification;
+    static const QString willResignActiveNotification;
+    static const QString didEnterBackgroundNotification;
+    static const QString willEnterForegroundNotification;
+    static const QString didChangeStatusBarOrientationNotification;
+
+    static const QString launchOptionsURLKey;
+    static const QString launchOptionsSourceApplicationKey;
+    static const QString launchOptionsAnnotationKey;
+
     static Application &shared();
 
     Application(const Application &) = delete;
@@ -18,14 +55,84 @@ public:
     ApplicationDelegate *delegate() const;
     void setDelegate(ApplicationDelegate *delegate);
 
+    // "--idiom phone|tablet" sets the device's idiom; without it the idiom stays. False with
+    // *error for another value.
+    static bool configure(const QStringList &arguments, QString *error = nullptr);
+    // "--url URL" (absolute, with a scheme) and "--source-application NAME" as launch
+    // options; nullopt with *error for a malformed option.
+    static std::optional<QVariantMap> launchOptionsFromArguments(const QStringList &arguments,
+                                                                 QString *error = nullptr);
+
+    // Tells the delegate that the application has launched, hands it a URL of the options
+    // when it accepts the launch, and from then on follows the desktop's state. Answers the
+    // delegate's answer.
+    bool launch(const QVariantMap &launchOptions);
+    QVariantMap launchOptions() const { return m_launchOptions; }
+
+    State applicationState() const { return m_state; }
+    // Moves to `state` through the states between, with their callbacks (background to
+    // active passes through inactive). What the desktop's changes map to; tests drive it.
+    void enterState(State state);
+
+    // A URL handed over from outside; false for an invalid one or when the delegate does not
+    // take it.
+    bool handleOpenURL(const QUrl &url, const QString &sourceApplication = {},
+                       const QVariant &annotation = {});
+    void receiveRemoteNotification(const QVariantMap &userInfo);
+    void receiveLocalNotification(const QVariantMap &userInfo);
+
+    int applicationIconBadgeNumber() const { return m_badgeNumber; }
+    void setApplicationIconBadgeNumber(int number);
+
+    // The screen in points: 320x568 on the phone, 768x1024 on the tablet, turned with the
+    // orientation.
+    QRect screenBounds() const;
+    Orientation statusBarOrientation() const;
+    // The phone stays in portrait (false for any other); the tablet turns its key window.
+    bool setStatusBarOrientation(Orientation orientation);
+    static bool isLandscape(Orientation orientation);
+
+    // The window made key and visible last; null before that or once it is gone.
+    Window *keyWindow() const;
+
+    // Any thread. http and https with a host, and mailto, always; file never; other schemes
+    // when the desktop has a handler for them.
+    bool canOpenURL(const QUrl &url) const;
+    // Opens a URL outside the application; false for one canOpenURL refuses or the desktop
+    // could not open.
+    bool openURL(const QUrl &url);
+    // Replaces the desktop's opener (tests record what would be opened); empty restores it.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener);
+
+    void registerUserNotificationSettings(int types);
+    int currentUserNotificationTypes() const { return m_notificationTypes; }
+    // Hands the installation's token to the delegate on a later turn of the main loop, or
+    // tells it why there is none.
+    void registerForRemoteNotifications();
+
 private:
     friend class ApplicationDelegate;
+    friend class Window;
     Application() = default;
     // Clears the delegate when it is the one given.
     void forgetDelegate(const ApplicationDelegate *delegate);
+    void setKeyWindow(Window *window);
+    // The key window's minimized state or the desktop's application state changed.
+    void followSystemState();
+    // One step toward `state`.
+    void step(State state);
 
     mutable QMutex m_mutex;
     ApplicationDelegate *m_delegate = nullptr;
+
+    QVariantMap m_launchOptions;
+    bool m_followsSystem = false;
+    State m_state = State::Inactive;
+    int m_badgeNumber = 0;
+    Orientation m_orientation = Orientation::Portrait;
+    QPointer<Window> m_keyWindow;
+    std::function<bool(const QUrl &)> m_urlOpener;
+    int m_notificationTypes = 0;
 };
 
 } // namespace platform

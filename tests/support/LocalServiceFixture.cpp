@@ -3,6 +3,7 @@
 #include "LocalService.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTest>
@@ -33,6 +34,13 @@ LocalServiceFixture::LocalServiceFixture(const QString &settingsFile) {
     }
     if (!m_settings.load(settingsFile, &m_error))
         return;
+    // Captions of text templates are drawn with fonts, which need a GUI application.
+    static bool warned = false;
+    if (!warned && !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        warned = true;
+        qInfo("LocalServiceFixture: no QGuiApplication (QTEST_GUILESS_MAIN), so tasks with a "
+              "caption fail");
+    }
 
     m_thread.setObjectName(QStringLiteral("kelvo-service"));
     m_thread.start();
@@ -103,6 +111,11 @@ void LocalServiceFixture::script(const QString &path, const ScriptedResponse &re
 void LocalServiceFixture::clearScripts() {
     if (m_service)
         m_service->script().clear();
+}
+
+void LocalServiceFixture::setMinimumProcessingTime(int milliseconds) {
+    if (m_service)
+        m_service->tasks().setMinimumProcessingTime(milliseconds);
 }
 
 bool LocalServiceFixture::setConfiguration(const QJsonObject &configuration) {

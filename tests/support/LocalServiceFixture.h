@@ -47,6 +47,10 @@ public:
     void script(const QString &path, const ScriptedResponse &response);
     void clearScripts();
 
+    // The least time an accepted task is answered as in progress; 0 (the default here) answers
+    // as soon as the result is rendered.
+    void setMinimumProcessingTime(int milliseconds);
+
     bool setConfiguration(const QJsonObject &configuration);
     QByteArray configuration() const;
 

@@ -1,0 +1,4 @@
+#include "Image.h"
+
+Image::Image(const QString &name, const QDateTime &creationDate)
+    : m_name(name), m_creationDate(creationDate) {}

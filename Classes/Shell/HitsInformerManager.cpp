@@ -1,0 +1,40 @@
+#include "HitsInformerManager.h"
+
+#include "Core/HttpRequest.h"
+#include "Core/OperationQueue.h"
+#include "Core/ServiceSettings.h"
+#include "HitRequestOperation.h"
+
+#include <QUrl>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+platform::OperationQueue &hitQueue() {
+    // Made once, on first use, and kept for the process.
+    static platform::OperationQueue queue;
+    return queue;
+}
+
+QUrl hitUrl(qint64 eventId, int random) {
+    QUrl url =
+        platform::ServiceSettings::shared().baseUrl(platform::ServiceSettings::Service::HitCounter);
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/log.php"));
+    url.setQuery(QStringLiteral("id=%1&r=%2").arg(eventId).arg(random));
+    return url;
+}
+
+} // namespace
+
+void HitsInformerManager::sendNotificationWithId(qint64 eventId) {
+    // The application seeds rand() at every activation.
+    const int random = std::rand();
+    // The counter's defaults: neither cache policy nor time-out is set.
+    const platform::HttpRequest request("GET", hitUrl(eventId, random));
+    hitQueue().addOperation(std::make_shared<HitRequestOperation>(request));
+}

@@ -1,0 +1,224 @@
+#include "TWImagesHelper.h"
+
+#include "Core/AtomicFileWriter.h"
+#include "Core/Device.h"
+#include "Core/HomeRoot.h"
+#include "Services/AssetRepresentation.h"
+#include "UI/Image.h"
+#include "UI/JpegStructure.h"
+#include "Utilities/Utility.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kCopyBufferSize = 1048576;
+constexpr int kThumbnailQuality = 80;
+constexpr int kRecompressQuality = 70;
+constexpr qreal kFallbackQuality = 0.9;
+constexpr int kPhoneIconSide = 170;
+constexpr int kPadIconSide = 350;
+// 1 January 2001, 00:00 UTC, in milliseconds since the Unix epoch.
+constexpr qint64 kReferenceDateMs = 978307200000;
+
+std::atomic<qint64> g_lastTempNumber{0};
+
+bool fail(QString *error, const QString &message) {
+    if (error)
+        *error = message;
+    return false;
+}
+
+// A stored size with its longer side at `side`, the shorter rounded in proportion.
+QSize scaledToLongerSide(const QSize &size, int side) {
+    const auto shorter = [&](int value, int longer) {
+        return std::max(1, static_cast<int>(std::lround(double(value) * side / longer)));
+    };
+    if (size.width() >= size.height())
+        return QSize(side, shorter(size.height(), size.width()));
+    return QSize(shorter(size.width(), size.height()), side);
+}
+
+// The decoder accepts a cut-off JPEG and fills the rest with grey; such a photo must not
+// replace anything.
+bool checkWhole(QImageReader &reader, const QString &path, platform::JpegStructure *structure,
+                QString *error) {
+    if (reader.format() != "jpeg")
+        return true;
+    *structure = platform::JpegStructure::readFile(path);
+    if (!structure->isComplete())
+        return fail(error, QStringLiteral("%1 is not a whole JPEG image").arg(path));
+    return true;
+}
+
+bool writeJpeg(const QImage &image, int quality, const QList<QByteArray> &segments,
+               const QString &path, QString *error) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return fail(error, QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
+    buffer.close();
+    return platform::AtomicFileWriter::writeFile(
+        path, platform::JpegStructure::withSegments(data, segments), error);
+}
+
+// An upright thumbnail of the reader's first image, its longer side `side`, decoded at that
+// size straight from the file, written as JPEG to `target`.
+bool writeThumbnail(QImageReader &reader, const QString &source, const QSize &stored, int side,
+                    const QString &target, QString *error) {
+    platform::JpegStructure structure;
+    if (!checkWhole(reader, source, &structure, error))
+        return false;
+    reader.setAutoTransform(true);
+    reader.setScaledSize(scaledToLongerSide(stored, side));
+    const QImage thumbnail = reader.read();
+    if (thumbnail.isNull())
+        return fail(error,
+                    QStringLiteral("cannot decode %1: %2").arg(source, reader.errorString()));
+    // The pixels are upright now: no orientation tag goes with them.
+    return writeJpeg(thumbnail, kThumbnailQuality, {}, target, error);
+}
+
+int longerSide(const QSize &size) {
+    return size.isValid() ? std::max(size.width(), size.height()) : 0;
+}
+
+bool copyWhole(const QString &source, const QString &target, QString *error) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(source, input.errorString()));
+    return platform::AtomicFileWriter::writeFile(target, input.readAll(), error);
+}
+
+} // namespace
+
+bool TWImagesHelper::saveAssetRepresentation(const platform::AssetRepresentation &representation,
+                                             const QString &path, QString *error) {
+    platform::AtomicFileWriter file(path);
+    if (!file.open())
+        return fail(error, file.errorString());
+    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
+    const qint64 size = representation.size();
+    qint64 offset = 0;
+    while (offset < size) {
+        QString why;
+        const qint64 got = representation.getBytes(buffer.data(), offset, buffer.size(), &why);
+        // A read that brings nothing would never reach the end.
+        if (got <= 0) {
+            file.cancel();
+            return fail(error, QStringLiteral("copy of %1 stopped at byte %2 of %3: %4")
+                                   .arg(representation.filename())
+                                   .arg(offset)
+                                   .arg(size)
+                                   .arg(why));
+        }
+        if (!file.write(buffer.constData(), got)) {
+            file.cancel();
+            return fail(error, file.errorString());
+        }
+        offset += got;
+    }
+    return file.commit() || fail(error, file.errorString());
+}
+
+quint64 TWImagesHelper::resizeFile(const QString &path, qint32 event, QString *error) {
+    const qint32 side = Utility::imageSizeForEvent(event);
+    QImageReader reader(path);
+    const QSize stored = reader.size();
+    const int longer = longerSide(stored);
+    if (longer <= 0) {
+        QString why;
+        const platform::Image image = platform::Image::fromFile(path, &why);
+        if (image.isNull()) {
+            fail(error, QStringLiteral("%1 holds no readable image: %2").arg(path, why));
+            return 0;
+        }
+        Utility::resizedImageForEvent(image, event).writeJpegFile(path, kFallbackQuality, error);
+        return 0;
+    }
+    // A size of 0 or less (no network, an unknown event) keeps the pixels.
+    if (side > 0 && side < longer) {
+        if (!writeThumbnail(reader, path, stored, side, path, error))
+            return 0;
+        return fileSize(path);
+    }
+    return recompressFile(path, error);
+}
+
+quint64 TWImagesHelper::recompressFile(const QString &path, QString *error) {
+    const qint64 size = fileSize(path);
+    if (size <= recompressThreshold)
+        return size;
+    QImageReader reader(path);
+    platform::JpegStructure structure;
+    if (!checkWhole(reader, path, &structure, error))
+        return 0;
+    // Stored pixels and the EXIF orientation tag go on together, so the photo is turned
+    // exactly once when shown.
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        fail(error, QStringLiteral("cannot decode %1: %2").arg(path, reader.errorString()));
+        return 0;
+    }
+    if (!writeJpeg(image, kRecompressQuality, structure.app1Segments(), path, error))
+        return 0;
+    return fileSize(path);
+}
+
+quint64 TWImagesHelper::makeIconForFileName(const QString &imagePath, const QString &iconPath,
+                                            QString *error) {
+    const int side = platform::Device::isPad() ? kPadIconSide : kPhoneIconSide;
+    QImageReader reader(imagePath);
+    const QSize stored = reader.size();
+    const int longer = longerSide(stored);
+    if (longer <= 0) {
+        Utility::makeIconForImagePath(imagePath, iconPath, error);
+        return 0;
+    }
+    if (side < longer) {
+        if (!writeThumbnail(reader, imagePath, stored, side, iconPath, error))
+            return 0;
+    } else {
+        QString why;
+        if ((fileSize(imagePath) > recompressThreshold && recompressFile(imagePath, &why) == 0) ||
+            !copyWhole(imagePath, iconPath, &why)) {
+            fail(error, why);
+            return 0;
+        }
+    }
+    return fileSize(imagePath);
+}
+
+QString TWImagesHelper::tempFileName() {
+    const QDir folder(platform::HomeRoot::temporaryDirectory());
+    folder.mkpath(QStringLiteral("."));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() - kReferenceDateMs;
+    for (;;) {
+        qint64 last = g_lastTempNumber.load();
+        qint64 number = std::max(now, last + 1);
+        while (!g_lastTempNumber.compare_exchange_weak(last, number))
+            number = std::max(now, last + 1);
+        const QString path = folder.filePath(QString::number(number) + QStringLiteral(".tmp"));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+qint64 TWImagesHelper::fileSize(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}

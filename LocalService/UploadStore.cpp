@@ -1,0 +1,73 @@
+#include "UploadStore.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+QString randomName() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex());
+}
+
+} // namespace
+
+UploadStore::UploadStore(const QString &dataDirectory)
+    : m_directory(QDir(dataDirectory).filePath(QStringLiteral("uploads"))) {}
+
+QString UploadStore::directory() const {
+    return m_directory;
+}
+
+std::optional<QString> UploadStore::store(const QByteArray &data, QString *error) const {
+    const QString extension = extensionFor(data);
+    if (extension.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the file is not a JPEG, PNG or GIF image");
+        return std::nullopt;
+    }
+    if (!QDir().mkpath(m_directory)) {
+        if (error)
+            *error = QStringLiteral("cannot make the uploads folder");
+        return std::nullopt;
+    }
+    const QString name = randomName() + QLatin1Char('.') + extension;
+    QSaveFile file(QDir(m_directory).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot keep the upload: %1").arg(file.errorString());
+        return std::nullopt;
+    }
+    return name;
+}
+
+QString UploadStore::filePath(const QString &name) const {
+    if (!isValidName(name))
+        return {};
+    const QString path = QDir(m_directory).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+bool UploadStore::isValidName(const QString &name) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}\\.(jpg|png|gif)$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString UploadStore::extensionFor(const QByteArray &data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format == "jpeg")
+        return QStringLiteral("jpg");
+    if (format == "png" || format == "gif")
+        return QString::fromLatin1(format);
+    return {};
+}

@@ -1,0 +1,210 @@
+#include "AlertView.h"
+
+#include "Application.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+QList<QPointer<AlertView>> g_visible;
+
+QLabel *makeLabel(const QString &text, QWidget *parent, bool bold) {
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+AlertView::AlertView(const QString &title, const QString &message, const QString &cancelButtonTitle,
+                     const QStringList &otherButtonTitles)
+    : m_title(title), m_message(message) {
+    if (!cancelButtonTitle.isNull()) {
+        m_cancelIndex = 0;
+        m_buttonTitles.append(cancelButtonTitle);
+    }
+    m_buttonTitles.append(otherButtonTitles);
+}
+
+AlertView::~AlertView() {
+    close();
+}
+
+int AlertView::addButtonWithTitle(const QString &title) {
+    if (m_shown) {
+        qWarning("AlertView: buttons cannot be added once the alert shows");
+        return -1;
+    }
+    m_buttonTitles.append(title);
+    return int(m_buttonTitles.size()) - 1;
+}
+
+void AlertView::show() {
+    if (m_shown)
+        return;
+    m_shown = true;
+    QWidget *host = Application::shared().keyWindow();
+    if (!host)
+        host = QApplication::activeWindow();
+
+    // The dimmed cover takes every tap meant for the screen below.
+    auto *overlay = new QWidget(host);
+    overlay->setAttribute(Qt::WA_NoMousePropagation);
+    overlay->setAutoFillBackground(true);
+    QPalette palette = overlay->palette();
+    palette.setColor(QPalette::Window, host ? QColor(0, 0, 0, 102) : QColor(Qt::white));
+    overlay->setPalette(palette);
+    if (!host)
+        overlay->setWindowTitle(m_title);
+    m_overlay = overlay;
+    m_panel = buildPanel(overlay);
+    if (host)
+        host->installEventFilter(this);
+    // A window that goes takes its alerts with it; they close without an answer.
+    connect(overlay, &QObject::destroyed, this, [this] {
+        if (g_visible.removeAll(this) > 0)
+            deleteLater();
+    });
+    g_visible.append(this);
+    layoutOverlay();
+    overlay->show();
+    if (host)
+        overlay->raise();
+}
+
+QWidget *AlertView::buildPanel(QWidget *parent) {
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("alertPanel"));
+    panel->setStyleSheet(QStringLiteral("#alertPanel { background: white; border-radius: 8px; }"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 16, 16, 8);
+    if (!m_title.isEmpty())
+        layout->addWidget(makeLabel(m_title, panel, true));
+    if (!m_message.isEmpty())
+        layout->addWidget(makeLabel(m_message, panel, false));
+
+    // Two buttons side by side, more stacked with the cancel button last.
+    QBoxLayout *row =
+        m_buttonTitles.size() == 2 ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    layout->addLayout(row);
+    QList<int> order;
+    for (int i = 0; i < m_buttonTitles.size(); ++i) {
+        if (i != m_cancelIndex || m_buttonTitles.size() == 2)
+            order.append(i);
+    }
+    if (m_cancelIndex >= 0 && m_buttonTitles.size() != 2)
+        order.append(m_cancelIndex);
+    for (int i = 0; i < m_buttonTitles.size(); ++i)
+        m_buttons.append(nullptr);
+    for (int index : std::as_const(order)) {
+        auto *button = new QPushButton(m_buttonTitles[index], panel);
+        button->setAutoDefault(false);
+        QFont font = button->font();
+        font.setBold(index == m_cancelIndex);
+        button->setFont(font);
+        connect(button, &QPushButton::clicked, this,
+                [this, index] { dismissWithClickedButtonIndex(index); });
+        row->addWidget(button);
+        m_buttons[index] = button;
+    }
+    return panel;
+}
+
+void AlertView::layoutOverlay() {
+    QWidget *overlay = m_overlay;
+    QWidget *panelWidget = m_panel;
+    if (!overlay || !panelWidget)
+        return;
+    const int height = panelWidget->layout()->heightForWidth(panelWidth);
+    const QSize panel(panelWidth, height > 0 ? height : panelWidget->sizeHint().height());
+    QWidget *host = overlay->parentWidget();
+    const QSize area = host ? host->size() : panel + QSize(40, 40);
+    if (host)
+        overlay->setGeometry(QRect(QPoint(0, 0), area));
+    else
+        overlay->resize(area);
+    panelWidget->setGeometry(QRect(
+        QPoint((area.width() - panel.width()) / 2, (area.height() - panel.height()) / 2), panel));
+}
+
+bool AlertView::eventFilter(QObject *watched, QEvent *event) {
+    const QWidget *overlay = m_overlay;
+    if (overlay && watched == overlay->parentWidget() && event->type() == QEvent::Resize)
+        layoutOverlay();
+    return QObject::eventFilter(watched, event);
+}
+
+bool AlertView::isVisible() const {
+    return g_visible.contains(this);
+}
+
+bool AlertView::close() {
+    if (g_visible.removeAll(this) == 0)
+        return false;
+    if (QWidget *overlay = m_overlay) {
+        disconnect(overlay, &QObject::destroyed, this, nullptr);
+        if (QWidget *host = overlay->parentWidget())
+            host->removeEventFilter(this);
+        overlay->hide();
+        // The tapped button is still sending its click.
+        overlay->deleteLater();
+    }
+    return true;
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index) {
+    if (!close())
+        return;
+    const Callback callback = m_callback;
+    deleteLater();
+    if (callback)
+        callback(index);
+}
+
+QPushButton *AlertView::button(int index) const {
+    return isVisible() ? m_buttons.value(index) : nullptr;
+}
+
+QPushButton *AlertView::buttonWithTitle(const QString &title) const {
+    const int index = int(m_buttonTitles.indexOf(title));
+    return index < 0 ? nullptr : button(index);
+}
+
+bool AlertView::tapButton(int index) {
+    QPushButton *target = button(index);
+    if (!target)
+        return false;
+    target->click();
+    return true;
+}
+
+bool AlertView::tapButton(const QString &title) {
+    QPushButton *target = buttonWithTitle(title);
+    if (!target)
+        return false;
+    target->click();
+    return true;
+}
+
+QList<AlertView *> AlertView::visibleAlerts() {
+    QList<AlertView *> alerts;
+    for (const QPointer<AlertView> &alert : std::as_const(g_visible)) {
+        if (alert)
+            alerts.append(alert);
+    }
+    return alerts;
+}
+
+} // namespace platform

@@ -1,0 +1,159 @@
+#include "Image.h"
+
+#include "Core/AtomicFileWriter.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+bool swapsSides(Image::Orientation orientation) {
+    return orientation == Image::Left || orientation == Image::Right ||
+           orientation == Image::LeftMirrored || orientation == Image::RightMirrored;
+}
+
+Image readImage(QImageReader &reader, QString *error) {
+    // The orientation is kept beside the pixels, as the file has it.
+    reader.setAutoTransform(false);
+    const QImageIOHandler::Transformations transform = reader.transformation();
+    QImage pixels = reader.read();
+    if (pixels.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return {};
+    }
+    return Image(std::move(pixels), 1.0, Image::orientationForTransformation(transform));
+}
+
+QByteArray encode(const QImage &pixels, const char *format, int quality) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (pixels.isNull() || !writer.write(pixels))
+        return {};
+    return data;
+}
+
+} // namespace
+
+Image::Image(QImage pixels, qreal scale, Orientation orientation)
+    : m_pixels(std::move(pixels)), m_scale(scale > 0 ? scale : 1.0), m_orientation(orientation) {}
+
+Image Image::fromFile(const QString &path, QString *error) {
+    QImageReader reader(path);
+    return readImage(reader, error);
+}
+
+Image Image::fromData(const QByteArray &data, QString *error) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readImage(reader, error);
+}
+
+Image::Orientation Image::orientationForTransformation(QImageIOHandler::Transformations transform) {
+    switch (transform.toInt()) {
+    case QImageIOHandler::TransformationMirror:
+        return UpMirrored;
+    case QImageIOHandler::TransformationFlip:
+        return DownMirrored;
+    case QImageIOHandler::TransformationRotate180:
+        return Down;
+    case QImageIOHandler::TransformationRotate90:
+        return Right;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+        return RightMirrored;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+        return LeftMirrored;
+    case QImageIOHandler::TransformationRotate270:
+        return Left;
+    default:
+        return Up;
+    }
+}
+
+QSizeF Image::size() const {
+    const QSizeF stored = QSizeF(m_pixels.size()) / m_scale;
+    return swapsSides(m_orientation) ? stored.transposed() : stored;
+}
+
+bool Image::isSameAs(const Image &other) const {
+    return m_pixels.cacheKey() == other.m_pixels.cacheKey() && m_scale == other.m_scale &&
+           m_orientation == other.m_orientation;
+}
+
+QTransform Image::orientationTransform() const {
+    const qreal w = m_pixels.width();
+    const qreal h = m_pixels.height();
+    switch (m_orientation) {
+    case Down:
+        return QTransform(-1, 0, 0, -1, w, h);
+    case Left:
+        return QTransform(0, -1, 1, 0, 0, w);
+    case Right:
+        return QTransform(0, 1, -1, 0, h, 0);
+    case UpMirrored:
+        return QTransform(-1, 0, 0, 1, w, 0);
+    case DownMirrored:
+        return QTransform(1, 0, 0, -1, 0, h);
+    case LeftMirrored:
+        return QTransform(0, 1, 1, 0, 0, 0);
+    case RightMirrored:
+        return QTransform(0, -1, -1, 0, h, w);
+    case Up:
+        break;
+    }
+    return {};
+}
+
+QImage Image::displayedPixels() const {
+    if (m_orientation == Up)
+        return m_pixels;
+    // Quarter turns and mirrors only move pixels: the result is exact.
+    return m_pixels.transformed(orientationTransform());
+}
+
+void Image::drawInRect(QPainter &painter, const QRectF &target) const {
+    const QSizeF shown =
+        swapsSides(m_orientation) ? QSizeF(m_pixels.size()).transposed() : QSizeF(m_pixels.size());
+    if (isNull() || shown.isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / shown.width(), target.height() / shown.height());
+    painter.setTransform(orientationTransform(), true);
+    painter.drawImage(QPointF(0, 0), m_pixels);
+    painter.restore();
+}
+
+QByteArray Image::jpegData(qreal quality) const {
+    const int percent = std::clamp(static_cast<int>(std::lround(quality * 100)), 0, 100);
+    return encode(displayedPixels(), "jpeg", percent);
+}
+
+QByteArray Image::pngData() const {
+    return encode(displayedPixels(), "png", -1);
+}
+
+bool Image::writeJpegFile(const QString &path, qreal quality, QString *error) const {
+    const QByteArray data = jpegData(quality);
+    if (data.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot encode a JPEG for %1").arg(path);
+        return false;
+    }
+    return AtomicFileWriter::writeFile(path, data, error);
+}
+
+} // namespace platform

@@ -1,0 +1,287 @@
+#include "Core/Device.h"
+#include "TestHome.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/NavigationController.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using platform::AlertView;
+using platform::Window;
+
+namespace {
+
+// A shown window with one screen that has a button of its own in the middle.
+class Stage {
+public:
+    Stage() {
+        auto screen = std::make_shared<platform::ViewController>();
+        window.setRootViewController(screen);
+        window.makeKeyAndVisible();
+        below = new QPushButton(QStringLiteral("below"), screen->view());
+        below->setGeometry(QRect(QPoint(0, 0), window.size()));
+        below->show();
+    }
+
+    Window window;
+    QPushButton *below = nullptr;
+};
+
+void tap(QWidget *window, const QPoint &point) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+}
+
+QPoint centreInWindow(QWidget *widget) {
+    return widget->mapTo(widget->window(), widget->rect().center());
+}
+
+} // namespace
+
+class AlertTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void tappedButtonAnswers_data();
+    void tappedButtonAnswers();
+    void buttonPlaces_data();
+    void buttonPlaces();
+    void alertsStack();
+    void answeredOnce();
+    void answerShowsAnotherAlert();
+    void windowThatGoesTakesItsAlerts();
+    void withoutAWindow();
+    void buttonsAreFixedOnceShown();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+void AlertTest::init() {
+    m_home = std::make_unique<TestHome>();
+    platform::Animation::setInstant(true);
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+void AlertTest::cleanup() {
+    // No test leaves an alert behind for the next; closing this way answers nothing.
+    for (AlertView *alert : AlertView::visibleAlerts())
+        delete alert;
+    m_home.reset();
+}
+
+void AlertTest::tappedButtonAnswers_data() {
+    QTest::addColumn<QString>("cancel"); // null: none
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QString>("tapped");
+    QTest::addColumn<int>("expectedIndex");
+
+    QTest::newRow("only a cancel button") << "OK" << QStringList() << "OK" << 0;
+    QTest::newRow("cancel of two") << "Cancel" << QStringList{"Ok"} << "Cancel" << 0;
+    QTest::newRow("other of two") << "Cancel" << QStringList{"Ok"} << "Ok" << 1;
+    QTest::newRow("no cancel button") << QString() << QStringList{"One", "Two"} << "Two" << 1;
+    QTest::newRow("cancel of three") << "Skip" << QStringList{"Rate", "Later"} << "Skip" << 0;
+    QTest::newRow("last of three") << "Skip" << QStringList{"Rate", "Later"} << "Later" << 2;
+}
+
+// The user taps a real button over the window; show() has returned long before, and the
+// screen below takes no tap while the alert is up.
+void AlertTest::tappedButtonAnswers() {
+    QFETCH(QString, cancel);
+    QFETCH(QStringList, others);
+    QFETCH(QString, tapped);
+    QFETCH(int, expectedIndex);
+
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    QSignalSpy belowTaps(stage.below, &QPushButton::clicked);
+    QList<int> answers;
+    QList<int> tags;
+    auto *alert = new AlertView(QStringLiteral("Title"), QStringLiteral("Message"), cancel, others);
+    QPointer<AlertView> watch = alert;
+    alert->setTag(101);
+    alert->setCallback([&answers, &tags, alert](int index) {
+        answers.append(index);
+        tags.append(alert->tag());
+    });
+    alert->show();
+    QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{alert});
+    QVERIFY(alert->isVisible());
+    QVERIFY(answers.isEmpty());
+    QCOMPARE(alert->cancelButtonIndex(), cancel.isNull() ? -1 : 0);
+    QCOMPARE(alert->buttonTitleAtIndex(expectedIndex), tapped);
+
+    QWidget *panel = alert->panel();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->window(), &stage.window);
+    QCOMPARE(panel->width(), AlertView::panelWidth);
+    QVERIFY((centreInWindow(panel) - stage.window.rect().center()).manhattanLength() <= 1);
+    const QList<QLabel *> labels = panel->findChildren<QLabel *>();
+    QStringList texts;
+    for (const QLabel *label : labels)
+        texts.append(label->text());
+    QCOMPARE(texts, QStringList({"Title", "Message"}));
+
+    tap(&stage.window, QPoint(5, 5));
+    QCOMPARE(belowTaps.count(), 0);
+    QVERIFY(answers.isEmpty());
+
+    QPushButton *button = alert->buttonWithTitle(tapped);
+    QVERIFY(button);
+    tap(&stage.window, centreInWindow(button));
+    QCOMPARE(answers, QList<int>{expectedIndex});
+    QCOMPARE(tags, QList<int>{101});
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QTRY_VERIFY(!watch);
+
+    // The screen takes taps again.
+    tap(&stage.window, QPoint(5, 5));
+    QCOMPARE(belowTaps.count(), 1);
+}
+
+void AlertTest::buttonPlaces_data() {
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::addColumn<QStringList>("topToBottom");
+    QTest::newRow("two side by side") << QStringList{"Ok"} << true << QStringList();
+    QTest::newRow("three stacked, cancel last")
+        << QStringList{"A", "B"} << false << QStringList{"A", "B", "Cancel"};
+}
+
+void AlertTest::buttonPlaces() {
+    QFETCH(QStringList, others);
+    QFETCH(bool, sideBySide);
+    QFETCH(QStringList, topToBottom);
+
+    Stage stage;
+    auto *alert =
+        new AlertView(QString(), QStringLiteral("Pick"), QStringLiteral("Cancel"), others);
+    alert->show();
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < alert->numberOfButtons(); ++i)
+        buttons.append(alert->button(i));
+    if (sideBySide) {
+        QCOMPARE(buttons[0]->y(), buttons[1]->y());
+        QVERIFY(buttons[0]->x() < buttons[1]->x());
+        return;
+    }
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QPushButton *a, const QPushButton *b) { return a->y() < b->y(); });
+    QStringList titles;
+    for (const QPushButton *button : std::as_const(buttons))
+        titles.append(button->text());
+    QCOMPARE(titles, topToBottom);
+}
+
+// A second alert goes over the first; each is answered on its own.
+void AlertTest::alertsStack() {
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    QStringList answers;
+    auto *first = new AlertView(QStringLiteral("first"), QString(), QStringLiteral("OK"));
+    first->setCallback([&](int index) { answers.append(QStringLiteral("first %1").arg(index)); });
+    auto *second = new AlertView(QStringLiteral("second"), QString(), QStringLiteral("No"),
+                                 {QStringLiteral("Yes")});
+    second->setCallback([&](int index) { answers.append(QStringLiteral("second %1").arg(index)); });
+    first->show();
+    second->show();
+    QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>({first, second}));
+
+    // The first alert's button lies under the second alert's cover.
+    tap(&stage.window, centreInWindow(first->button(0)));
+    QVERIFY(answers.isEmpty());
+
+    QVERIFY(second->tapButton(QStringLiteral("Yes")));
+    QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{first});
+    tap(&stage.window, centreInWindow(first->button(0)));
+    QCOMPARE(answers, QStringList({"second 1", "first 0"}));
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+}
+
+void AlertTest::answeredOnce() {
+    Stage stage;
+    int answers = 0;
+    auto *alert = new AlertView(QStringLiteral("t"), QString(), QStringLiteral("OK"));
+    alert->setCallback([&](int) { ++answers; });
+    alert->show();
+    QPushButton *button = alert->button(0);
+    alert->dismissWithClickedButtonIndex(0);
+    alert->dismissWithClickedButtonIndex(0);
+    QCOMPARE(answers, 1);
+    QVERIFY(!alert->isVisible());
+    QVERIFY(!alert->tapButton(0));
+    QVERIFY(!button->isVisible());
+    QCOMPARE(answers, 1);
+}
+
+void AlertTest::answerShowsAnotherAlert() {
+    Stage stage;
+    QStringList answers;
+    auto *first = new AlertView(QStringLiteral("first"), QString(), QStringLiteral("Next"));
+    first->setCallback([&](int) {
+        answers.append(QStringLiteral("first"));
+        auto *next = new AlertView(QStringLiteral("next"), QString(), QStringLiteral("Done"));
+        next->setCallback([&](int) { answers.append(QStringLiteral("next")); });
+        next->show();
+    });
+    first->show();
+    QVERIFY(first->tapButton(QStringLiteral("Next")));
+    QCOMPARE(AlertView::visibleAlerts().size(), 1);
+    AlertView *next = AlertView::visibleAlerts().first();
+    QCOMPARE(next->title(), QStringLiteral("next"));
+    QVERIFY(next->tapButton(0));
+    QCOMPARE(answers, QStringList({"first", "next"}));
+}
+
+void AlertTest::windowThatGoesTakesItsAlerts() {
+    int answers = 0;
+    QPointer<AlertView> watch;
+    {
+        Stage stage;
+        auto *alert = new AlertView(QStringLiteral("t"), QString(), QStringLiteral("OK"));
+        watch = alert;
+        alert->setCallback([&](int) { ++answers; });
+        alert->show();
+    }
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QTRY_VERIFY(!watch);
+    QCOMPARE(answers, 0);
+}
+
+void AlertTest::withoutAWindow() {
+    int answer = -1;
+    auto *alert = new AlertView(QStringLiteral("alone"), QString(), QStringLiteral("OK"));
+    alert->setCallback([&](int index) { answer = index; });
+    alert->show();
+    QWidget *panel = alert->panel();
+    QVERIFY(panel->window()->isVisible());
+    QCOMPARE(panel->window()->windowTitle(), QStringLiteral("alone"));
+    QVERIFY(QTest::qWaitForWindowExposed(panel->window()));
+    QTest::mouseClick(alert->button(0), Qt::LeftButton);
+    QCOMPARE(answer, 0);
+}
+
+void AlertTest::buttonsAreFixedOnceShown() {
+    Stage stage;
+    auto *alert = new AlertView(QStringLiteral("t"), QString());
+    QCOMPARE(alert->addButtonWithTitle(QStringLiteral("A")), 0);
+    QCOMPARE(alert->addButtonWithTitle(QStringLiteral("B")), 1);
+    QCOMPARE(alert->cancelButtonIndex(), -1);
+    alert->show();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be added")));
+    QCOMPARE(alert->addButtonWithTitle(QStringLiteral("C")), -1);
+    QCOMPARE(alert->numberOfButtons(), 2);
+    QVERIFY(!alert->tapButton(QStringLiteral("C")));
+    QVERIFY(alert->isVisible());
+}
+
+QTEST_MAIN(AlertTest)
+#include "tst_uialert.moc"
