@@ -1,10 +1,11 @@
 #include "ConfigurationStore.h"
 
+#include "Core/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -40,12 +41,7 @@ bool ConfigurationStore::replace(const QJsonObject &configuration, QString *erro
 }
 
 bool ConfigurationStore::write(const QByteArray &data, QString *error) {
-    QSaveFile file(m_filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString());
-    return false;
+    return platform::AtomicFileWriter::writeFile(m_filePath, data, error);
 }
 
 QJsonObject ConfigurationStore::defaultConfiguration() {

@@ -1,5 +1,6 @@
 #include "PreviewStore.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Effects/EffectRenderer.h"
 #include "PhotoFile.h"
 #include "ProcessingCatalogue.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 PreviewStore::PreviewStore(const ProcessingCatalogue &catalogue, const SamplePhotos &samples,
@@ -31,9 +31,7 @@ std::optional<QByteArray> PreviewStore::preview(const QString &name, QString *er
     const std::optional<QByteArray> data = render(name, error);
     if (data && QDir().mkpath(m_directory)) {
         // A preview that cannot be kept is still served; it is made again next time.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(*data) == data->size())
-            file.commit();
+        platform::AtomicFileWriter::writeFile(path, *data);
     }
     return data;
 }

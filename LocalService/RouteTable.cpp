@@ -8,6 +8,7 @@
 #include "PreviewRoute.h"
 #include "ResultFileRoute.h"
 #include "SampleRoute.h"
+#include "ScreenViewRoute.h"
 #include "ServiceContext.h"
 #include "StoredUploadRoute.h"
 #include "TaskPlanner.h"
@@ -39,5 +40,6 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
     routes.push_back(std::make_unique<ResultFileRoute>(base(Service::Processing), context.tasks));
     routes.push_back(std::make_unique<SampleRoute>(base(Service::Samples), context.samples));
     routes.push_back(std::make_unique<PreviewRoute>(base(Service::Previews), context.previews));
+    routes.push_back(std::make_unique<ScreenViewRoute>(base(Service::Analytics)));
     return routes;
 }

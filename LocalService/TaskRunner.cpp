@@ -1,10 +1,10 @@
 #include "TaskRunner.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Effects/EffectRenderer.h"
 #include "PhotoFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &data, QString *error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    QString reason;
+    if (platform::AtomicFileWriter::writeFile(path, data, &reason))
         return true;
-    *error = QStringLiteral("cannot write the result: %1").arg(file.errorString());
+    *error = QStringLiteral("cannot keep the result: %1").arg(reason);
     return false;
 }
 

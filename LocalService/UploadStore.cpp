@@ -1,12 +1,13 @@
 #include "UploadStore.h"
 
+#include "Core/AtomicFileWriter.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -39,10 +40,10 @@ std::optional<QString> UploadStore::store(const QByteArray &data, QString *error
         return std::nullopt;
     }
     const QString name = randomName() + QLatin1Char('.') + extension;
-    QSaveFile file(QDir(m_directory).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    QString reason;
+    if (!platform::AtomicFileWriter::writeFile(QDir(m_directory).filePath(name), data, &reason)) {
         if (error)
-            *error = QStringLiteral("cannot keep the upload: %1").arg(file.errorString());
+            *error = QStringLiteral("cannot keep the upload: %1").arg(reason);
         return std::nullopt;
     }
     return name;

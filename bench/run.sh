@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release tree (build-bench) and runs them; each prints its
-# ratios last. Needs libjpeg-turbo's djpeg and cjpeg, installed here when missing (as root),
-# and coreutils' md5sum.
+# ratios last. Needs libjpeg-turbo's djpeg and cjpeg, curl and openssl, installed here when
+# missing (as root), and coreutils' md5sum.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,17 +13,33 @@ if ! command -v djpeg >/dev/null || ! command -v cjpeg >/dev/null; then
     apt-get install -y libjpeg-turbo-progs || { apt-get update && apt-get install -y libjpeg-turbo-progs; }
 fi
 
+for tool in curl openssl; do
+    if ! command -v "$tool" >/dev/null; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "bench/run.sh: $tool is missing; install it" >&2
+            exit 1
+        fi
+        apt-get install -y "$tool" || { apt-get update && apt-get install -y "$tool"; }
+    fi
+done
+
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
 cmake --build build-bench --parallel "$(nproc)" --target kelvo-resize-bench \
-    kelvo-digest-bench
+    kelvo-digest-bench kelvo-processing-bench
 
 export QT_QPA_PLATFORM=offscreen
 export KELVO_BUNDLE="$PWD/build-bench/Resources"
-# The digest bench's ratio is held back so that every ratio comes at the end.
+# The digest and processing benches' ratios are held back so that every ratio comes at the
+# end.
 echo "== naming a 200 MB file by its content digest"
 digest_output=$(build-bench/kelvo-digest-bench)
 echo "$digest_output" | sed '$d'
+echo "== processing runs against kelvo-service, the client beside a curl script"
+processing_output=$(build-bench/kelvo-processing-bench "$@")
+echo "$processing_output" | sed '/^ratios/,$d'
 echo "== resizing camera photos to the upload size"
 build-bench/kelvo-resize-bench "$@"
+echo
+echo "$processing_output" | sed -n '/^ratios/,$p'
 echo
 echo "$digest_output" | tail -n 1

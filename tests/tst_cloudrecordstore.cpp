@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Core/ServiceSettings.h"
 #include "Services/CloudRecordStore.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent>
@@ -239,10 +239,10 @@ void TestCloudRecordStore::containerComesFromSettings() {
     QTemporaryDir settingsFolder;
     const QString settingsFile = settingsFolder.filePath("ServiceSettings.json");
     const auto useContainer = [&settingsFile](const QString &container) {
-        QSaveFile file(settingsFile);
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(QJsonObject{{"cloudContainer", container}}).toJson());
-        return file.commit() && platform::ServiceSettings::shared().load(settingsFile);
+        return platform::AtomicFileWriter::writeFile(
+                   settingsFile,
+                   QJsonDocument(QJsonObject{{"cloudContainer", container}}).toJson()) &&
+               platform::ServiceSettings::shared().load(settingsFile);
     };
 
     QVERIFY(useContainer("iCloud.test.shared"));

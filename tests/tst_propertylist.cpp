@@ -1,3 +1,4 @@
+#include "SmallFileSystem.h"
 #include "TestHome.h"
 
 #include "Core/PropertyList.h"
@@ -137,6 +138,7 @@ private slots:
     void filesRoundTrip_data();
     void filesRoundTrip();
     void failedWriteKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile();
     void unreadableFiles();
 
 private:
@@ -484,6 +486,33 @@ void PropertyListTest::failedWriteKeepsTheOldFile() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QCOMPARE(QDir(m_home.path()).entryList({"kept*"}, QDir::Files), QStringList{"kept.plist"});
+}
+
+void PropertyListTest::fullDiskKeepsTheOldFile() {
+    SmallFileSystem disk(1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(
+            qPrintable(QStringLiteral("no small file system to fill: %1").arg(disk.errorString())));
+    const QDir folder(disk.path());
+    const QString path = folder.filePath("settings.plist");
+    QVERIFY(PropertyList::writeFile(path, sample(), Format::Binary));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(disk.fill("filler"));
+
+    // Small enough to sit in a write buffer: a buffered writer would see the disk full only
+    // after it had already put an empty file in place.
+    QVariantMap changed = sample();
+    changed.insert("text", QStringLiteral("changed"));
+    QString error;
+    QVERIFY(!PropertyList::writeFile(path, changed, Format::Binary, &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"filler", "settings.plist"}));
 }
 
 void PropertyListTest::unreadableFiles() {

@@ -2,6 +2,7 @@
 #include "EventLogFixture.h"
 
 #include "Catalogue/CacheManager.h"
+#include "Core/AtomicFileWriter.h"
 #include "Core/Bundle.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSignalSpy>
 #include <QtConcurrent>
 #include <QtTest>
@@ -139,8 +139,8 @@ std::shared_ptr<ArchiveRecord> with(std::shared_ptr<ArchiveRecord> record, const
 }
 
 bool writeCache(const QByteArray &data) {
-    QSaveFile file(CacheManager::mutableDataCacheFilePathForKey(RemoteSettings::archiveKey));
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return platform::AtomicFileWriter::writeFile(
+        CacheManager::mutableDataCacheFilePathForKey(RemoteSettings::archiveKey), data);
 }
 
 } // namespace
@@ -623,13 +623,16 @@ void TestRemoteSettings::activationsAreObservedOnce() {
     const std::shared_ptr<RemoteSettings> shared = RemoteSettings::remoteSetting();
     QCOMPARE(RemoteSettings::remoteSetting(), shared);
 
+    // Activations come from the application's own state changes, as the desktop drives them.
+    platform::Application &application = platform::Application::shared();
+    using State = platform::Application::State;
+    application.enterState(State::Inactive);
     QSignalSpy loaded(shared.get(), &RemoteSettings::settingsLoaded);
-    platform::NotificationCenter::defaultCenter().post(
-        platform::Application::didBecomeActiveNotification);
+    application.enterState(State::Active);
     QVERIFY(loaded.wait(10000));
     // Observed once, and the second activation lies within six hours of the first.
-    platform::NotificationCenter::defaultCenter().post(
-        platform::Application::didBecomeActiveNotification);
+    application.enterState(State::Background);
+    application.enterState(State::Active);
     QVERIFY(fetch(*m_settings));
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(m_log->service().requests(kConfigPath).size(), 2);

@@ -1,5 +1,6 @@
 #include "CacheManager.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Core/Bundle.h"
 #include "Core/FileManager.h"
 #include "Core/HomeRoot.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -324,8 +324,7 @@ void CacheManager::addToResults(const QByteArray &data) {
     createCacheFolder(resultsFolder);
     createCacheFolder(resultsPreviewFolder);
     const QString temporary = pathIn(resultsFolder, QStringLiteral("img.jpg"));
-    QSaveFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!platform::AtomicFileWriter::writeFile(temporary, data))
         return;
     const std::optional<Stored> stored = storeFile(temporary, resultsFolder, resultsPreviewFolder);
     if (!stored)
@@ -378,11 +377,7 @@ void CacheManager::saveUrl(const QString &url, const Image &image, int state) {
     if (url.isEmpty())
         return;
     createCacheFolder(recentPreviewFolder);
-    QSaveFile file(urlFilePath(image, state));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(url.toUtf8());
-    file.commit();
+    platform::AtomicFileWriter::writeFile(urlFilePath(image, state), url.toUtf8());
 }
 
 std::optional<QString> CacheManager::getURLForRecentImage(const Image &image, int state) {
@@ -437,11 +432,7 @@ bool CacheManager::saveObject(const QVariant &object, const QString &key, bool i
         return false;
     const QString path = archivePath(key, inCache);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(*data);
-    return file.commit();
+    return platform::AtomicFileWriter::writeFile(path, *data);
 }
 
 QVariant CacheManager::getObjectForKey(const QString &key, bool inCache) {

@@ -1,9 +1,16 @@
 #include "kelvoAppDelegate.h"
 
+#include "BaseViewController.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/TWSettings.h"
 #include "Catalogue/Template.h"
+#include "Components/CrashReporter.h"
+#include "Components/MessengerUrlHandler.h"
+#include "Components/ScreenViewTracker.h"
+#include "Components/SocialNetworkClient.h"
+#include "Components/TerminateReporter.h"
+#include "Core/AtomicFileWriter.h"
 #include "Core/Bundle.h"
 #include "Core/HomeRoot.h"
 #include "Core/KeyedArchiver.h"
@@ -11,14 +18,23 @@
 #include "Core/NotificationCenter.h"
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
+#include "Processing/ImageLoadingManager.h"
+#include "RemoteSettings.h"
+#include "RootViewController.h"
 #include "Services/Reachability.h"
+#include "TWAnalitic.h"
+#include "UI/Application.h"
+#include "UI/DeviceToken.h"
+#include "UI/NavigationController.h"
+#include "UI/Window.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QtDebug>
 
+#include <cstdlib>
 #include <typeinfo>
 
 namespace {
@@ -68,11 +84,173 @@ std::shared_ptr<const TWSettings> exactProfile(const QVariant &value) {
 const QString kelvoAppDelegate::catalogueFileName = QStringLiteral("fet-serialize.xml");
 const QString kelvoAppDelegate::edgeSettingsKey = QStringLiteral("EDGE+3G");
 const QString kelvoAppDelegate::wifiSettingsKey = QStringLiteral("WiFi");
+const QString kelvoAppDelegate::remoteNotificationKey = QStringLiteral("remoteNotification");
+const QString kelvoAppDelegate::becomeActiveEvent = QStringLiteral("app_become_active");
+const QString kelvoAppDelegate::messengerLabelSuffix = QStringLiteral("&value1=from_fbmessenger");
 
 kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *parent)
-    : platform::ApplicationDelegate(parent), m_bundle(bundle) {}
+    : platform::ApplicationDelegate(parent), m_bundle(bundle) {
+    // Each new current group restarts the preview preload with its templates.
+    connect(this, &kelvoAppDelegate::currentGroupChanged, this,
+            [](const std::shared_ptr<Group> &group) {
+                ImageLoadingManager::defaultManager().preloadImages(group);
+            });
+}
 
-kelvoAppDelegate::~kelvoAppDelegate() = default;
+kelvoAppDelegate::~kelvoAppDelegate() {
+    if (m_providesScreenNames)
+        TWAnalitic::setScreenNameProvider({});
+}
+
+bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
+    TWAnalitic::createSession();
+    TWAnalitic::setScreenNameProvider([this] { return visibleScreenName(); });
+    m_providesScreenNames = true;
+    initializeLibraries();
+    registerRemoteNotificationsForApplication(platform::Application::shared());
+    startReachability();
+
+    const QString sourceKey = platform::Application::launchOptionsSourceApplicationKey;
+    if (launchOptions.contains(sourceKey))
+        setFromFacebookMessenger(launchOptions.value(sourceKey).toString() ==
+                                 platform::MessengerUrlHandler::messengerSourceApplication);
+
+    m_navigationController =
+        m_window ? qobject_cast<platform::NavigationController *>(m_window->rootViewController())
+                 : nullptr;
+    if (platform::NavigationController *navigation = m_navigationController) {
+        navigation->setViewControllers({std::make_shared<RootViewController>()}, false);
+        m_window->makeKeyAndVisible();
+    } else {
+        qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
+    }
+
+    return platform::SocialNetworkClient::shared().applicationDidFinishLaunching(launchOptions);
+}
+
+void kelvoAppDelegate::initializeLibraries() {
+    // The reporters' key is the bundle's identifier; what they return is not needed.
+    const QString reporterKey =
+        m_bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString();
+    platform::CrashReporter::start(reporterKey);
+    platform::TerminateReporter::start(reporterKey);
+    checkVersion();
+    setUpWebAnalytics();
+    RemoteSettings::startMonitoring();
+    m_messengerUrlHandler = std::make_unique<platform::MessengerUrlHandler>();
+    m_messengerUrlHandler->setDelegate(this);
+}
+
+void kelvoAppDelegate::setUpWebAnalytics() {
+    platform::ScreenViewTracker &tracker = platform::ScreenViewTracker::shared();
+    tracker.setDispatchInterval(analyticsDispatchSeconds);
+    tracker.setTrackingId(platform::ServiceSettings::shared().secret(
+        platform::ServiceSettings::Secret::AnalyticsTrackingId));
+}
+
+// The platform always offers user-notification settings: alert, sound and badge.
+void kelvoAppDelegate::registerRemoteNotificationsForApplication(
+    platform::Application &application) {
+    application.registerUserNotificationSettings(platform::Application::NotificationTypeAlert |
+                                                 platform::Application::NotificationTypeSound |
+                                                 platform::Application::NotificationTypeBadge);
+    application.registerForRemoteNotifications();
+}
+
+void kelvoAppDelegate::applicationDidBecomeActive() {
+    reloadLocalization();
+    CacheManager::deleteCachedRecentImages();
+    platform::SocialNetworkClient::shared().activateApp();
+    platform::Application::shared().setApplicationIconBadgeNumber(0);
+    randomize();
+    // Only a named screen is reported; another visible screen logs nothing.
+    const std::optional<QString> name = visibleScreenName();
+    if (!name)
+        return;
+    std::optional<QString> label;
+    if (!name->isEmpty())
+        label = m_fromFacebookMessenger ? *name + messengerLabelSuffix : *name;
+    TWAnalitic::sendAction(becomeActiveEvent, label);
+}
+
+// The hit counter draws its random numbers from rand().
+void kelvoAppDelegate::randomize() {
+    std::srand(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
+}
+
+void kelvoAppDelegate::applicationDidEnterBackground() {
+    // Scheduling the reminders and sending the push pull request come here, before the mark
+    // is cleared, once the local reminders and the push registration exist.
+    setFromFacebookMessenger(false);
+}
+
+bool kelvoAppDelegate::openURL(const QUrl &url, const QString &sourceApplication,
+                               const QVariant &annotation) {
+    if (m_messengerUrlHandler && m_messengerUrlHandler->canOpenURL(url, sourceApplication))
+        m_messengerUrlHandler->openURL(url, sourceApplication);
+    return platform::SocialNetworkClient::shared().openURL(url, sourceApplication, annotation);
+}
+
+void kelvoAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(
+    const QByteArray &deviceToken) {
+    recordNotificationAnswer(QStringLiteral("accept"));
+    setDeviceToken(platform::DeviceToken::description(deviceToken));
+    // The push check-in with this token is sent here, on every launch that delivers one,
+    // once the push registration exists.
+}
+
+void kelvoAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString &error) {
+    qInfo("No push token: %s", qPrintable(error));
+    recordNotificationAnswer(QStringLiteral("decline"));
+    setDeviceToken(QString());
+}
+
+void kelvoAppDelegate::recordNotificationAnswer(const QString &label) {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (defaults.hasValueForKey(remoteNotificationKey))
+        return;
+    TWAnalitic::sendAction(QStringLiteral("notification_request"), label);
+    defaults.setInteger(1, remoteNotificationKey);
+    defaults.synchronize();
+}
+
+void kelvoAppDelegate::messengerUrlHandlerDidReply(platform::MessengerUrlHandler &,
+                                                   const QVariantMap &) {
+    setFromFacebookMessenger(true);
+}
+
+void kelvoAppDelegate::messengerUrlHandlerOpenFromComposer(platform::MessengerUrlHandler &,
+                                                           const QVariantMap &) {
+    setFromFacebookMessenger(true);
+}
+
+void kelvoAppDelegate::messengerUrlHandlerDidCancel(platform::MessengerUrlHandler &,
+                                                    const QVariantMap &) {
+    setFromFacebookMessenger(false);
+}
+
+platform::Window *kelvoAppDelegate::window() const {
+    return m_window;
+}
+
+void kelvoAppDelegate::setWindow(platform::Window *window) {
+    m_window = window;
+}
+
+platform::NavigationController *kelvoAppDelegate::navigationController() const {
+    return m_navigationController;
+}
+
+std::optional<QString> kelvoAppDelegate::visibleScreenName() const {
+    const platform::NavigationController *navigation = m_navigationController;
+    if (!navigation)
+        return std::nullopt;
+    const auto *screen =
+        qobject_cast<const BaseViewController *>(navigation->visibleViewController());
+    if (!screen)
+        return std::nullopt;
+    return screen->screenName();
+}
 
 std::optional<kelvoAppDelegate::GroupList> kelvoAppDelegate::arrGroups() {
     if (!m_groups)
@@ -112,11 +290,7 @@ void kelvoAppDelegate::saveGroups() {
     if (!data)
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(*data);
-        file.commit();
-    }
+    platform::AtomicFileWriter::writeFile(path, *data);
 }
 
 void kelvoAppDelegate::checkVersion() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Components/MessengerUrlHandlerDelegate.h"
 #include "UI/ApplicationDelegate.h"
 
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -18,14 +20,20 @@ class Template;
 class TWSettings;
 
 namespace platform {
+class Application;
 class Bundle;
+class MessengerUrlHandler;
+class NavigationController;
 class Reachability;
+class Window;
 struct Notification;
 } // namespace platform
 
 // The application's delegate and holder of the state all screens share: the catalogue, the
 // current group and template, the quality profiles per network kind and the network status.
-class kelvoAppDelegate : public platform::ApplicationDelegate {
+// It starts the services at launch, shows the home screen and answers the life-cycle events.
+class kelvoAppDelegate : public platform::ApplicationDelegate,
+                         public platform::MessengerUrlHandlerDelegate {
     Q_OBJECT
 
 public:
@@ -37,6 +45,50 @@ public:
     static const QString catalogueFileName;
     static const QString edgeSettingsKey;
     static const QString wifiSettingsKey;
+    // The user default that records the first answer to the push registration.
+    static const QString remoteNotificationKey;
+    static const QString becomeActiveEvent;
+    static const QString messengerLabelSuffix;
+    static constexpr double analyticsDispatchSeconds = 30.0;
+
+    // The launch: the event log, the crash reporters, the version check, the screen-view
+    // tracker, the remote configuration, the Messenger URL handler, the push registration,
+    // the reachability monitors, the Messenger mark, the home screen in the window and last
+    // the social network's launch hook, whose answer is the launch's.
+    bool didFinishLaunchingWithOptions(const QVariantMap &launchOptions) override;
+    // Localizes the group titles, removes stale URL files, reports the activation to the
+    // social network, clears the badge, seeds rand() and logs "app_become_active" for a
+    // named visible screen.
+    void applicationDidBecomeActive() override;
+    void applicationDidEnterBackground() override;
+    // The Messenger handler takes its return URLs first; the social network's answer is the
+    // application's in every case.
+    bool openURL(const QUrl &url, const QString &sourceApplication,
+                 const QVariant &annotation) override;
+    // The first answer of an installation logs "notification_request" as "accept" or
+    // "decline"; later ones only set the token.
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const QString &error) override;
+
+    void messengerUrlHandlerDidReply(platform::MessengerUrlHandler &handler,
+                                     const QVariantMap &context) override;
+    void messengerUrlHandlerOpenFromComposer(platform::MessengerUrlHandler &handler,
+                                             const QVariantMap &context) override;
+    void messengerUrlHandlerDidCancel(platform::MessengerUrlHandler &handler,
+                                      const QVariantMap &context) override;
+
+    // The application window, whose root is a navigation controller; set before the launch.
+    platform::Window *window() const;
+    void setWindow(platform::Window *window);
+    // The window's root, stored at launch; null before.
+    platform::NavigationController *navigationController() const;
+    // Made at launch; null before.
+    platform::MessengerUrlHandler *messengerUrlHandler() const {
+        return m_messengerUrlHandler.get();
+    }
+    // The analytics name of the navigation controller's visible screen; nothing when that
+    // screen is not one of the named screens.
+    std::optional<QString> visibleScreenName() const;
 
     // The bundle is read for the catalogue, the version and the localized titles; it must
     // outlive the delegate.
@@ -93,6 +145,13 @@ signals:
     void currentGroupChanged(std::shared_ptr<Group> group);
 
 private:
+    void initializeLibraries();
+    void setUpWebAnalytics();
+    void registerRemoteNotificationsForApplication(platform::Application &application);
+    void randomize();
+    // Logs "notification_request" with the label once per installation.
+    void recordNotificationAnswer(const QString &label);
+
     void loadGroups();
     // Callers hold m_settingsMutex.
     void storeSettings(const SettingsMap &settings);
@@ -114,6 +173,11 @@ private:
     std::unique_ptr<platform::Reachability> m_hostReach;
     std::unique_ptr<platform::Reachability> m_internetReach;
     std::unique_ptr<platform::Reachability> m_wifiReach;
+
+    QPointer<platform::Window> m_window;
+    QPointer<platform::NavigationController> m_navigationController;
+    std::unique_ptr<platform::MessengerUrlHandler> m_messengerUrlHandler;
+    bool m_providesScreenNames = false;
 
     std::atomic<bool> m_fromFacebookMessenger{false};
     bool m_instagramPrefered = false;

@@ -6,7 +6,9 @@
 #include "UI/Application.h"
 
 #include <QColorSpace>
+#include <QCryptographicHash>
 #include <QGuiApplication>
+#include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QPainter>
 #include <QScreen>
@@ -258,4 +260,24 @@ bool Utility::makeIconForImagePath(const QString &imagePath, const QString &icon
     image.drawInRect(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
     painter.end();
     return Image(std::move(canvas), scale).writeJpegFile(iconPath, 0.9, error);
+}
+
+QString Utility::base64(const void *bytes, qint64 length) {
+    if (!bytes || length <= 0)
+        return {};
+    return QString::fromLatin1(
+        QByteArray::fromRawData(static_cast<const char *>(bytes), length).toBase64());
+}
+
+QString Utility::stringWithHexBytes(const void *bytes, qint64 length) {
+    if (!bytes || length <= 0)
+        return {};
+    return QString::fromLatin1(
+        QByteArray::fromRawData(static_cast<const char *>(bytes), length).toHex());
+}
+
+QString Utility::hMAC_SHA1FromString(const QString &message, const QString &key) {
+    const QByteArray digest =
+        QMessageAuthenticationCode::hash(message.toUtf8(), key.toUtf8(), QCryptographicHash::Sha1);
+    return stringWithHexBytes(digest.constData(), digest.size());
 }

@@ -50,4 +50,15 @@ public:
     // image cannot be read or the icon written; the icon file is then left as it was.
     static bool makeIconForImagePath(const QString &imagePath, const QString &iconPath,
                                      QString *error = nullptr);
+
+    // Digests and encodings of the processing road's signed requests.
+
+    // Standard base64 ("=" padding, no line breaks); empty for no bytes or a length below 1.
+    static QString base64(const void *bytes, qint64 length);
+    // Two lowercase hexadecimal digits per byte, in order; empty for a length below 1.
+    static QString stringWithHexBytes(const void *bytes, qint64 length);
+    // HMAC-SHA1 of the message keyed with the key, as 40 lowercase hexadecimal digits. Both
+    // texts are taken as UTF-8, which is their ASCII bytes when they are ASCII: a task that
+    // carries other characters is sent as UTF-8 and so is signed as the service reads it.
+    static QString hMAC_SHA1FromString(const QString &message, const QString &key);
 };

@@ -1,9 +1,8 @@
 #include "GifWriter.h"
 
 #include "ColorQuantizer.h"
+#include "Core/AtomicFileWriter.h"
 #include "ImageKernels.h"
-
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
@@ -131,12 +130,7 @@ bool GifWriter::write(const QString &path, const QList<QImage> &frames, const QL
     const QByteArray data = encode(frames, delaysMs, error);
     if (data.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return true;
+    return platform::AtomicFileWriter::writeFile(path, data, error);
 }
 
 } // namespace kelvoservice

@@ -1,10 +1,10 @@
 #include "PropertyList.h"
 
+#include "AtomicFileWriter.h"
 #include "PropertyListUid.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <plist/plist.h>
@@ -590,12 +590,7 @@ bool PropertyList::writeFile(const QString &path, const QVariant &value, Format 
     const auto data = toData(value, format, error);
     if (!data)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::writeFile(path, *data, error);
 }
 
 } // namespace platform

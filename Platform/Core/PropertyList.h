@@ -22,7 +22,8 @@ public:
                                             QString *error = nullptr);
 
     static std::optional<QVariant> readFile(const QString &path, QString *error = nullptr);
-    // Written to a temporary file beside the target, then renamed over it.
+    // Written to a temporary file beside the target, synced, then renamed over it; on
+    // failure the target stays as it was.
     static bool writeFile(const QString &path, const QVariant &value, Format format,
                           QString *error = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "CloudRecordStore.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Core/ServiceSettings.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -226,10 +226,10 @@ QString CloudRecordStore::save(CloudRecord record) const {
     object.insert(kCreatedKey, previous ? previous->created : nextCreationStamp());
     object.insert(kFieldsKey, QJsonObject::fromVariantMap(record.fields));
     const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    QString reason;
+    if (AtomicFileWriter::writeFile(path, data, &reason))
         return {};
-    return QStringLiteral("Cannot write the record %1: %2").arg(path, file.errorString());
+    return QStringLiteral("Cannot write the record: %1").arg(reason);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Pasteboard.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Core/MainQueue.h"
 
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -83,10 +83,10 @@ bool writeContent(const QString &path, const QJsonObject &content) {
     // Only this user's processes share the pasteboards.
     QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray data = QJsonDocument(content).toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    QString error;
+    if (AtomicFileWriter::writeFile(path, data, &error))
         return true;
-    qWarning("Pasteboard: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    qWarning("Pasteboard: %s", qPrintable(error));
     return false;
 }
 

@@ -1,11 +1,11 @@
 #include "DeviceToken.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "Core/HomeRoot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <array>
 
@@ -31,10 +31,10 @@ std::optional<QByteArray> DeviceToken::installationToken(QString *error) {
     std::array<quint32, length / sizeof(quint32)> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray token(reinterpret_cast<const char *>(words.data()), length);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(token) != length || !file.commit()) {
+    QString reason;
+    if (!AtomicFileWriter::writeFile(path, token, &reason)) {
         if (error)
-            *error = QStringLiteral("cannot keep the push token: %1").arg(file.errorString());
+            *error = QStringLiteral("cannot keep the push token: %1").arg(reason);
         return std::nullopt;
     }
     return token;

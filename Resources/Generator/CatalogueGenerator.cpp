@@ -4,13 +4,13 @@
 // the list of groups. A bad source is refused and the previous archive stays untouched.
 
 #include "CatalogueSource.h"
+#include "Core/AtomicFileWriter.h"
 #include "Core/KeyedArchiver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVariantList>
 
 #include <cstdio>
@@ -53,9 +53,7 @@ int main(int argc, char *argv[]) {
 
     if (!QDir().mkpath(QFileInfo(outputPath).absolutePath()))
         return refuse(QStringLiteral("cannot make the folder of %1").arg(outputPath));
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly) || output.write(*data) != data->size() ||
-        !output.commit())
-        return refuse(QStringLiteral("cannot write %1: %2").arg(outputPath, output.errorString()));
+    if (!platform::AtomicFileWriter::writeFile(outputPath, *data, &error))
+        return refuse(error);
     return 0;
 }

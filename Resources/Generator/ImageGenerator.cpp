@@ -3,8 +3,12 @@
 // the logos "1000.png" to "2500.png" (a "Kelvo" wordmark about a fifth of N wide on a
 // transparent background), the sample photos "sample_1.jpg" to "sample_3.jpg" (a
 // landscape, a face, a city at dusk; 1600x1200) and their icons "icon_1.jpg" to
-// "icon_3.jpg" (170 pixels on the longer side). Everything is drawn here from fixed seeds,
-// so every build makes the same files.
+// "icon_3.jpg" (170 pixels on the longer side), the premium navigation bars
+// "action_bar_deluxe*.png" (44 points high, one per screen width) and the home buttons
+// "ic_home.png" and "ic_home_deluxe.png" (32 points). Everything is drawn here from fixed
+// seeds, so every build makes the same files.
+
+#include "Core/AtomicFileWriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,7 +21,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +44,9 @@ bool save(const QImage &image, const QString &path, const char *format, int qual
                      qPrintable(writer.errorString()));
         return false;
     }
-    // Unbuffered, so that a write that fails is seen before the commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(data) != data.size() || !file.commit()) {
-        std::fprintf(stderr, "kelvo-image-generator: cannot write %s: %s\n", qPrintable(path),
-                     qPrintable(file.errorString()));
+    QString error;
+    if (!platform::AtomicFileWriter::writeFile(path, data, &error)) {
+        std::fprintf(stderr, "kelvo-image-generator: %s\n", qPrintable(error));
         return false;
     }
     return true;
@@ -292,6 +292,53 @@ QImage drawCity() {
     return image;
 }
 
+// The premium bar: brushed gold with a light top edge and a dark bottom edge.
+QImage drawDeluxeBar(int width) {
+    constexpr int kBarHeight = 44;
+    QImage bar(width, kBarHeight, QImage::Format_RGB32);
+    QPainter painter(&bar);
+    QLinearGradient gold(0, 0, 0, kBarHeight);
+    gold.setColorAt(0, QColor(250, 226, 160));
+    gold.setColorAt(0.5, QColor(226, 186, 104));
+    gold.setColorAt(1, QColor(190, 146, 66));
+    painter.fillRect(bar.rect(), gold);
+    // Fine streaks along the bar, as brushed metal shows them.
+    QRandomGenerator random(44);
+    for (int y = 1; y < kBarHeight - 1; ++y) {
+        painter.setPen(QColor(255, 255, 255, random.bounded(6, 22)));
+        const int start = random.bounded(width);
+        painter.drawLine(start, y, start + random.bounded(width / 4, width), y);
+    }
+    painter.fillRect(QRect(0, 0, width, 1), QColor(255, 244, 214));
+    painter.fillRect(QRect(0, kBarHeight - 1, width, 1), QColor(120, 86, 34));
+    return bar;
+}
+
+// A house outline in the bar's button colour on a transparent background.
+QImage drawHomeIcon(const QColor &colour) {
+    constexpr int kSide = 32;
+    QImage icon(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath roof;
+    roof.moveTo(5, 16);
+    roof.lineTo(16, 6);
+    roof.lineTo(27, 16);
+    painter.drawPath(roof);
+    QPainterPath walls;
+    walls.moveTo(9, 14);
+    walls.lineTo(9, 26);
+    walls.lineTo(23, 26);
+    walls.lineTo(23, 14);
+    painter.drawPath(walls);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(13.5, 18, 5, 8), 1, 1);
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -331,5 +378,18 @@ int main(int argc, char *argv[]) {
              ok;
         ++number;
     }
+
+    const QPair<QString, int> bars[] = {{QStringLiteral("action_bar_deluxe.png"), 320},
+                                        {QStringLiteral("action_bar_deluxe-667h.png"), 375},
+                                        {QStringLiteral("action_bar_deluxe-portrait.png"), 768},
+                                        {QStringLiteral("action_bar_deluxe-landscape.png"), 1024}};
+    for (const auto &[name, width] : bars)
+        ok = save(drawDeluxeBar(width), output.filePath(name), "png", -1) && ok;
+    ok = save(drawHomeIcon(QColor(204, 250, 255)), output.filePath(QStringLiteral("ic_home.png")),
+              "png", -1) &&
+         ok;
+    ok = save(drawHomeIcon(QColor(75, 50, 24)),
+              output.filePath(QStringLiteral("ic_home_deluxe.png")), "png", -1) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -1,11 +1,11 @@
 #include "LocalServiceFixture.h"
 
+#include "Core/AtomicFileWriter.h"
 #include "LocalService.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTest>
 
 namespace {
@@ -135,13 +135,7 @@ bool LocalServiceFixture::writeSettingsFile(const QString &file, QString *error)
         address.setPort(m_port);
         object.insert(platform::ServiceSettings::keyFor(service), address.toString());
     }
-    QSaveFile output(file);
-    const QByteArray data = QJsonDocument(object).toJson();
-    if (output.open(QIODevice::WriteOnly) && output.write(data) == data.size() && output.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("cannot write %1: %2").arg(file, output.errorString());
-    return false;
+    return platform::AtomicFileWriter::writeFile(file, QJsonDocument(object).toJson(), error);
 }
 
 bool LocalServiceFixture::useForSharedSettings(QString *error) {

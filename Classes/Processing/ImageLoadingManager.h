@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ImageLoadingHandler.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class Group;
+class ImageLoadingItem;
+
+namespace platform {
+class Bundle;
+class OperationQueue;
+} // namespace platform
+
+// Finds template previews by title (bundle, else the cache folder "Images", else the preview
+// host, whose answers are kept) and group previews (bundle only), and hands each image to
+// its callers on the main queue. At most kMaxConcurrentLoads template previews load at once.
+// Every method belongs to the main thread.
+class ImageLoadingManager {
+public:
+    static constexpr int kMaxConcurrentLoads = 15;
+
+    // The shared loader, over the main bundle. Its loads are stopped when the application
+    // object goes, before the network and the main queue go with it.
+    static ImageLoadingManager &defaultManager();
+
+    // Makes the cache folder when it is missing. The bundle must outlive the loader.
+    explicit ImageLoadingManager(const platform::Bundle &bundle);
+    ~ImageLoadingManager();
+    ImageLoadingManager(const ImageLoadingManager &) = delete;
+    ImageLoadingManager &operator=(const ImageLoadingManager &) = delete;
+
+    // Stops every template preview load and starts loading the previews of all the group's
+    // templates (none for no group) on a new queue. Previews no one waits for are dropped;
+    // one still awaited keeps its callers and is loaded again on the new queue.
+    void preloadImages(const std::shared_ptr<Group> &group);
+
+    // True when the preview is loaded already. For any title but an empty one, the handler
+    // is called on a later turn of the main queue once the image is there; a title whose
+    // last load found nothing is loaded again.
+    bool loadTemplatePreviewForName(const QString &title, const ImageLoadingHandler &handler);
+    // Calls the handler on the main queue with the bundle image "<name>.jpg", null when
+    // there is none. Nothing is cached; a preload does not stop these loads.
+    void loadGroupPreviewForName(const QString &name, const ImageLoadingHandler &handler);
+
+    // Every preview asked for or preloaded since the last preload, by title.
+    QHash<QString, std::shared_ptr<ImageLoadingItem>> images() const { return m_images; }
+    // The queue the template previews load on; none before the first request or preload.
+    platform::OperationQueue *operationQueue() const { return m_operationQueue.get(); }
+
+    // Cancels every load, waits for the running ones to stop and forgets every preview and
+    // its callers: the loader is as new.
+    void stopLoading();
+
+private:
+    platform::OperationQueue &queue();
+    static void queueLoad(platform::OperationQueue &queue, const platform::Bundle &bundle,
+                          const std::shared_ptr<ImageLoadingItem> &item);
+
+    const platform::Bundle &m_bundle;
+    QHash<QString, std::shared_ptr<ImageLoadingItem>> m_images;
+    std::unique_ptr<platform::OperationQueue> m_operationQueue;
+    std::unique_ptr<platform::OperationQueue> m_groupQueue;
+};

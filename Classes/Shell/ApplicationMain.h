@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class kelvoAppDelegate;
+
+namespace platform {
+class Window;
+} // namespace platform
+
+// The program's start: reads the command line, makes the application delegate and the main
+// window (a navigation controller as its root) and launches the application. It keeps both
+// for as long as it lives.
+class ApplicationMain {
+public:
+    ApplicationMain();
+    ~ApplicationMain();
+    ApplicationMain(const ApplicationMain &) = delete;
+    ApplicationMain &operator=(const ApplicationMain &) = delete;
+
+    // "--home DIR", "--settings FILE", "--idiom phone|tablet", and as launch options "--url
+    // URL" and "--source-application NAME". False with *error for a bad option or settings
+    // file; nothing is launched then. Once only.
+    bool start(const QStringList &arguments, QString *error = nullptr);
+
+    kelvoAppDelegate *delegate() const { return m_delegate.get(); }
+    platform::Window *window() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<platform::Window> m_window;
+    std::unique_ptr<kelvoAppDelegate> m_delegate;
+};

@@ -1,0 +1,308 @@
+// Renders the previews the bundle ships:
+//   kelvo-preview-generator CATALOGUE.json BUNDLE_FOLDER
+// The bundle folder must hold the sample photos already. Written there:
+// - the template previews of the first three groups (the phone's home pages), as
+//   "<title lower-cased, spaces as _>.jpg": the very previews kelvo-service answers for
+//   them, so a preview looks the same whether it comes from the bundle or the host;
+// - one group preview "<group name>.jpg" per group: the group's first template applied to a
+//   sample photo, or a drawn tile for a group without templates, with the group's title.
+// A catalogue or sample that cannot be used is refused; files already written stay whole.
+
+#include "CatalogueTemplate.h"
+#include "Core/AtomicFileWriter.h"
+#include "Core/Bundle.h"
+#include "Effects/CaptionPainter.h"
+#include "Effects/EffectRenderer.h"
+#include "PhotoFile.h"
+#include "PreviewStore.h"
+#include "ProcessingCatalogue.h"
+#include "SamplePhotos.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+
+namespace {
+
+// How many groups the phone shows as pages of template tiles.
+constexpr int kHomeGroups = 3;
+// The group tile's shape (147 x 183.75 points), at twice its size in points.
+const QSize kGroupPreviewSize(294, 368);
+constexpr int kGroupPreviewQuality = 80;
+
+struct CatalogueGroup {
+    QString name;
+    QString title;
+    QStringList templateTitles;
+};
+
+bool fail(const QString &message) {
+    std::fprintf(stderr, "kelvo-preview-generator: %s\n", qPrintable(message));
+    return false;
+}
+
+int refuse(const QString &message) {
+    fail(message);
+    return 1;
+}
+
+QString previewNameOf(const QString &title) {
+    CatalogueTemplate entry;
+    entry.title = title;
+    return entry.previewName();
+}
+
+std::optional<QList<CatalogueGroup>> readGroups(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QJsonArray groups =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("groups")).toArray();
+    QList<CatalogueGroup> result;
+    for (const QJsonValue &value : groups) {
+        const QJsonObject object = value.toObject();
+        CatalogueGroup group{object.value(QStringLiteral("name")).toString(),
+                             object.value(QStringLiteral("title")).toString(),
+                             {}};
+        // A group name becomes a file name in the bundle.
+        if (group.name.isEmpty() || group.name.contains(QLatin1Char('/')) ||
+            group.name.contains(QLatin1String(".."))) {
+            *error = QStringLiteral("%1: a group name \"%2\" that is no file name")
+                         .arg(path, group.name);
+            return std::nullopt;
+        }
+        for (const QJsonValue &entry : object.value(QStringLiteral("templates")).toArray())
+            group.templateTitles.append(entry.toObject().value(QStringLiteral("title")).toString());
+        result.append(group);
+    }
+    if (result.isEmpty()) {
+        *error = QStringLiteral("%1 holds no groups").arg(path);
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool writeJpeg(const QImage &image, const QString &path, int quality) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return fail(QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
+    QString error;
+    if (!platform::AtomicFileWriter::writeFile(path, data, &error))
+        return fail(error);
+    return true;
+}
+
+// The template's look on the samples, as kelvo-service draws it, at a size for the tile.
+std::optional<QImage> renderTemplate(const CatalogueTemplate &chosen, const SamplePhotos &samples,
+                                     QString *error) {
+    using kelvoservice::EffectRequest;
+    EffectRequest request;
+    request.resultSize = 2 * kGroupPreviewSize.height();
+    int count = chosen.mphotosstrong > 0 ? chosen.mphotosstrong : chosen.maxPhotos;
+    if (chosen.isCaricature) {
+        request.method = EffectRequest::Method::Caricature;
+        request.caricatureType = chosen.templateId;
+        request.cropPortrait = true;
+        count = 1;
+    } else {
+        request.effect = chosen.effect;
+        request.frameColor = chosen.frameColor;
+    }
+    for (int i = 0; i < count; ++i) {
+        // The face is the second sample; a collage cycles through all three.
+        const int number = chosen.isCaricature ? 2 : i % SamplePhotos::kCount + 1;
+        const QImage photo = PhotoFile::read(samples.filePath(number), 2 * request.resultSize);
+        if (photo.isNull()) {
+            *error = QStringLiteral("no sample photo %1 in the bundle").arg(number);
+            return std::nullopt;
+        }
+        request.photos.append({photo, QString(), 0.0});
+    }
+    const std::optional<kelvoservice::RenderedEffect> rendered =
+        kelvoservice::EffectRenderer::render(request, error);
+    if (!rendered)
+        return std::nullopt;
+    return rendered->image();
+}
+
+// The picture cut to the tile's shape around its middle.
+QImage fillTile(const QImage &picture) {
+    const QImage scaled =
+        picture.scaled(kGroupPreviewSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPoint offset((scaled.width() - kGroupPreviewSize.width()) / 2,
+                        (scaled.height() - kGroupPreviewSize.height()) / 2);
+    return scaled.copy(QRect(offset, kGroupPreviewSize)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The mark of a group without templates, in white on a rounded square.
+void drawMark(QPainter &painter, const QString &groupName, const QRectF &box) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 60));
+    painter.drawRoundedRect(box, box.width() * 0.22, box.width() * 0.22);
+    const QRectF inner = box.adjusted(box.width() * 0.22, box.height() * 0.22, -box.width() * 0.22,
+                                      -box.height() * 0.22);
+    painter.setBrush(Qt::white);
+    if (groupName == QLatin1String("editor")) {
+        // Three sliders.
+        painter.setPen(QPen(Qt::white, inner.height() * 0.07, Qt::SolidLine, Qt::RoundCap));
+        const qreal knobs[] = {0.3, 0.7, 0.45};
+        for (int row = 0; row < 3; ++row) {
+            const qreal y = inner.top() + inner.height() * (0.15 + 0.35 * row);
+            painter.drawLine(QPointF(inner.left(), y), QPointF(inner.right(), y));
+            painter.drawEllipse(QPointF(inner.left() + inner.width() * knobs[row], y),
+                                inner.width() * 0.09, inner.width() * 0.09);
+        }
+    } else if (groupName == QLatin1String("stickers")) {
+        // A five-pointed star.
+        QPainterPath star;
+        const QPointF centre = inner.center();
+        const qreal outer = inner.width() / 2;
+        for (int point = 0; point < 10; ++point) {
+            const qreal radius = point % 2 == 0 ? outer : outer * 0.45;
+            const qreal angle = -std::numbers::pi / 2 + point * std::numbers::pi / 5;
+            const QPointF corner(centre.x() + radius * std::cos(angle),
+                                 centre.y() + radius * std::sin(angle));
+            if (point == 0)
+                star.moveTo(corner);
+            else
+                star.lineTo(corner);
+        }
+        star.closeSubpath();
+        painter.drawPath(star);
+    } else {
+        // Four application tiles.
+        const qreal gap = inner.width() * 0.12;
+        const qreal side = (inner.width() - gap) / 2;
+        for (int cell = 0; cell < 4; ++cell) {
+            const QRectF tile(inner.left() + (cell % 2) * (side + gap),
+                              inner.top() + (cell / 2) * (side + gap), side, side);
+            painter.drawRoundedRect(tile, side * 0.25, side * 0.25);
+        }
+    }
+}
+
+QImage drawSpecialTile(const QString &groupName) {
+    QColor top(40, 120, 200);
+    QColor bottom(20, 60, 130);
+    if (groupName == QLatin1String("stickers")) {
+        top = QColor(250, 120, 140);
+        bottom = QColor(240, 150, 60);
+    } else if (groupName != QLatin1String("editor")) {
+        top = QColor(130, 80, 200);
+        bottom = QColor(60, 40, 120);
+    }
+    QImage tile(kGroupPreviewSize, QImage::Format_RGB32);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, 0, tile.height());
+    background.setColorAt(0, top);
+    background.setColorAt(1, bottom);
+    painter.fillRect(tile.rect(), background);
+    const qreal side = tile.width() * 0.55;
+    drawMark(painter, groupName,
+             QRectF((tile.width() - side) / 2, tile.height() * 0.38 - side / 2, side, side));
+    return tile;
+}
+
+bool writeGroupPreview(const CatalogueGroup &group, const ProcessingCatalogue &catalogue,
+                       const SamplePhotos &samples, const QDir &output) {
+    QImage tile;
+    if (group.templateTitles.isEmpty()) {
+        tile = drawSpecialTile(group.name);
+    } else {
+        const QString first = group.templateTitles.first();
+        const std::optional<CatalogueTemplate> chosen =
+            catalogue.templateForPreview(previewNameOf(first));
+        if (!chosen)
+            return fail(
+                QStringLiteral("group \"%1\": no template \"%2\" to draw").arg(group.name, first));
+        QString error;
+        const std::optional<QImage> picture = renderTemplate(*chosen, samples, &error);
+        if (!picture)
+            return fail(QStringLiteral("group \"%1\": %2").arg(group.name, error));
+        tile = fillTile(*picture);
+    }
+    QString error;
+    if (!kelvoservice::CaptionPainter::draw(tile, group.title, &error))
+        return fail(QStringLiteral("group \"%1\": %2").arg(group.name, error));
+    return writeJpeg(tile, output.filePath(group.name + QStringLiteral(".jpg")),
+                     kGroupPreviewQuality);
+}
+
+bool writeTemplatePreviews(const CatalogueGroup &group, const PreviewStore &previews,
+                           const QDir &output) {
+    bool ok = true;
+    for (const QString &title : group.templateTitles) {
+        const QString name = previewNameOf(title);
+        QString error;
+        const std::optional<QByteArray> data = previews.preview(name, &error);
+        if (!data) {
+            ok = fail(QStringLiteral("preview %1: %2").arg(name, error));
+            continue;
+        }
+        if (!platform::AtomicFileWriter::writeFile(output.filePath(name), *data, &error))
+            ok = fail(error);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // Captions need a font database, which needs a platform; no screen is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: kelvo-preview-generator CATALOGUE.json BUNDLE_FOLDER\n");
+        return 2;
+    }
+    const QString cataloguePath = arguments.at(1);
+    const QDir output(arguments.at(2));
+
+    QString error;
+    const std::optional<QList<CatalogueGroup>> groups = readGroups(cataloguePath, &error);
+    if (!groups)
+        return refuse(error);
+    const std::optional<ProcessingCatalogue> catalogue =
+        ProcessingCatalogue::load(cataloguePath, &error);
+    if (!catalogue)
+        return refuse(error);
+    const platform::Bundle bundle(output.path());
+    const SamplePhotos samples(bundle);
+    // The store keeps what it renders; here only the bundle keeps it.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return refuse(QStringLiteral("no temporary folder: %1").arg(scratch.errorString()));
+    const PreviewStore previews(*catalogue, samples, scratch.path());
+
+    bool ok = true;
+    for (qsizetype index = 0; index < groups->size(); ++index) {
+        const CatalogueGroup &group = groups->at(index);
+        if (index < kHomeGroups)
+            ok = writeTemplatePreviews(group, previews, output) && ok;
+        ok = writeGroupPreview(group, *catalogue, samples, output) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+// A user's pointer on a shown window: presses, moves and releases go to the window, which
+// hands them to the widget under the pointer (and later to the one that took the press), as
+// the desktop would. Points are in the coordinates the widget had when the finger went down,
+// so a drag keeps its course while the content moves under it. Each step is `stepMs` later
+// on the events' clock; nothing actually waits.
+class Finger {
+public:
+    explicit Finger(QWidget *widget);
+
+    void press(QPoint point);
+    void moveTo(QPoint point, int stepMs = 1);
+    void release(int stepMs = 1);
+
+    void tap(QPoint point);
+    // From `from` to `to` in equal steps, then lifted where it stopped.
+    void drag(QPoint from, QPoint to, int steps = 10, int stepMs = 1);
+    // Turns the wheel over `point` by `angleDelta` (120 is one notch; positive turns up or
+    // left). The event goes to the widget under the point and up through its parents until
+    // one takes it; answers whether one did.
+    bool wheel(QPoint point, QPoint angleDelta);
+
+private:
+    QPoint inWindow(QPoint point) const;
+
+    QPointer<QWidget> m_widget;
+    QPoint m_origin;
+    QPoint m_at;
+};

@@ -1,0 +1,561 @@
+#include "EventLogFixture.h"
+
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
+#include "Components/CrashReporter.h"
+#include "Components/MessengerUrlHandler.h"
+#include "Components/ScreenViewTracker.h"
+#include "Components/SocialNetworkClient.h"
+#include "Components/TerminateReporter.h"
+#include "Core/Bundle.h"
+#include "Core/Device.h"
+#include "Core/HomeRoot.h"
+#include "Core/MainQueue.h"
+#include "Core/UserDefaults.h"
+#include "Services/Reachability.h"
+#include "Shell/ApplicationMain.h"
+#include "Shell/RootViewController.h"
+#include "Shell/TWAnalitic.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/DeviceToken.h"
+#include "UI/NavigationController.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+using platform::Application;
+using platform::UserDefaults;
+using State = platform::Application::State;
+
+namespace {
+
+const QString messenger = QStringLiteral("com.facebook.Messenger");
+
+UserDefaults &defaults() {
+    return UserDefaults::standard();
+}
+
+// What the launch had done when one of its steps ran.
+struct LaunchSnapshot {
+    bool taken = false;
+    bool windowVisible = false;
+    bool windowIsKey = false;
+    QStringList screens;
+    bool versionStored = false;
+    bool staleDefaultsRemoved = false;
+    int notificationTypes = 0;
+    bool monitorsStarted = false;
+    bool messengerHandlerMade = false;
+    bool fromMessenger = false;
+    bool trackerReady = false;
+    bool reportersStarted = false;
+};
+
+// Takes a snapshot when the window is first shown.
+class ShowWatcher : public QObject {
+public:
+    std::function<void()> onShow;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && onShow && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow()) {
+            onShow();
+            onShow = nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void launchRunsItsStepsInOrder();
+    void launchShowsTheHomeScreen_data();
+    void launchShowsTheHomeScreen();
+    void activationLogsTheVisibleScreen_data();
+    void activationLogsTheVisibleScreen();
+    void activationRefreshesWithoutNamedScreen();
+    void messengerMarkLastsUntilBackground_data();
+    void messengerMarkLastsUntilBackground();
+    void incomingUrls_data();
+    void incomingUrls();
+    void urlInLaunchOptions();
+    void tokenAnswers_data();
+    void tokenAnswers();
+
+private:
+    // Starts the application as the program does, against the test's service and home.
+    bool launch(const QStringList &extraArguments = {});
+    // Ends the running application as the process would, keeping its home.
+    void quit();
+    kelvoAppDelegate *delegate() const { return m_program->delegate(); }
+    // The events of that action kelvo-service has received, once everything logged so far
+    // has arrived.
+    QList<ServiceRequest> events(const QString &action);
+    // The registration answers on a later turn of the main loop than the launch.
+    void waitForTokenAnswer();
+    bool goToBackground();
+    bool becomeActive();
+    QString bundleVersion() const;
+
+    std::unique_ptr<EventLogFixture> m_fixture;
+    std::unique_ptr<ApplicationMain> m_program;
+    QString m_settingsFile;
+    QList<QUrl> m_opened;
+};
+
+void StartupTest::initTestCase() {
+    platform::Reachability::setRealBackendsEnabled(false);
+    platform::Animation::setInstant(true);
+}
+
+void StartupTest::init() {
+    m_fixture = std::make_unique<EventLogFixture>();
+    QVERIFY2(m_fixture->isReady(), qPrintable(m_fixture->errorString()));
+    m_settingsFile = m_fixture->scratchPath(QStringLiteral("ServiceSettings.json"));
+    QString error;
+    QVERIFY2(m_fixture->service().writeSettingsFile(m_settingsFile, &error), qPrintable(error));
+    m_opened.clear();
+    Application::shared().setUrlOpener([this](const QUrl &url) {
+        m_opened.append(url);
+        return true;
+    });
+}
+
+void StartupTest::cleanup() {
+    m_program.reset();
+    Application::shared().enterState(State::Inactive);
+    Application::shared().setApplicationIconBadgeNumber(0);
+    Application::shared().setUrlOpener({});
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    m_fixture.reset();
+}
+
+bool StartupTest::launch(const QStringList &extraArguments) {
+    m_program = std::make_unique<ApplicationMain>();
+    QString error;
+    const QStringList arguments =
+        QStringList{QStringLiteral("kelvo"), QStringLiteral("--home"), platform::HomeRoot::path(),
+                    QStringLiteral("--settings"), m_settingsFile} +
+        extraArguments;
+    if (!m_program->start(arguments, &error)) {
+        qWarning("launch failed: %s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void StartupTest::quit() {
+    m_program.reset();
+    Application::shared().enterState(State::Inactive);
+    TWAnalitic::endSession();
+}
+
+QList<ServiceRequest> StartupTest::events(const QString &action) {
+    const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
+    TWAnalitic::waitForPendingEvents();
+    if (!m_fixture->event(marker))
+        qWarning("the marker event did not arrive");
+    QList<ServiceRequest> found;
+    for (const ServiceRequest &request : m_fixture->events()) {
+        if (EventLogFixture::item(request, QStringLiteral("e_action")) == action)
+            found << request;
+    }
+    return found;
+}
+
+void StartupTest::waitForTokenAnswer() {
+    bool later = false;
+    platform::MainQueue::async([&later] { later = true; });
+    QTRY_VERIFY(later);
+}
+
+// The user minimizes the window.
+bool StartupTest::goToBackground() {
+    m_program->window()->showMinimized();
+    return QTest::qWaitFor(
+        [] { return Application::shared().applicationState() == State::Background; });
+}
+
+// The user brings the window back.
+bool StartupTest::becomeActive() {
+    platform::Window *window = m_program->window();
+    window->showNormal();
+    window->activateWindow();
+    return QTest::qWaitFor(
+        [] { return Application::shared().applicationState() == State::Active; });
+}
+
+QString StartupTest::bundleVersion() const {
+    return platform::Bundle::main()
+        .objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion"))
+        .toString();
+}
+
+void StartupTest::launchRunsItsStepsInOrder() {
+    // An installation that last ran another version, with a configuration id stored then.
+    defaults().setObject(QStringLiteral("1"), QStringLiteral("VersionNumberKey"));
+    defaults().setInteger(77, QStringLiteral("kGroupsConfigId"));
+    defaults().setInteger(3, QStringLiteral("PopupVisible"));
+
+    LaunchSnapshot atShow;
+    LaunchSnapshot atHook;
+    const auto snapshot = [this](LaunchSnapshot &shot) {
+        kelvoAppDelegate *appDelegate = delegate();
+        platform::Window *window = m_program->window();
+        shot.taken = true;
+        shot.windowVisible = window->isVisible();
+        shot.windowIsKey = Application::shared().keyWindow() == window;
+        if (platform::NavigationController *navigation = appDelegate->navigationController()) {
+            for (const auto &screen : navigation->viewControllers())
+                shot.screens << QString::fromLatin1(screen->metaObject()->className());
+        }
+        shot.versionStored =
+            defaults().stringForKey(QStringLiteral("VersionNumberKey")) == bundleVersion();
+        shot.staleDefaultsRemoved = !defaults().hasValueForKey(QStringLiteral("PopupVisible"));
+        shot.notificationTypes = Application::shared().currentUserNotificationTypes();
+        shot.monitorsStarted =
+            appDelegate->hostReach() && appDelegate->internetReach() && appDelegate->wifiReach();
+        shot.messengerHandlerMade = appDelegate->messengerUrlHandler() &&
+                                    appDelegate->messengerUrlHandler()->delegate() == appDelegate;
+        shot.fromMessenger = appDelegate->fromFacebookMessenger();
+        platform::ScreenViewTracker &tracker = platform::ScreenViewTracker::shared();
+        shot.trackerReady =
+            tracker.dispatchInterval() == 30.0 &&
+            tracker.trackingId() == m_fixture->service().settings().secret(
+                                        platform::ServiceSettings::Secret::AnalyticsTrackingId);
+        shot.reportersStarted =
+            platform::CrashReporter::reportPath().startsWith(platform::HomeRoot::path()) &&
+            platform::TerminateReporter::reportPath().startsWith(platform::HomeRoot::path());
+    };
+
+    ShowWatcher watcher;
+    watcher.onShow = [&] { snapshot(atShow); };
+    QObject context;
+    connect(&platform::SocialNetworkClient::shared(), &platform::SocialNetworkClient::launched,
+            &context, [&] { snapshot(atHook); });
+    // The window exists only inside the launch: watch every object for its first show.
+    qApp->installEventFilter(&watcher);
+    QVERIFY(launch({QStringLiteral("--source-application"), messenger}));
+    qApp->removeEventFilter(&watcher);
+
+    // The window is shown after everything up to the Messenger mark.
+    QVERIFY(atShow.taken);
+    QVERIFY(atShow.windowIsKey);
+    QCOMPARE(atShow.screens, QStringList{QStringLiteral("RootViewController")});
+    QVERIFY(atShow.versionStored);
+    QVERIFY(atShow.staleDefaultsRemoved);
+    QVERIFY(atShow.reportersStarted);
+    QVERIFY(atShow.trackerReady);
+    QVERIFY(atShow.messengerHandlerMade);
+    QCOMPARE(atShow.notificationTypes, Application::NotificationTypeAlert |
+                                           Application::NotificationTypeSound |
+                                           Application::NotificationTypeBadge);
+    QVERIFY(atShow.monitorsStarted);
+    QVERIFY(atShow.fromMessenger);
+    // The social network's hook comes last, with the window on screen.
+    QVERIFY(atHook.taken);
+    QVERIFY(atHook.windowVisible);
+    QVERIFY(atHook.windowIsKey);
+    QCOMPARE(atHook.screens, atShow.screens);
+
+    // The event log was made before the version check removed the configuration id: the
+    // first visit still carries the id it read.
+    const QList<ServiceRequest> firstVisit = events(QStringLiteral("new_user_first_visit"));
+    QCOMPARE(firstVisit.size(), 1);
+    QCOMPARE(EventLogFixture::item(firstVisit.first(), QStringLiteral("config_id")),
+             QStringLiteral("77"));
+    QVERIFY(!defaults().hasValueForKey(QStringLiteral("kGroupsConfigId")));
+
+    // The token comes after the launch, through the registration it started.
+    QTRY_VERIFY(!delegate()->deviceToken().isEmpty());
+
+    // The home screen's view reaches the analytics service through the tracker made at
+    // launch.
+    platform::ScreenViewTracker &tracker = platform::ScreenViewTracker::shared();
+    tracker.dispatch();
+    QVERIFY(m_fixture->service().waitForRequests(QStringLiteral("/collect"), 1));
+    QTRY_VERIFY(!tracker.isDispatching());
+    const ServiceRequest view = m_fixture->service().requests(QStringLiteral("/collect")).first();
+    QCOMPARE(QUrlQuery(QString::fromUtf8(view.body)).queryItemValue(QStringLiteral("cd")),
+             RootViewController::analyticsName);
+}
+
+void StartupTest::launchShowsTheHomeScreen_data() {
+    QTest::addColumn<QString>("idiom");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("phone") << "phone" << QSize(320, 568);
+    QTest::newRow("tablet") << "tablet" << QSize(768, 1024);
+}
+
+void StartupTest::launchShowsTheHomeScreen() {
+    QFETCH(QString, idiom);
+    QFETCH(QSize, windowSize);
+
+    QSignalSpy launched(&platform::SocialNetworkClient::shared(),
+                        &platform::SocialNetworkClient::launched);
+    QVERIFY(launch({QStringLiteral("--idiom"), idiom}));
+    QCOMPARE(launched.size(), 1);
+
+    platform::Window *window = m_program->window();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->size(), windowSize);
+    platform::NavigationController *navigation = delegate()->navigationController();
+    QVERIFY(navigation);
+    QCOMPARE(window->rootViewController(), navigation);
+    QCOMPARE(navigation->viewControllers().size(), 1);
+    auto *home = qobject_cast<RootViewController *>(navigation->topViewController());
+    QVERIFY(home);
+    QVERIFY(home->isAppeared());
+    QCOMPARE(home->screenName(), std::optional<QString>(RootViewController::analyticsName));
+    // Loading the home screen loaded the catalogue.
+    QVERIFY(delegate()->arrGroups().has_value());
+    QVERIFY(!delegate()->arrGroups()->isEmpty());
+}
+
+void StartupTest::activationLogsTheVisibleScreen_data() {
+    QTest::addColumn<QStringList>("launchOptions");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value1");
+
+    QTest::newRow("plain launch") << QStringList() << "home"
+                                  << "";
+    QTest::newRow("launch from Messenger")
+        << QStringList{"--source-application", messenger} << "home"
+        << "from_fbmessenger";
+    QTest::newRow("launch from another application")
+        << QStringList{"--source-application", "com.example.browser"} << "home"
+        << "";
+}
+
+void StartupTest::activationLogsTheVisibleScreen() {
+    QFETCH(QStringList, launchOptions);
+    QFETCH(QString, label);
+    QFETCH(QString, value1);
+
+    QVERIFY(launch(launchOptions));
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+    const QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(EventLogFixture::item(active.first(), QStringLiteral("e_value")), label);
+    QCOMPARE(EventLogFixture::item(active.first(), QStringLiteral("value1")), value1);
+    QCOMPARE(QUrlQuery(active.first().query).hasQueryItem(QStringLiteral("value1")),
+             !value1.isEmpty());
+}
+
+// A screen that is not one of the named ones skips only the event.
+void StartupTest::activationRefreshesWithoutNamedScreen() {
+    QVERIFY(launch());
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+    QVERIFY(goToBackground());
+
+    // Over the home screen, a navigation controller is presented, as a mail sheet would be.
+    platform::NavigationController *navigation = delegate()->navigationController();
+    auto sheet = std::make_shared<platform::NavigationController>(
+        std::make_shared<platform::ViewController>());
+    navigation->presentViewController(sheet, false);
+    QCOMPARE(navigation->visibleViewController(), sheet.get());
+
+    // The stale URL files of the recent photos, a day and more old.
+    const QString previews =
+        CacheManager::pathToCacheFolder(QStringLiteral("RecentImagesPreviews"));
+    QVERIFY(QDir().mkpath(previews));
+    const QString urlFile = QDir(previews).filePath(QStringLiteral("a1b2.jpg.url_state1"));
+    const QString preview = QDir(previews).filePath(QStringLiteral("a1b2.jpg"));
+    for (const QString &path : {urlFile, preview}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const timespec twoDaysAgo{QDateTime::currentSecsSinceEpoch() - 2 * 86400, 0};
+    const timespec times[2] = {twoDaysAgo, twoDaysAgo};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(previews).constData(), times, 0), 0);
+
+    // A group title changed since the last localization, and a badge on the icon.
+    const std::shared_ptr<Group> group = delegate()->arrGroups()->first();
+    const QString title = group->title();
+    group->setTitle(QStringLiteral("stale title"));
+    Application::shared().setApplicationIconBadgeNumber(4);
+
+    const int before = events(kelvoAppDelegate::becomeActiveEvent).size();
+    QSignalSpy activated(&platform::SocialNetworkClient::shared(),
+                         &platform::SocialNetworkClient::activated);
+    QVERIFY(becomeActive());
+
+    QCOMPARE(events(kelvoAppDelegate::becomeActiveEvent).size(), before);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(Application::shared().applicationIconBadgeNumber(), 0);
+    QCOMPARE(group->title(), title);
+    QVERIFY(!QFile::exists(urlFile));
+    QVERIFY(QFile::exists(preview));
+
+    // Back on the home screen, the next activation is logged again.
+    navigation->dismissViewController(false);
+    QVERIFY(goToBackground());
+    QVERIFY(becomeActive());
+    QCOMPARE(events(kelvoAppDelegate::becomeActiveEvent).size(), before + 1);
+}
+
+void StartupTest::messengerMarkLastsUntilBackground_data() {
+    QTest::addColumn<QString>("returnPath");
+    QTest::addColumn<bool>("markAfterReturn");
+    QTest::newRow("no return") << "" << false;
+    QTest::newRow("reply") << "reply" << true;
+    QTest::newRow("open from the composer") << "composer" << true;
+    QTest::newRow("cancel") << "cancel" << false;
+}
+
+void StartupTest::messengerMarkLastsUntilBackground() {
+    QFETCH(QString, returnPath);
+    QFETCH(bool, markAfterReturn);
+
+    QVERIFY(launch({QStringLiteral("--source-application"), messenger}));
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+    QVERIFY(delegate()->fromFacebookMessenger());
+
+    QVERIFY(goToBackground());
+    QVERIFY(!delegate()->fromFacebookMessenger());
+    if (!returnPath.isEmpty()) {
+        // Messenger sends the user back through its return URL, which the desktop hands over.
+        const QUrl back(QStringLiteral("fbkelvo://messenger/%1?thread=5").arg(returnPath));
+        QVERIFY(Application::shared().handleOpenURL(back, messenger));
+    }
+    QCOMPARE(delegate()->fromFacebookMessenger(), markAfterReturn);
+    QVERIFY(becomeActive());
+
+    const QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(active.size(), 2);
+    QCOMPARE(EventLogFixture::item(active.first(), QStringLiteral("value1")),
+             QStringLiteral("from_fbmessenger"));
+    QCOMPARE(EventLogFixture::item(active.last(), QStringLiteral("e_value")),
+             QStringLiteral("home"));
+    QCOMPARE(QUrlQuery(active.last().query).hasQueryItem(QStringLiteral("value1")),
+             markAfterReturn);
+}
+
+void StartupTest::incomingUrls_data() {
+    QTest::addColumn<bool>("launchedFromMessenger");
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("markAfter");
+
+    QTest::newRow("Messenger reply")
+        << false << QUrl("fbkelvo://messenger/reply") << messenger << true << true;
+    QTest::newRow("Messenger composer")
+        << false << QUrl("fbkelvo://messenger/composer?user=9") << messenger << true << true;
+    QTest::newRow("Messenger cancel")
+        << true << QUrl("fbkelvo://messenger/cancel") << messenger << true << false;
+    // Not the Messenger handler's, still the social network's.
+    QTest::newRow("reply URL from another application")
+        << false << QUrl("fbkelvo://messenger/reply") << "com.example.other" << true << false;
+    QTest::newRow("the social network's return")
+        << true << QUrl("fbkelvo://authorize#access_token=x") << "com.facebook.Facebook" << true
+        << true;
+    QTest::newRow("a URL nobody takes")
+        << false << QUrl("https://www.example.com/page") << "com.example.other" << false << false;
+}
+
+void StartupTest::incomingUrls() {
+    QFETCH(bool, launchedFromMessenger);
+    QFETCH(QUrl, url);
+    QFETCH(QString, source);
+    QFETCH(bool, answer);
+    QFETCH(bool, markAfter);
+
+    QVERIFY(launch(launchedFromMessenger
+                       ? QStringList{QStringLiteral("--source-application"), messenger}
+                       : QStringList()));
+    QCOMPARE(delegate()->fromFacebookMessenger(), launchedFromMessenger);
+    QSignalSpy offered(&platform::SocialNetworkClient::shared(),
+                       &platform::SocialNetworkClient::urlOffered);
+
+    QCOMPARE(Application::shared().handleOpenURL(url, source), answer);
+    QCOMPARE(delegate()->fromFacebookMessenger(), markAfter);
+    // Every URL reaches the social network, after the Messenger handler.
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().value(0).toUrl(), url);
+    QCOMPARE(offered.first().value(1).toString(), source);
+    QVERIFY(m_opened.isEmpty());
+}
+
+// A return URL that starts the application is handled once the launch is done.
+void StartupTest::urlInLaunchOptions() {
+    QSignalSpy offered(&platform::SocialNetworkClient::shared(),
+                       &platform::SocialNetworkClient::urlOffered);
+    QVERIFY(launch({QStringLiteral("--url"), QStringLiteral("fbkelvo://messenger/cancel"),
+                    QStringLiteral("--source-application"), messenger}));
+    QCOMPARE(offered.size(), 1);
+    QVERIFY(!delegate()->fromFacebookMessenger());
+}
+
+void StartupTest::tokenAnswers_data() {
+    QTest::addColumn<bool>("tokenAvailable");
+    QTest::addColumn<bool>("answeredBefore");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("first answer: accept") << true << false << "accept";
+    QTest::newRow("later launch with a token") << true << true << "";
+    QTest::newRow("first answer: decline") << false << false << "decline";
+    QTest::newRow("later launch without a token") << false << true << "";
+}
+
+void StartupTest::tokenAnswers() {
+    QFETCH(bool, tokenAvailable);
+    QFETCH(bool, answeredBefore);
+    QFETCH(QString, label);
+
+    const QString tokenPath =
+        QDir(platform::HomeRoot::preferencesDirectory()).filePath(platform::DeviceToken::fileName);
+    if (!tokenAvailable) {
+        // A folder where the token is kept: the registration fails.
+        QVERIFY(QDir().mkpath(tokenPath));
+    }
+    if (answeredBefore) {
+        // The installation's first launch, with its answer, then a second launch.
+        QVERIFY(launch());
+        waitForTokenAnswer();
+        QCOMPARE(events(QStringLiteral("notification_request")).size(), 1);
+        quit();
+        m_fixture->service().clearRequests();
+    }
+
+    QVERIFY(launch());
+    waitForTokenAnswer();
+    QCOMPARE(defaults().integerForKey(kelvoAppDelegate::remoteNotificationKey), 1);
+    const QList<ServiceRequest> answers = events(QStringLiteral("notification_request"));
+    if (label.isEmpty()) {
+        QCOMPARE(answers.size(), 0);
+    } else {
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(EventLogFixture::item(answers.first(), QStringLiteral("e_value")), label);
+    }
+    if (tokenAvailable) {
+        QFile kept(tokenPath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(delegate()->deviceToken(), platform::DeviceToken::description(kept.readAll()));
+    } else {
+        QVERIFY(delegate()->deviceToken().isEmpty());
+    }
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
