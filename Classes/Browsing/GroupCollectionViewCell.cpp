@@ -1,0 +1,119 @@
+#include "GroupCollectionViewCell.h"
+
+#include "TileImage.h"
+
+#include "Processing/ImageLoadingManager.h"
+#include "Shell/TWAnalitic.h"
+#include "UI/Application.h"
+#include "UI/Image.h"
+
+#include <QLabel>
+#include <QPointer>
+
+const QString GroupCollectionViewCell::reuseIdentifier =
+    QStringLiteral("kGroupCollectionViewCellIdentifier");
+
+namespace {
+constexpr int kTitleHeight = 22;
+constexpr int kBadgeSide = 32;
+} // namespace
+
+GroupCollectionViewCell::GroupCollectionViewCell(QWidget *parent)
+    : platform::CollectionViewCell(parent), m_frameView(new QWidget(contentView())),
+      m_groupPreview(new QLabel(m_frameView)), m_badgeImageView(new QLabel(m_frameView)),
+      m_groupTitle(new QLabel(m_frameView)), m_groupCounter(new QLabel(m_frameView)) {
+    m_frameView->setObjectName(QStringLiteral("frameView"));
+    m_frameView->setAttribute(Qt::WA_StyledBackground);
+    m_groupPreview->setScaledContents(true);
+    m_badgeImageView->setScaledContents(true);
+    m_groupTitle->setAlignment(Qt::AlignCenter);
+    m_groupCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setPlatinumType(kOrdinaryVariant);
+    layoutContents();
+}
+
+void GroupCollectionViewCell::setGroupName(const QString &name) {
+    m_groupName = name;
+    if (name == QLatin1String("platinum")) {
+        setPlatinumType(quint64(TWAnalitic::platinumType()));
+        return;
+    }
+    setPlatinumType(kOrdinaryVariant);
+    TileImage::clear(m_groupPreview);
+    QPointer<GroupCollectionViewCell> guard(this);
+    ImageLoadingManager::defaultManager().loadGroupPreviewForName(
+        name, [guard](const platform::Image &image, const QString &loadedName) {
+            GroupCollectionViewCell *cell = guard.data();
+            // The tile may have been reused for another group meanwhile.
+            if (!cell || cell->m_groupName != loadedName)
+                return;
+            TileImage::setImage(cell->m_groupPreview, image);
+        });
+}
+
+void GroupCollectionViewCell::setTitleText(const QString &text) {
+    m_titleText = text;
+    m_groupTitle->setText(text);
+}
+
+void GroupCollectionViewCell::setCounterTitleText(const QString &text) {
+    m_counterTitleText = text;
+    m_groupCounter->setText(text);
+}
+
+void GroupCollectionViewCell::setType(int type) {
+    m_type = type;
+    if (type == 4)
+        TileImage::setBundleImage(m_badgeImageView, QStringLiteral("badge_promo.png"));
+    else if (type == 2)
+        TileImage::clear(m_badgeImageView);
+}
+
+void GroupCollectionViewCell::setPlatinumType(quint64 variant) {
+    m_platinumType = variant;
+    const QString background =
+        variant == 2 ? QStringLiteral("rgb(254,248,196)") : QStringLiteral("rgb(255,255,255)");
+    const QString border =
+        variant == 2 ? QStringLiteral("rgb(234,201,134)") : QStringLiteral("rgb(197,197,197)");
+    m_frameView->setStyleSheet(
+        QStringLiteral("#frameView { background: %1; border: 1px solid %2; }")
+            .arg(background, border));
+    switch (variant) {
+    case 0:
+        TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium1.jpg"));
+        break;
+    case 1:
+        TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium2.jpg"));
+        break;
+    case 2:
+        TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium3.jpg"));
+        break;
+    default:
+        TileImage::clear(m_groupPreview);
+        break;
+    }
+}
+
+QSizeF GroupCollectionViewCell::cellSize() {
+    static const QSizeF size = [] {
+        const qreal width = (platform::Application::shared().screenBounds().width() - 18 - 8) * 0.5;
+        return QSizeF(width, width * 1.25);
+    }();
+    return size;
+}
+
+void GroupCollectionViewCell::resizeEvent(QResizeEvent *event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    layoutContents();
+}
+
+void GroupCollectionViewCell::layoutContents() {
+    const int width = contentView()->width();
+    const int height = contentView()->height();
+    m_frameView->setGeometry(0, 0, width, height);
+    const int previewSide = std::max(0, std::min(width - 2, height - kTitleHeight - 2));
+    m_groupPreview->setGeometry(1, 1, previewSide, previewSide);
+    m_badgeImageView->setGeometry(width - kBadgeSide - 2, 2, kBadgeSide, kBadgeSide);
+    m_groupTitle->setGeometry(1, height - kTitleHeight - 1, width - 2, kTitleHeight);
+    m_groupCounter->setGeometry(width - 48, height - kTitleHeight - 1, 44, kTitleHeight);
+}

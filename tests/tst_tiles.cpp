@@ -1,0 +1,244 @@
+#include "TestHome.h"
+
+#include "Browsing/GroupCollectionViewCell.h"
+#include "Browsing/TemplateCollectionViewCell.h"
+#include "Browsing/TileImage.h"
+#include "Core/Bundle.h"
+#include "Core/Device.h"
+#include "Processing/ImageLoadingManager.h"
+#include "Shell/TWAnalitic.h"
+#include "UI/ActivityIndicator.h"
+#include "UI/Image.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString shownName(const QLabel *label) {
+    return label->property(TileImage::nameProperty).toString();
+}
+
+// The pixels of a bundle preview as a tile shows them.
+QImage bundlePreview(const QString &file) {
+    const QString path = platform::Bundle::main().pathForResource(file, QString());
+    return platform::Image::fromFile(path).displayedPixels().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage shownImage(const QLabel *label) {
+    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestTiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void templateIcons_data();
+    void templateIcons();
+    void newBadgeComesAndGoes();
+    void reusedTemplateTileDropsLatePreview();
+    void previewAtHandKeepsOldImageUntilCompletion();
+    void groupVariants_data();
+    void groupVariants();
+    void groupTileLoadsBundlePreview();
+    void reusedGroupTileDropsLatePreview();
+    void platinumNeverShowsGroupPreview();
+    void promotionBadge();
+    void sizesAreFixedAtFirstRequest();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+void TestTiles::init() {
+    m_home = std::make_unique<TestHome>();
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+void TestTiles::cleanup() {
+    ImageLoadingManager::defaultManager().stopLoading();
+    m_home.reset();
+}
+
+void TestTiles::templateIcons_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("none") << 0 << QString() << QString();
+    QTest::newRow("animation") << 1 << QStringLiteral("ic_animated.png") << QString();
+    QTest::newRow("face") << 2 << QStringLiteral("ic_face_detection.png") << QString();
+    QTest::newRow("both") << 3 << QStringLiteral("ic_face_detection.png")
+                          << QStringLiteral("ic_animated.png");
+}
+
+void TestTiles::templateIcons() {
+    QFETCH(int, type);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    TemplateCollectionViewCell cell;
+    cell.show();
+    // Start from both icons shown, as a reused tile of another template would be.
+    cell.setTemplateType(3);
+    cell.setTemplateType(type);
+    QCOMPARE(cell.templateType(), type);
+    QCOMPARE(cell.bottomCornerImage()->isVisible(), !first.isEmpty());
+    QCOMPARE(cell.secondBottomCornerImage()->isVisible(), !second.isEmpty());
+    if (!first.isEmpty())
+        QCOMPARE(shownName(cell.bottomCornerImage()), first);
+    if (!second.isEmpty())
+        QCOMPARE(shownName(cell.secondBottomCornerImage()), second);
+}
+
+void TestTiles::newBadgeComesAndGoes() {
+    TemplateCollectionViewCell cell;
+    cell.show();
+    QVERIFY(!cell.topCornerImage()->isVisible());
+    cell.setTemplateState(3);
+    QVERIFY(cell.topCornerImage()->isVisible());
+    QCOMPARE(shownName(cell.topCornerImage()), QStringLiteral("badge_new.png"));
+    cell.setTemplateState(0);
+    QVERIFY(!cell.topCornerImage()->isVisible());
+    QCOMPARE(cell.templateState(), 0);
+}
+
+void TestTiles::reusedTemplateTileDropsLatePreview() {
+    TemplateCollectionViewCell cell;
+    cell.show();
+    cell.setTitle(QStringLiteral("Pencil Sketch"));
+    QVERIFY(cell.loadActivity()->isVisible());
+    QVERIFY(cell.loadActivity()->isAnimating());
+    // Reused for another template before the first preview came.
+    cell.setTitle(QStringLiteral("Golden Frame"));
+    QCOMPARE(cell.title(), QStringLiteral("Golden Frame"));
+    QCOMPARE(cell.label()->text(), QStringLiteral("Golden Frame"));
+    QTRY_VERIFY(!cell.loadActivity()->isVisible());
+    QVERIFY(!cell.loadActivity()->isAnimating());
+    // Let any late answer for the first title arrive: it must change nothing.
+    QTRY_VERIFY(ImageLoadingManager::defaultManager().images().size() >= 2);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    const QImage expected = bundlePreview(QStringLiteral("golden_frame.jpg"));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(shownImage(cell.preview()), expected);
+}
+
+void TestTiles::previewAtHandKeepsOldImageUntilCompletion() {
+    TemplateCollectionViewCell cell;
+    cell.show();
+    cell.setTitle(QStringLiteral("Neon Nights"));
+    QTRY_VERIFY(!cell.loadActivity()->isVisible());
+    cell.setTitle(QStringLiteral("Warm Film"));
+    QTRY_VERIFY(!cell.loadActivity()->isVisible());
+    const QImage warm = bundlePreview(QStringLiteral("warm_film.jpg"));
+    QCOMPARE(shownImage(cell.preview()), warm);
+
+    // Loaded before: no spinner and the old image stays until the next turn.
+    cell.setTitle(QStringLiteral("Neon Nights"));
+    QVERIFY(!cell.loadActivity()->isVisible());
+    QCOMPARE(shownImage(cell.preview()), warm);
+    const QImage neon = bundlePreview(QStringLiteral("neon_nights.jpg"));
+    QTRY_COMPARE(shownImage(cell.preview()), neon);
+}
+
+void TestTiles::groupVariants_data() {
+    QTest::addColumn<quint64>("variant");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("gold");
+    QTest::newRow("0") << quint64(0) << QStringLiteral("premium1.jpg") << false;
+    QTest::newRow("1") << quint64(1) << QStringLiteral("premium2.jpg") << false;
+    QTest::newRow("2") << quint64(2) << QStringLiteral("premium3.jpg") << true;
+    QTest::newRow("ordinary") << quint64(GroupCollectionViewCell::kOrdinaryVariant) << QString()
+                              << false;
+}
+
+void TestTiles::groupVariants() {
+    QFETCH(quint64, variant);
+    QFETCH(QString, image);
+    QFETCH(bool, gold);
+    GroupCollectionViewCell cell;
+    cell.resize(GroupCollectionViewCell::cellSize().toSize());
+    cell.show();
+    cell.setPlatinumType(2);
+    cell.setPlatinumType(variant);
+    QCOMPARE(cell.platinumType(), variant);
+    QCOMPARE(shownName(cell.groupPreview()), image);
+    if (image.isEmpty())
+        QVERIFY(cell.groupPreview()->pixmap().isNull());
+    // The frame's fill as drawn, away from the preview and the labels.
+    const QImage drawn = cell.grab().toImage();
+    const QColor fill = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2 + 10);
+    QCOMPARE(fill, gold ? QColor(254, 248, 196) : QColor(Qt::white));
+}
+
+void TestTiles::groupTileLoadsBundlePreview() {
+    GroupCollectionViewCell cell;
+    cell.show();
+    cell.setGroupName(QStringLiteral("featured"));
+    QCOMPARE(cell.platinumType(), GroupCollectionViewCell::kOrdinaryVariant);
+    QTRY_COMPARE(shownImage(cell.groupPreview()), bundlePreview(QStringLiteral("featured.jpg")));
+}
+
+void TestTiles::reusedGroupTileDropsLatePreview() {
+    GroupCollectionViewCell cell;
+    cell.show();
+    cell.setGroupName(QStringLiteral("featured"));
+    cell.setGroupName(QStringLiteral("halloween"));
+    const QImage halloween = bundlePreview(QStringLiteral("halloween.jpg"));
+    QVERIFY(!halloween.isNull());
+    QTRY_COMPARE(shownImage(cell.groupPreview()), halloween);
+    // Both answers are in by now or soon; neither may replace the second group's image.
+    for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::processEvents();
+        QTest::qWait(2);
+    }
+    QCOMPARE(shownImage(cell.groupPreview()), halloween);
+}
+
+void TestTiles::platinumNeverShowsGroupPreview() {
+    GroupCollectionViewCell cell;
+    cell.show();
+    cell.setGroupName(QStringLiteral("featured"));
+    cell.setGroupName(QStringLiteral("platinum"));
+    const quint64 variant = quint64(TWAnalitic::platinumType());
+    QCOMPARE(cell.platinumType(), variant);
+    const QString expected = QStringLiteral("premium%1.jpg").arg(variant + 1);
+    QCOMPARE(shownName(cell.groupPreview()), expected);
+    // The earlier group's preview arrives late and is dropped.
+    for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::processEvents();
+        QTest::qWait(2);
+    }
+    QCOMPARE(shownName(cell.groupPreview()), expected);
+}
+
+void TestTiles::promotionBadge() {
+    GroupCollectionViewCell cell;
+    cell.setType(4);
+    QCOMPARE(shownName(cell.badgeImageView()), QStringLiteral("badge_promo.png"));
+    cell.setType(2);
+    QCOMPARE(shownName(cell.badgeImageView()), QString());
+    QVERIFY(cell.badgeImageView()->pixmap().isNull());
+    cell.setTitleText(QStringLiteral("Featured"));
+    cell.setCounterTitleText(QStringLiteral("+3"));
+    QCOMPARE(cell.groupTitle()->text(), QStringLiteral("Featured"));
+    QCOMPARE(cell.groupCounter()->text(), QStringLiteral("+3"));
+}
+
+void TestTiles::sizesAreFixedAtFirstRequest() {
+    QCOMPARE(TemplateCollectionViewCell::cellSize(), QSizeF(147, 147));
+    QCOMPARE(GroupCollectionViewCell::cellSize(), QSizeF(147, 183.75));
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+    QCOMPARE(TemplateCollectionViewCell::cellSize(), QSizeF(147, 147));
+    QCOMPARE(GroupCollectionViewCell::cellSize(), QSizeF(147, 183.75));
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+QTEST_MAIN(TestTiles)
+#include "tst_tiles.moc"
