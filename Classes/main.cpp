@@ -1,3 +1,4 @@
+#include "Core/TerminationSignals.h"
 #include "Shell/ApplicationMain.h"
 
 #include <QApplication>
@@ -11,5 +12,6 @@ int main(int argc, char *argv[]) {
         QTextStream(stderr) << "kelvo: " << error << Qt::endl;
         return 1;
     }
+    platform::TerminationSignals::install();
     return app.exec();
 }

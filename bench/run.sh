@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release tree (build-bench) and runs them; each prints its
-# ratios last. Needs libjpeg-turbo's djpeg and cjpeg, curl and openssl, installed here when
+# Builds the benchmarks in a Release tree (build-bench, or KELVO_BENCH_BUILD) and runs them;
+# each prints its ratios last. Needs libjpeg-turbo's djpeg and cjpeg, curl and openssl, installed here when
 # missing (as root), and coreutils' md5sum.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,23 +23,33 @@ for tool in curl openssl; do
     fi
 done
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
-cmake --build build-bench --parallel "$(nproc)" --target kelvo-resize-bench \
-    kelvo-digest-bench kelvo-processing-bench
+build="${KELVO_BENCH_BUILD:-build-bench}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target kelvo-resize-bench \
+    kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench kelvo-homepage-bench
 
 export QT_QPA_PLATFORM=offscreen
-export KELVO_BUNDLE="$PWD/build-bench/Resources"
-# The digest and processing benches' ratios are held back so that every ratio comes at the
-# end.
+export KELVO_BUNDLE="$PWD/$build/Resources"
+# The other benches' ratios are held back so that every ratio comes at the end.
 echo "== naming a 200 MB file by its content digest"
-digest_output=$(build-bench/kelvo-digest-bench)
+digest_output=$("$build/kelvo-digest-bench")
 echo "$digest_output" | sed '$d'
 echo "== processing runs against kelvo-service, the client beside a curl script"
-processing_output=$(build-bench/kelvo-processing-bench "$@")
+processing_output=$("$build/kelvo-processing-bench" "$@")
 echo "$processing_output" | sed '/^ratios/,$d'
+echo "== start-up to the home screen beside a bare Qt window; catalogue decode"
+startup_output=$("$build/kelvo-startup-bench" "$@")
+echo "$startup_output" | sed '/^ratios/,$d'
+echo "== 500 templates on one page of the home screen"
+homepage_output=$("$build/kelvo-homepage-bench")
+echo "$homepage_output" | sed '/^figures/,$d'
 echo "== resizing camera photos to the upload size"
-build-bench/kelvo-resize-bench "$@"
+"$build/kelvo-resize-bench" "$@"
 echo
 echo "$processing_output" | sed -n '/^ratios/,$p'
+echo
+echo "$startup_output" | sed -n '/^ratios/,$p'
+echo
+echo "$homepage_output" | sed -n '/^figures/,$p'
 echo
 echo "$digest_output" | tail -n 1

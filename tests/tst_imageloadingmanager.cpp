@@ -17,12 +17,14 @@
 #include "UI/Image.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -104,6 +106,47 @@ bool waitUntilSettled(const ImageLoadingManager &manager, const QString &title) 
     });
 }
 
+// The titles whose decoded preview the loader holds.
+QSet<QString> heldTitles(const ImageLoadingManager &manager) {
+    QSet<QString> held;
+    const QHash<QString, std::shared_ptr<ImageLoadingItem>> images = manager.images();
+    for (const std::shared_ptr<ImageLoadingItem> &item : images) {
+        if (item->hasImage())
+            held.insert(item->name());
+    }
+    return held;
+}
+
+qint64 heldBytes(const ImageLoadingManager &manager) {
+    qint64 bytes = 0;
+    const QHash<QString, std::shared_ptr<ImageLoadingItem>> images = manager.images();
+    for (const std::shared_ptr<ImageLoadingItem> &item : images)
+        bytes += item->image().pixels().sizeInBytes();
+    return bytes;
+}
+
+// Titles "Budget 1".."Budget <count>", each answered by the host with its own 512-pixel
+// preview (1 MiB decoded) after the delay.
+QStringList scriptLargePreviews(LocalServiceFixture &service, int count, int delayMs) {
+    QStringList titles;
+    for (int number = 1; number <= count; ++number) {
+        titles.append(QStringLiteral("Budget %1").arg(number));
+        const QByteArray image =
+            jpeg(QSize(512, 512), QColor::fromHsv(number * 23 % 360, 200, 220));
+        service.script(
+            hostPath(QStringLiteral("budget_%1.jpg").arg(number)),
+            ScriptedResponse::answer(
+                200, image, {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("image/jpeg")}})
+                .after(delayMs));
+    }
+    return titles;
+}
+
+// More 1 MiB previews than the loader keeps.
+int previewsBeyondTheBudget() {
+    return int(ImageLoadingManager::keptPreviewBytes() / (512 * 512 * 4)) + 6;
+}
+
 std::shared_ptr<Group> makeGroup(const QStringList &titles) {
     auto group = std::make_shared<Group>();
     group->setName(QStringLiteral("test"));
@@ -147,6 +190,9 @@ private slots:
     void hostileTitleStaysInsideTheCache();
     void deviceVariantIsSkipped_data();
     void deviceVariantIsSkipped();
+    void decodedPreviewsStayWithinTheBudget_data();
+    void decodedPreviewsStayWithinTheBudget();
+    void awaitedPreviewsAreNeverDropped();
 
 private:
     std::optional<kelvoAppDelegate::GroupList> catalogue();
@@ -608,6 +654,147 @@ void ImageLoadingManagerTest::deviceVariantIsSkipped() {
     QCOMPARE(calls->images.first().pixels().width(), expectedWidth);
     QCOMPARE(m_service->requests().size(), expectedWidth == 50 ? 1 : 0);
     QVERIFY(waitUntilSettled(manager, QStringLiteral("Variant Test")));
+}
+
+void ImageLoadingManagerTest::decodedPreviewsStayWithinTheBudget_data() {
+    QTest::addColumn<bool>("preload");
+    QTest::newRow("requested") << false;
+    QTest::newRow("preloaded") << true;
+}
+
+void ImageLoadingManagerTest::decodedPreviewsStayWithinTheBudget() {
+    QFETCH(bool, preload);
+    const QStringList titles = scriptLargePreviews(*m_service, previewsBeyondTheBudget(), 0);
+    QHash<QString, std::shared_ptr<Calls>> calls;
+    if (preload) {
+        m_manager->preloadImages(makeGroup(titles));
+    } else {
+        // In order, so that the last ones are the most recently asked for.
+        for (const QString &title : titles) {
+            auto recorded = std::make_shared<Calls>();
+            calls.insert(title, recorded);
+            QVERIFY(!m_manager->loadTemplatePreviewForName(title, recorder(recorded)));
+        }
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_service->requests().size() == titles.size() &&
+                   m_manager->operationQueue()->operationCount() == 0;
+        },
+        20000));
+    for (const std::shared_ptr<Calls> &recorded : std::as_const(calls)) {
+        QTRY_COMPARE(recorded->count(), 1);
+        QVERIFY(!recorded->images.first().isNull());
+    }
+    // Every download is in the cache, decoded or not.
+    QCOMPARE(filesUnder(cacheFolder()).size(), titles.size());
+
+    const qint64 previewBytes = 512 * 512 * 4;
+    const int fit = int(ImageLoadingManager::keptPreviewBytes() / previewBytes);
+    QVERIFY(fit > 0 && fit < titles.size());
+    // The loader drops what is over the budget, and nothing more.
+    QTRY_COMPARE(heldTitles(*m_manager).size(), fit);
+    QVERIFY(heldBytes(*m_manager) <= ImageLoadingManager::keptPreviewBytes());
+    if (!preload) {
+        const QStringList newest = titles.mid(titles.size() - fit);
+        QCOMPARE(heldTitles(*m_manager), QSet<QString>(newest.cbegin(), newest.cend()));
+    }
+
+    // A dropped preview comes back from the cache; the host is not asked again.
+    QString dropped;
+    for (const QString &title : titles) {
+        if (!heldTitles(*m_manager).contains(title)) {
+            dropped = title;
+            break;
+        }
+    }
+    QVERIFY(!dropped.isEmpty());
+    const QString fileName = LoadingOperation::fileNameForTitle(dropped);
+    const platform::Image cached =
+        platform::Image::fromFile(QDir(cacheFolder()).filePath(fileName));
+    QVERIFY(!cached.isNull());
+    auto again = std::make_shared<Calls>();
+    QVERIFY(!m_manager->loadTemplatePreviewForName(dropped, recorder(again)));
+    QTRY_COMPARE(again->count(), 1);
+    QCOMPARE(again->images.first().pixels(), cached.pixels());
+    if (!preload)
+        QCOMPARE(again->images.first().pixels(), calls.value(dropped)->images.first().pixels());
+    QCOMPARE(m_service->requests(hostPath(fileName)).size(), 1);
+    QCOMPARE(m_service->requests().size(), titles.size());
+    // It is now the most recently asked for, and so is kept.
+    QVERIFY(waitUntilSettled(*m_manager, dropped));
+    QTRY_VERIFY(heldTitles(*m_manager).contains(dropped));
+    QCOMPARE(heldTitles(*m_manager).size(), fit);
+}
+
+void ImageLoadingManagerTest::awaitedPreviewsAreNeverDropped() {
+    // More previews awaited at once than the budget holds, all slow to come.
+    const QStringList titles = scriptLargePreviews(*m_service, previewsBeyondTheBudget(), 500);
+    QHash<QString, std::shared_ptr<Calls>> first;
+    QHash<QString, std::shared_ptr<ImageLoadingItem>> items;
+    for (const QString &title : titles) {
+        auto recorded = std::make_shared<Calls>();
+        first.insert(title, recorded);
+        QVERIFY(!m_manager->loadTemplatePreviewForName(title, recorder(recorded)));
+        items.insert(title, m_manager->images().value(title));
+    }
+    // Asked again while all load: the same items, no second load.
+    QHash<QString, std::shared_ptr<Calls>> second;
+    for (const QString &title : titles) {
+        auto recorded = std::make_shared<Calls>();
+        second.insert(title, recorded);
+        QVERIFY(!m_manager->loadTemplatePreviewForName(title, recorder(recorded)));
+    }
+    for (const QString &title : titles)
+        QVERIFY2(m_manager->images().value(title) == items.value(title), qPrintable(title));
+
+    for (const QString &title : titles) {
+        QTRY_COMPARE_WITH_TIMEOUT(first.value(title)->count(), 1, 20000);
+        QTRY_COMPARE(second.value(title)->count(), 1);
+        QVERIFY(first.value(title)->images.first().isSameAs(second.value(title)->images.first()));
+        QCOMPARE(first.value(title)->offMainThread, 0);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return m_manager->operationQueue()->operationCount() == 0; }));
+    QCOMPARE(m_service->requests().size(), titles.size());
+    QTRY_VERIFY(heldTitles(*m_manager).size() < titles.size());
+
+    // Every title asked for in one turn: those held answer at once, the others load again.
+    const QSet<QString> held = heldTitles(*m_manager);
+    QHash<QString, std::shared_ptr<Calls>> third;
+    for (const QString &title : titles) {
+        auto recorded = std::make_shared<Calls>();
+        third.insert(title, recorded);
+        const bool atHand = m_manager->loadTemplatePreviewForName(title, recorder(recorded));
+        // One loaded again may be quick enough to be there at once.
+        QVERIFY(atHand || !held.contains(title));
+    }
+    // Still in that turn, so that no caller has been called yet: once the others are decoded
+    // too, more is decoded than the budget holds, and one more request weighs it all up.
+    QDeadlineTimer deadline(20000);
+    const auto decodedAndDone = [&] {
+        return std::all_of(titles.cbegin(), titles.cend(), [&](const QString &title) {
+            const std::shared_ptr<ImageLoadingItem> item = m_manager->images().value(title);
+            return item && item->hasImage() && !item->isLoading();
+        });
+    };
+    while (!decodedAndDone() && !deadline.hasExpired())
+        QThread::msleep(2);
+    QVERIFY(decodedAndDone());
+    QVERIFY(heldBytes(*m_manager) > ImageLoadingManager::keptPreviewBytes());
+    auto extra = std::make_shared<Calls>();
+    QVERIFY(m_manager->loadTemplatePreviewForName(titles.first(), recorder(extra)));
+    // None is dropped while its caller waits.
+    for (const QString &title : titles)
+        QVERIFY2(m_manager->images().contains(title), qPrintable(title));
+    QTRY_COMPARE(extra->count(), 1);
+    for (const QString &title : titles) {
+        QTRY_COMPARE(third.value(title)->count(), 1);
+        QCOMPARE(third.value(title)->images.first().pixels(),
+                 first.value(title)->images.first().pixels());
+    }
+    QCOMPARE(m_service->requests().size(), titles.size());
+    // Delivered, they are over the budget again and the oldest go.
+    QTRY_VERIFY(heldBytes(*m_manager) <= ImageLoadingManager::keptPreviewBytes());
 }
 
 QTEST_MAIN(ImageLoadingManagerTest)

@@ -273,14 +273,17 @@ void SecretServiceKeychainTest::wrapperOverTheSecretService() {
 
 void SecretServiceKeychainTest::unreachableSecretServiceIsAnErrorAndWritesNoFile_data() {
     QTest::addColumn<bool>("busExists");
+    QTest::addColumn<bool>("busAddressKnown");
     QTest::addColumn<bool>("glibLoop");
 
-    QTest::newRow("session bus address leads nowhere") << false << true;
-    QTest::newRow("no GLib event loop for the answers") << true << false;
+    QTest::newRow("session bus address leads nowhere") << false << true << true;
+    QTest::newRow("no session bus address, socket or display") << false << false << true;
+    QTest::newRow("no GLib event loop for the answers") << true << true << false;
 }
 
 void SecretServiceKeychainTest::unreachableSecretServiceIsAnErrorAndWritesNoFile() {
     QFETCH(bool, busExists);
+    QFETCH(bool, busAddressKnown);
     QFETCH(bool, glibLoop);
     const QString root = m_home->path();
     const QStringList before = filesBelow(root);
@@ -289,6 +292,8 @@ void SecretServiceKeychainTest::unreachableSecretServiceIsAnErrorAndWritesNoFile
     if (!busExists)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
+    if (!busAddressKnown)
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     if (!glibLoop)
         environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
     environment.insert(QStringLiteral("HOME"), root);

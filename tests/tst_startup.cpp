@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 
+#include "Browsing/RootViewController.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Components/CrashReporter.h"
@@ -14,7 +15,6 @@
 #include "Core/UserDefaults.h"
 #include "Services/Reachability.h"
 #include "Shell/ApplicationMain.h"
-#include "Shell/RootViewController.h"
 #include "Shell/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Animation.h"

@@ -9,6 +9,7 @@
 #include "Shell/TWAnalitic.h"
 #include "UI/ActivityIndicator.h"
 #include "UI/Image.h"
+#include "UI/ImageView.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -17,8 +18,8 @@
 
 namespace {
 
-QString shownName(const QLabel *label) {
-    return label->property(TileImage::nameProperty).toString();
+QString shownName(const QWidget *view) {
+    return view->property(TileImage::nameProperty).toString();
 }
 
 // The pixels of a bundle preview as a tile shows them.
@@ -27,8 +28,16 @@ QImage bundlePreview(const QString &file) {
     return platform::Image::fromFile(path).displayedPixels().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage shownImage(const QLabel *label) {
-    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+QImage shownImage(const platform::ImageView *view) {
+    return view->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The image covers the whole view in its own proportions: cropped, not squashed.
+bool fillsWithoutSquashing(const platform::ImageView *view) {
+    const QRectF drawn = view->imageRect();
+    const QSizeF natural = view->pixmap().deviceIndependentSize();
+    return drawn.contains(QRectF(view->rect())) &&
+           qAbs(drawn.width() / drawn.height() - natural.width() / natural.height()) < 0.01;
 }
 
 } // namespace
@@ -145,6 +154,7 @@ void TestTiles::previewAtHandKeepsOldImageUntilCompletion() {
     QCOMPARE(shownImage(cell.preview()), warm);
     const QImage neon = bundlePreview(QStringLiteral("neon_nights.jpg"));
     QTRY_COMPARE(shownImage(cell.preview()), neon);
+    QVERIFY(fillsWithoutSquashing(cell.preview()));
 }
 
 void TestTiles::groupVariants_data() {
@@ -171,9 +181,17 @@ void TestTiles::groupVariants() {
     QCOMPARE(shownName(cell.groupPreview()), image);
     if (image.isEmpty())
         QVERIFY(cell.groupPreview()->pixmap().isNull());
-    // The frame's fill as drawn, away from the preview and the labels.
+    else
+        QVERIFY(fillsWithoutSquashing(cell.groupPreview()));
+    // The frame's fill as drawn, in the strip between the preview and the title.
+    const QRect preview(cell.groupPreview()->mapTo(&cell, QPoint(0, 0)),
+                        cell.groupPreview()->size());
+    const QRect title(cell.groupTitle()->mapTo(&cell, QPoint(0, 0)), cell.groupTitle()->size());
+    const QPoint frame(cell.width() / 2, (preview.bottom() + title.top()) / 2);
+    QVERIFY(!preview.contains(frame));
+    QVERIFY(!title.contains(frame));
     const QImage drawn = cell.grab().toImage();
-    const QColor fill = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2 + 10);
+    const QColor fill = drawn.pixelColor(frame * drawn.devicePixelRatio());
     QCOMPARE(fill, gold ? QColor(254, 248, 196) : QColor(Qt::white));
 }
 
@@ -183,6 +201,7 @@ void TestTiles::groupTileLoadsBundlePreview() {
     cell.setGroupName(QStringLiteral("featured"));
     QCOMPARE(cell.platinumType(), GroupCollectionViewCell::kOrdinaryVariant);
     QTRY_COMPARE(shownImage(cell.groupPreview()), bundlePreview(QStringLiteral("featured.jpg")));
+    QVERIFY(fillsWithoutSquashing(cell.groupPreview()));
 }
 
 void TestTiles::reusedGroupTileDropsLatePreview() {

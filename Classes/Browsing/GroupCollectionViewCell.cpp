@@ -6,6 +6,7 @@
 #include "Shell/TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/Image.h"
+#include "UI/ImageView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,12 +21,12 @@ constexpr int kBadgeSide = 32;
 
 GroupCollectionViewCell::GroupCollectionViewCell(QWidget *parent)
     : platform::CollectionViewCell(parent), m_frameView(new QWidget(contentView())),
-      m_groupPreview(new QLabel(m_frameView)), m_badgeImageView(new QLabel(m_frameView)),
-      m_groupTitle(new QLabel(m_frameView)), m_groupCounter(new QLabel(m_frameView)) {
+      m_groupPreview(new platform::ImageView(m_frameView)),
+      m_badgeImageView(new platform::ImageView(m_frameView)), m_groupTitle(new QLabel(m_frameView)),
+      m_groupCounter(new QLabel(m_frameView)) {
     m_frameView->setObjectName(QStringLiteral("frameView"));
     m_frameView->setAttribute(Qt::WA_StyledBackground);
-    m_groupPreview->setScaledContents(true);
-    m_badgeImageView->setScaledContents(true);
+    m_groupPreview->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_groupTitle->setAlignment(Qt::AlignCenter);
     m_groupCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setPlatinumType(kOrdinaryVariant);

@@ -8,6 +8,10 @@
 class QLabel;
 class QWidget;
 
+namespace platform {
+class ImageView;
+} // namespace platform
+
 // A catalogue group's tile on the home screen's group page: its preview, title, the counter
 // of new templates, the promotion badge and the premium look of the "platinum" group.
 class GroupCollectionViewCell : public platform::CollectionViewCell {
@@ -39,8 +43,9 @@ public:
     // Computed at the first call and kept for the life of the process.
     static QSizeF cellSize();
 
-    QLabel *groupPreview() const { return m_groupPreview; }
-    QLabel *badgeImageView() const { return m_badgeImageView; }
+    // The preview fills its square whatever the image's shape, cropped at the edges.
+    platform::ImageView *groupPreview() const { return m_groupPreview; }
+    platform::ImageView *badgeImageView() const { return m_badgeImageView; }
     QLabel *groupTitle() const { return m_groupTitle; }
     QLabel *groupCounter() const { return m_groupCounter; }
     QWidget *frameView() const { return m_frameView; }
@@ -57,8 +62,8 @@ private:
     int m_type = 2;
     quint64 m_platinumType = kOrdinaryVariant;
     QWidget *m_frameView;
-    QLabel *m_groupPreview;
-    QLabel *m_badgeImageView;
+    platform::ImageView *m_groupPreview;
+    platform::ImageView *m_badgeImageView;
     QLabel *m_groupTitle;
     QLabel *m_groupCounter;
 };

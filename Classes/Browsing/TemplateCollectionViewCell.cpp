@@ -7,6 +7,7 @@
 #include "UI/ActivityIndicator.h"
 #include "UI/Application.h"
 #include "UI/Image.h"
+#include "UI/ImageView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,19 +22,23 @@ constexpr int kLabelHeight = 22;
 
 TemplateCollectionViewCell::TemplateCollectionViewCell(QWidget *parent)
     : platform::CollectionViewCell(parent), m_label(new QLabel(contentView())),
-      m_preview(new QLabel(contentView())),
+      m_previewFrame(new QWidget(contentView())),
+      m_preview(new platform::ImageView(m_previewFrame)),
       m_loadActivity(
           new platform::ActivityIndicator(platform::ActivityIndicator::Style::Gray, contentView())),
-      m_topCornerImage(new QLabel(contentView())), m_bottomCornerImage(new QLabel(contentView())),
-      m_secondBottomCornerImage(new QLabel(contentView())) {
-    // The grey hairline round the preview.
-    m_preview->setStyleSheet(QStringLiteral("border: 1px solid rgb(197,197,197);"));
-    m_preview->setScaledContents(true);
+      m_topCornerImage(new platform::ImageView(contentView())),
+      m_bottomCornerImage(new platform::ImageView(contentView())),
+      m_secondBottomCornerImage(new platform::ImageView(contentView())) {
+    m_previewFrame->setObjectName(QStringLiteral("previewFrame"));
+    m_previewFrame->setAttribute(Qt::WA_StyledBackground);
+    m_previewFrame->setStyleSheet(
+        QStringLiteral("#previewFrame { border: 1px solid rgb(197,197,197); }"));
+    m_preview->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_label->setAlignment(Qt::AlignCenter);
-    for (QLabel *icon : {m_topCornerImage, m_bottomCornerImage, m_secondBottomCornerImage}) {
-        icon->setScaledContents(true);
+    // The icons keep the default stretch over their squares.
+    for (platform::ImageView *icon :
+         {m_topCornerImage, m_bottomCornerImage, m_secondBottomCornerImage})
         icon->hide();
-    }
     layoutContents();
 }
 
@@ -110,7 +115,8 @@ void TemplateCollectionViewCell::layoutContents() {
     const int width = contentView()->width();
     const int height = contentView()->height();
     const int previewHeight = std::max(0, height - kLabelHeight);
-    m_preview->setGeometry(0, 0, width, previewHeight);
+    m_previewFrame->setGeometry(0, 0, width, previewHeight);
+    m_preview->setGeometry(1, 1, std::max(0, width - 2), std::max(0, previewHeight - 2));
     m_label->setGeometry(0, previewHeight, width, kLabelHeight);
     m_loadActivity->adjustSize();
     m_loadActivity->move((width - m_loadActivity->width()) / 2,

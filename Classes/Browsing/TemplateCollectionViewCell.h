@@ -9,10 +9,11 @@ class QLabel;
 
 namespace platform {
 class ActivityIndicator;
+class ImageView;
 } // namespace platform
 
 // A catalogue template's tile: its preview (loaded by title), the title, the animation and
-// face-detection icons and the "new" badge. Each image label keeps the bundle file it shows
+// face-detection icons and the "new" badge. Each image view keeps the bundle file it shows
 // in its "imageName" property (empty when cleared).
 class TemplateCollectionViewCell : public platform::CollectionViewCell {
     Q_OBJECT
@@ -37,11 +38,12 @@ public:
     static QSizeF cellSize();
 
     QLabel *label() const { return m_label; }
-    QLabel *preview() const { return m_preview; }
+    // The preview fills its square whatever the image's shape, cropped at the edges.
+    platform::ImageView *preview() const { return m_preview; }
     platform::ActivityIndicator *loadActivity() const { return m_loadActivity; }
-    QLabel *topCornerImage() const { return m_topCornerImage; }
-    QLabel *bottomCornerImage() const { return m_bottomCornerImage; }
-    QLabel *secondBottomCornerImage() const { return m_secondBottomCornerImage; }
+    platform::ImageView *topCornerImage() const { return m_topCornerImage; }
+    platform::ImageView *bottomCornerImage() const { return m_bottomCornerImage; }
+    platform::ImageView *secondBottomCornerImage() const { return m_secondBottomCornerImage; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -53,9 +55,11 @@ private:
     int m_templateType = 0;
     int m_templateState = 0;
     QLabel *m_label;
-    QLabel *m_preview;
+    // Carries the grey hairline round the preview.
+    QWidget *m_previewFrame;
+    platform::ImageView *m_preview;
     platform::ActivityIndicator *m_loadActivity;
-    QLabel *m_topCornerImage;
-    QLabel *m_bottomCornerImage;
-    QLabel *m_secondBottomCornerImage;
+    platform::ImageView *m_topCornerImage;
+    platform::ImageView *m_bottomCornerImage;
+    platform::ImageView *m_secondBottomCornerImage;
 };

@@ -1,25 +1,21 @@
 #include "TileImage.h"
 
-#include "Core/Bundle.h"
 #include "UI/Image.h"
+#include "UI/ImageView.h"
 
-#include <QLabel>
 #include <QPixmap>
 
-void TileImage::setBundleImage(QLabel *label, const QString &name) {
-    const QString path = platform::Bundle::main().pathForResource(name, QString());
-    const platform::Image image =
-        path.isEmpty() ? platform::Image() : platform::Image::fromFile(path);
-    label->setPixmap(QPixmap::fromImage(image.displayedPixels()));
-    label->setProperty(nameProperty, name);
+void TileImage::setBundleImage(platform::ImageView *view, const QString &name) {
+    view->setPixmap(platform::Image::named(name).pixmap());
+    view->setProperty(nameProperty, name);
 }
 
-void TileImage::setImage(QLabel *label, const platform::Image &image) {
-    label->setPixmap(QPixmap::fromImage(image.displayedPixels()));
-    label->setProperty(nameProperty, QString());
+void TileImage::setImage(platform::ImageView *view, const platform::Image &image) {
+    view->setPixmap(image.pixmap());
+    view->setProperty(nameProperty, QString());
 }
 
-void TileImage::clear(QLabel *label) {
-    label->setPixmap(QPixmap());
-    label->setProperty(nameProperty, QString());
+void TileImage::clear(platform::ImageView *view) {
+    view->setPixmap(QPixmap());
+    view->setProperty(nameProperty, QString());
 }

@@ -39,6 +39,8 @@ public:
     bool startLoading();
     // Ends the claimed load: the item counts as complete and may be loaded again.
     void finishLoading();
+    // Any thread: true from startLoading() to finishLoading().
+    bool isLoading() const { return m_loading.load(); }
 
 private:
     void callHandlers();

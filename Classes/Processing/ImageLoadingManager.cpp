@@ -4,6 +4,7 @@
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Core/Bundle.h"
+#include "Core/Device.h"
 #include "Core/MainQueue.h"
 #include "Core/OperationQueue.h"
 #include "ImageLoadingItem.h"
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QList>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +32,17 @@ ImageLoadingManager &ImageLoadingManager::defaultManager() {
     return manager;
 }
 
-ImageLoadingManager::ImageLoadingManager(const platform::Bundle &bundle) : m_bundle(bundle) {
+qint64 ImageLoadingManager::keptPreviewBytes() {
+    // A tile's preview decodes to at most 290 pixels square, 4 bytes each; a phone screen
+    // shows up to 10 tiles, a tablet's up to 40.
+    constexpr qint64 previewBytes = 290 * 290 * 4;
+    constexpr int screens = 3;
+    const int tilesOnScreen = platform::Device::isPad() ? 40 : 10;
+    return screens * tilesOnScreen * previewBytes;
+}
+
+ImageLoadingManager::ImageLoadingManager(const platform::Bundle &bundle)
+    : m_bundle(bundle), m_handle(std::make_shared<ImageLoadingManager *>(this)) {
     CacheManager::createCacheFolder(LoadingOperation::cacheFolderName);
 }
 
@@ -54,6 +67,9 @@ void ImageLoadingManager::preloadImages(const std::shared_ptr<Group> &group) {
         awaited.append(item);
     }
     m_images = kept;
+    m_lastRequest.removeIf([&kept](const QHash<QString, quint64>::iterator &entry) {
+        return !kept.contains(entry.key());
+    });
 
     QList<std::shared_ptr<ImageLoadingItem>> toLoad;
     if (group) {
@@ -70,12 +86,12 @@ void ImageLoadingManager::preloadImages(const std::shared_ptr<Group> &group) {
     toLoad.append(awaited);
 
     m_operationQueue = std::make_unique<platform::OperationQueue>(kMaxConcurrentLoads);
-    // The queue outlives this body: destroying a queue waits for the bodies it runs.
+    // The queue and the loader outlive this body: destroying a queue waits for the bodies it
+    // runs.
     platform::OperationQueue *target = m_operationQueue.get();
-    const platform::Bundle *bundle = &m_bundle;
-    target->addOperationWithBlock([target, bundle, toLoad] {
+    target->addOperationWithBlock([this, target, toLoad] {
         for (const std::shared_ptr<ImageLoadingItem> &item : toLoad)
-            queueLoad(*target, *bundle, item);
+            queueLoad(*target, item);
     });
 }
 
@@ -87,13 +103,16 @@ bool ImageLoadingManager::loadTemplatePreviewForName(const QString &title,
     if (!item) {
         item = std::make_shared<ImageLoadingItem>(title);
         m_images.insert(title, item);
-        queueLoad(queue(), m_bundle, item);
+        queueLoad(queue(), item);
     } else if (!item->hasImage() && item->loadingComplete()) {
         // The last load found nothing: try again.
-        queueLoad(queue(), m_bundle, item);
+        queueLoad(queue(), item);
     }
     item->addCompletionHandler(handler);
-    return item->hasImage();
+    m_lastRequest.insert(title, ++m_requestCount);
+    const bool loaded = item->hasImage();
+    dropUnusedPreviews();
+    return loaded;
 }
 
 void ImageLoadingManager::loadGroupPreviewForName(const QString &name,
@@ -116,6 +135,7 @@ void ImageLoadingManager::stopLoading() {
     m_operationQueue.reset();
     m_groupQueue.reset();
     m_images.clear();
+    m_lastRequest.clear();
 }
 
 platform::OperationQueue &ImageLoadingManager::queue() {
@@ -124,8 +144,55 @@ platform::OperationQueue &ImageLoadingManager::queue() {
     return *m_operationQueue;
 }
 
-void ImageLoadingManager::queueLoad(platform::OperationQueue &queue, const platform::Bundle &bundle,
+void ImageLoadingManager::queueLoad(platform::OperationQueue &queue,
                                     const std::shared_ptr<ImageLoadingItem> &item) {
-    if (item->startLoading())
-        queue.addOperation(LoadingOperation::operationWithItem(item, bundle));
+    if (!item->startLoading())
+        return;
+    const std::shared_ptr<LoadingOperation> operation =
+        LoadingOperation::operationWithItem(item, m_bundle);
+    // A preview that came in may leave older ones over the budget. A load that decoded
+    // nothing (failed, or cancelled as the loader stops) has nothing to tell.
+    operation->setCompletionBlock([item, handle = std::weak_ptr<ImageLoadingManager *>(m_handle)] {
+        if (!item->hasImage())
+            return;
+        platform::MainQueue::async([handle] {
+            if (const std::shared_ptr<ImageLoadingManager *> manager = handle.lock())
+                (*manager)->dropUnusedPreviews();
+        });
+    });
+    queue.addOperation(operation);
+}
+
+void ImageLoadingManager::dropUnusedPreviews() {
+    struct Unused {
+        quint64 lastRequest;
+        qint64 bytes;
+        QString title;
+    };
+    QList<Unused> unused;
+    qint64 total = 0;
+    for (const std::shared_ptr<ImageLoadingItem> &item : std::as_const(m_images)) {
+        // A running load may still keep its download in the cache, and a dropped item would
+        // let a new request start a second load beside it.
+        if (item->isLoading() || item->hasWaitingHandlers())
+            continue;
+        const qint64 bytes = item->image().pixels().sizeInBytes();
+        // Nothing decoded (no preview found): kept so that the next request tries again.
+        if (bytes == 0)
+            continue;
+        unused.append({m_lastRequest.value(item->name()), bytes, item->name()});
+        total += bytes;
+    }
+    const qint64 budget = keptPreviewBytes();
+    if (total <= budget)
+        return;
+    std::sort(unused.begin(), unused.end(),
+              [](const Unused &a, const Unused &b) { return a.lastRequest < b.lastRequest; });
+    for (const Unused &entry : std::as_const(unused)) {
+        if (total <= budget)
+            break;
+        m_images.remove(entry.title);
+        m_lastRequest.remove(entry.title);
+        total -= entry.bytes;
+    }
 }

@@ -18,10 +18,17 @@ class OperationQueue;
 // Finds template previews by title (bundle, else the cache folder "Images", else the preview
 // host, whose answers are kept) and group previews (bundle only), and hands each image to
 // its callers on the main queue. At most kMaxConcurrentLoads template previews load at once.
+// Decoded previews are kept for the callers waiting for them and, beyond those, only the most
+// recently asked for up to keptPreviewBytes(); the others leave images() and a later request
+// loads them again from the bundle or the cache folder.
 // Every method belongs to the main thread.
 class ImageLoadingManager {
 public:
     static constexpr int kMaxConcurrentLoads = 15;
+
+    // The decoded previews kept beside those callers wait for: three screens of template
+    // tiles, so that scrolling back shows them at once while a long page stays bounded.
+    static qint64 keptPreviewBytes();
 
     // The shared loader, over the main bundle. Its loads are stopped when the application
     // object goes, before the network and the main queue go with it.
@@ -46,7 +53,8 @@ public:
     // there is none. Nothing is cached; a preload does not stop these loads.
     void loadGroupPreviewForName(const QString &name, const ImageLoadingHandler &handler);
 
-    // Every preview asked for or preloaded since the last preload, by title.
+    // The previews asked for or preloaded since the last preload, by title, less those
+    // dropped to stay within keptPreviewBytes().
     QHash<QString, std::shared_ptr<ImageLoadingItem>> images() const { return m_images; }
     // The queue the template previews load on; none before the first request or preload.
     platform::OperationQueue *operationQueue() const { return m_operationQueue.get(); }
@@ -57,11 +65,19 @@ public:
 
 private:
     platform::OperationQueue &queue();
-    static void queueLoad(platform::OperationQueue &queue, const platform::Bundle &bundle,
-                          const std::shared_ptr<ImageLoadingItem> &item);
+    // Any thread; the manager must outlive the queue.
+    void queueLoad(platform::OperationQueue &queue, const std::shared_ptr<ImageLoadingItem> &item);
+    // Drops loaded previews no caller waits for, the least recently asked for first, until
+    // the rest fit in keptPreviewBytes().
+    void dropUnusedPreviews();
 
     const platform::Bundle &m_bundle;
     QHash<QString, std::shared_ptr<ImageLoadingItem>> m_images;
+    // When each title was last asked for; a title only preloaded has none and goes first.
+    QHash<QString, quint64> m_lastRequest;
+    quint64 m_requestCount = 0;
+    // Lets a load that ends reach the loader on the main queue only while it lives.
+    std::shared_ptr<ImageLoadingManager *> m_handle;
     std::unique_ptr<platform::OperationQueue> m_operationQueue;
     std::unique_ptr<platform::OperationQueue> m_groupQueue;
 };

@@ -4,6 +4,7 @@
 #include "Core/Bundle.h"
 #include "Core/HomeRoot.h"
 #include "Core/ServiceSettings.h"
+#include "TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/NavigationController.h"
 #include "UI/Window.h"
@@ -13,10 +14,16 @@
 
 ApplicationMain::ApplicationMain() = default;
 
-// The delegate goes first: the application must not call it once the window is gone.
+// The delegate goes first: the application must not call it once the window is gone. The
+// event log's session, begun by the launch, ends here too: it observes the notification
+// centre and owns a timer and worker threads, none of which may outlive the application
+// object that main() destroys next.
 ApplicationMain::~ApplicationMain() {
+    const bool launched = m_delegate != nullptr;
     m_delegate.reset();
     m_window.reset();
+    if (launched)
+        TWAnalitic::endSession();
 }
 
 bool ApplicationMain::start(const QStringList &arguments, QString *error) {

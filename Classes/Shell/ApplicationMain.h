@@ -13,7 +13,8 @@ class Window;
 
 // The program's start: reads the command line, makes the application delegate and the main
 // window (a navigation controller as its root) and launches the application. It keeps both
-// for as long as it lives.
+// for as long as it lives, and ends the event log's session the launch began when it goes:
+// it must go before the QApplication.
 class ApplicationMain {
 public:
     ApplicationMain();

@@ -11,6 +11,7 @@
 #include "UI/AlertView.h"
 #include "UI/Application.h"
 #include "UI/BarButtonItem.h"
+#include "UI/Image.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -35,12 +36,6 @@ const QColor kPremiumTint(75, 50, 24);
 const QColor kNormalTint(204, 250, 255);
 const QColor kNormalBarTint(35, 131, 198);
 const QColor kPadTitleColor(113, 120, 128);
-
-// The bundle image of that whole name as a pixmap; null when it is missing.
-QPixmap bundleImage(const QString &name) {
-    const QString path = platform::Bundle::main().pathForResource(name, QString());
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
-}
 
 } // namespace
 
@@ -120,13 +115,15 @@ QPixmap BaseViewController::platinumBarTintImage() const {
     const Application &application = Application::shared();
     if (Device::isPad()) {
         const bool portrait = !Application::isLandscape(application.statusBarOrientation());
-        return bundleImage(portrait ? QStringLiteral("action_bar_deluxe-portrait.png")
-                                    : QStringLiteral("action_bar_deluxe-landscape.png"));
+        return platform::Image::named(portrait ? QStringLiteral("action_bar_deluxe-portrait.png")
+                                               : QStringLiteral("action_bar_deluxe-landscape.png"))
+            .pixmap();
     }
     const QRect bounds = application.screenBounds();
     const bool tall = std::max(bounds.width(), bounds.height()) == 667;
-    return bundleImage(
-        QStringLiteral("action_bar_deluxe%1.png").arg(tall ? QStringLiteral("-667h") : QString()));
+    return platform::Image::named(QStringLiteral("action_bar_deluxe%1.png")
+                                      .arg(tall ? QStringLiteral("-667h") : QString()))
+        .pixmap();
 }
 
 void BaseViewController::updateNavigationBarAppearance() {
@@ -165,9 +162,10 @@ void BaseViewController::updateBackButton() {
     home->setFocusPolicy(Qt::NoFocus);
     home->setGeometry(0, 0, homeButtonSide, homeButtonSide);
     kelvoAppDelegate *delegate = appDelegate();
-    const QPixmap image =
-        bundleImage(delegate && delegate->isPlatinumGroup() ? QStringLiteral("ic_home_deluxe.png")
-                                                            : QStringLiteral("ic_home.png"));
+    const QPixmap image = platform::Image::named(delegate && delegate->isPlatinumGroup()
+                                                     ? QStringLiteral("ic_home_deluxe.png")
+                                                     : QStringLiteral("ic_home.png"))
+                              .pixmap();
     if (!image.isNull()) {
         home->setIcon(QIcon(image));
         home->setIconSize(QSize(homeButtonSide, homeButtonSide));

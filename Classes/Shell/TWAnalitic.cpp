@@ -4,6 +4,9 @@
 #include "TWPasteBoardSuite.h"
 #include "kelvoAppDelegate.h"
 
+#include "Browsing/GroupCollectionViewCell.h"
+#include "Browsing/TemplateCollectionViewCell.h"
+
 #include "Core/BlockOperation.h"
 #include "Core/Bundle.h"
 #include "Core/Device.h"
@@ -17,6 +20,7 @@
 #include "Core/UserDefaults.h"
 #include "Services/CloudRecordStore.h"
 #include "UI/Application.h"
+#include "UI/CollectionView.h"
 #include "Utilities/KeychainWrapper.h"
 
 #include <QCoreApplication>
@@ -595,6 +599,30 @@ QString TWAnalitic::visibleCellsList(qreal contentOffsetY, qreal height, QList<V
     for (qsizetype index = 0; index < tiles.size(); ++index)
         list += QStringLiteral("&value%1=%2").arg(index + 1).arg(tiles.at(index).value);
     return list;
+}
+
+QString TWAnalitic::visibleCellsListForCollectionView(platform::CollectionView *collectionView) {
+    if (!collectionView)
+        return {};
+    QList<VisibleTile> tiles;
+    for (platform::CollectionViewCell *cell : collectionView->visibleCells()) {
+        QString value;
+        if (const auto *group = qobject_cast<GroupCollectionViewCell *>(cell))
+            value = group->groupName();
+        else if (const auto *tile = qobject_cast<TemplateCollectionViewCell *>(cell))
+            value = tile->title();
+        else
+            continue;
+        const std::optional<platform::IndexPath> indexPath = collectionView->indexPathForCell(cell);
+        if (!indexPath)
+            continue;
+        const std::optional<platform::CollectionViewLayoutAttributes> attributes =
+            collectionView->layoutAttributesForItemAtIndexPath(*indexPath);
+        if (!attributes)
+            continue;
+        tiles.append({indexPath->item(), attributes->frame(), value});
+    }
+    return visibleCellsList(collectionView->contentOffset().y(), collectionView->height(), tiles);
 }
 
 int TWAnalitic::platinumType() {

@@ -17,6 +17,7 @@ class QThreadPool;
 class QTimer;
 
 namespace platform {
+class CollectionView;
 class OperationQueue;
 struct Notification;
 } // namespace platform
@@ -96,6 +97,9 @@ public:
     // band (top above contentOffsetY and bottom below contentOffsetY + height, strictly), in
     // item order; empty when none does.
     static QString visibleCellsList(qreal contentOffsetY, qreal height, QList<VisibleTile> tiles);
+    // The same list for a grid of catalogue tiles: group tiles by group name, template tiles
+    // by title; empty for no grid.
+    static QString visibleCellsListForCollectionView(platform::CollectionView *collectionView);
     // The premium group's tile variant from the device identifier's first character: 0 for
     // "0"-"4", 1 for "5"-"9", 2 for anything else. Fixed once per process.
     static int platinumType();
@@ -141,7 +145,8 @@ public:
     static void waitForPendingEvents();
 
     // Ends the instance and forgets the values fixed per process, waiting for its own work;
-    // the next call starts as a new launch would. For tests.
+    // the next call starts as a new launch would. Main thread; the program calls it when it
+    // ends, while the application object still exists.
     static void endSession();
 
 private:

@@ -1,6 +1,7 @@
 #include "kelvoAppDelegate.h"
 
 #include "BaseViewController.h"
+#include "Browsing/RootViewController.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/TWSettings.h"
@@ -20,7 +21,6 @@
 #include "Core/UserDefaults.h"
 #include "Processing/ImageLoadingManager.h"
 #include "RemoteSettings.h"
-#include "RootViewController.h"
 #include "Services/Reachability.h"
 #include "TWAnalitic.h"
 #include "UI/Application.h"

@@ -1,7 +1,10 @@
 #include "SecretServiceKeychain.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QThread>
 #include <qt6keychain/keychain.h>
 
@@ -50,6 +53,20 @@ bool threadRunsGlibLoop() {
     return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 
+// Where the client library would look for the session bus: the address, the user's bus
+// socket, or a display to start one for. With none of them nothing can answer, and finding
+// that out through the library loads it and costs milliseconds on every start.
+bool sessionBusMayExist() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder =
+        !runtime.isEmpty() ? runtime
+                           : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("bus")));
+}
+
 KeychainResult resultOf(QKeychain::Job *job) {
     switch (job->error()) {
     case QKeychain::NoError: {
@@ -91,6 +108,12 @@ KeychainResult SecretServiceKeychain::remove(const QString &service, const QStri
 
 KeychainResult SecretServiceKeychain::run(Operation operation, const QString &service,
                                           const QString &account, const QByteArray &data) {
+    if (!sessionBusMayExist()) {
+        const KeychainResult result = KeychainResult::failure(
+            KeychainResult::Status::Failed, QStringLiteral("Secret Service: no session bus"));
+        logFirstFailure(result);
+        return result;
+    }
     auto answer = std::make_shared<std::promise<KeychainResult>>();
     std::future<KeychainResult> pending = answer->get_future();
 

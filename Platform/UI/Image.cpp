@@ -1,8 +1,10 @@
 #include "Image.h"
 
 #include "Core/AtomicFileWriter.h"
+#include "Core/Bundle.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -19,7 +21,29 @@ bool swapsSides(Image::Orientation orientation) {
            orientation == Image::LeftMirrored || orientation == Image::RightMirrored;
 }
 
-Image readImage(QImageReader &reader, QString *error) {
+// The format named by the first bytes, for the formats the application ships and receives;
+// empty for any other, which the reader then finds by asking every plugin.
+QByteArray formatOf(QIODevice &device) {
+    const QByteArray head = device.peek(12);
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    return {};
+}
+
+Image readImage(QIODevice &device, QString *error) {
+    QImageReader reader(&device);
+    // A known format loads only its own plugin: guessing loads every image plugin installed,
+    // which costs milliseconds at the first read.
+    if (const QByteArray format = formatOf(device); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
     // The orientation is kept beside the pixels, as the file has it.
     reader.setAutoTransform(false);
     const QImageIOHandler::Transformations transform = reader.transformation();
@@ -48,17 +72,26 @@ QByteArray encode(const QImage &pixels, const char *format, int quality) {
 Image::Image(QImage pixels, qreal scale, Orientation orientation)
     : m_pixels(std::move(pixels)), m_scale(scale > 0 ? scale : 1.0), m_orientation(orientation) {}
 
+Image Image::named(const QString &fileName) {
+    const QString path = Bundle::main().pathForResource(fileName, QString());
+    return path.isEmpty() ? Image() : fromFile(path);
+}
+
 Image Image::fromFile(const QString &path, QString *error) {
-    QImageReader reader(path);
-    return readImage(reader, error);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    return readImage(file, error);
 }
 
 Image Image::fromData(const QByteArray &data, QString *error) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return readImage(reader, error);
+    return readImage(buffer, error);
 }
 
 Image::Orientation Image::orientationForTransformation(QImageIOHandler::Transformations transform) {
@@ -121,6 +154,12 @@ QImage Image::displayedPixels() const {
         return m_pixels;
     // Quarter turns and mirrors only move pixels: the result is exact.
     return m_pixels.transformed(orientationTransform());
+}
+
+QPixmap Image::pixmap() const {
+    QPixmap pixmap = QPixmap::fromImage(displayedPixels());
+    pixmap.setDevicePixelRatio(m_scale);
+    return pixmap;
 }
 
 void Image::drawInRect(QPainter &painter, const QRectF &target) const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     // nothing can be decoded.
     static Image fromFile(const QString &path, QString *error = nullptr);
     static Image fromData(const QByteArray &data, QString *error = nullptr);
+    // The main bundle's image file of that whole name ("ic_info.png"); null when the bundle
+    // lacks it or it does not decode.
+    static Image named(const QString &fileName);
 
     // The orientation that shows the pixels as the given file metadata asks.
     static Orientation orientationForTransformation(QImageIOHandler::Transformations transform);
@@ -54,6 +58,8 @@ public:
     QTransform orientationTransform() const;
     // The pixels as shown, at their full pixel size.
     QImage displayedPixels() const;
+    // The pixels as shown, at the image's scale, for drawing at its size in points.
+    QPixmap pixmap() const;
     // Draws the image as shown, stretched over `target`.
     void drawInRect(QPainter &painter, const QRectF &target) const;
 

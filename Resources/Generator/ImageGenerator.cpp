@@ -5,8 +5,13 @@
 // landscape, a face, a city at dusk; 1600x1200) and their icons "icon_1.jpg" to
 // "icon_3.jpg" (170 pixels on the longer side), the premium navigation bars
 // "action_bar_deluxe*.png" (44 points high, one per screen width) and the home buttons
-// "ic_home.png" and "ic_home_deluxe.png" (32 points). Everything is drawn here from fixed
-// seeds, so every build makes the same files.
+// "ic_home.png" and "ic_home_deluxe.png" (32 points); for the tiles, the badges
+// "badge_new.png" and "badge_promo.png" and the icons "ic_animated.png" and
+// "ic_face_detection.png" (at twice the 24 or 32 points the tiles show them), and the
+// premium group previews "premium1.jpg" to "premium3.jpg" (290x290, as the other group
+// previews); for the home screen's bar, the buttons "ic_info.png" and
+// "ic_fb_messenger_action_bar_back.png" (28 points) and the title wordmark "lumatic.png"
+// (110x30). Everything is drawn here from fixed seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -19,6 +24,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QRandomGenerator>
 
@@ -26,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -339,6 +347,297 @@ QImage drawHomeIcon(const QColor &colour) {
     return icon;
 }
 
+QImage transparentCanvas(const QSize &size) {
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+// The outline of a text, scaled to fit the box and centred in it.
+QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &box) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF bounds = path.boundingRect();
+    const qreal scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+    QTransform transform;
+    transform.translate(box.center().x(), box.center().y());
+    transform.scale(scale, scale);
+    transform.translate(-bounds.center().x(), -bounds.center().y());
+    return transform.map(path);
+}
+
+QFont boldFont(const QString &family) {
+    QFont font(family);
+    font.setBold(true);
+    font.setPixelSize(100);
+    return font;
+}
+
+// A scalloped seal, as stickers on a shop shelf; its rim keeps it apart from any preview.
+QImage drawNewBadge() {
+    constexpr int kSide = 48;
+    QImage badge = transparentCanvas(QSize(kSide, kSide));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(kSide / 2.0, kSide / 2.0);
+    QPolygonF seal;
+    constexpr int kPoints = 32;
+    for (int point = 0; point < kPoints; ++point) {
+        const qreal angle = 2 * std::numbers::pi * point / kPoints;
+        const qreal radius = point % 2 == 0 ? 23 : 20.5;
+        seal << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    painter.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(QColor(228, 52, 64));
+    painter.drawPolygon(seal);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(fittedText(QStringLiteral("NEW"),
+                                boldFont(QStringLiteral("DejaVu Sans Condensed")),
+                                QRectF(7, 17, 34, 14)));
+    return badge;
+}
+
+QPainterPath fivePointStar(const QPointF &centre, qreal outer, qreal inner) {
+    QPainterPath star;
+    for (int point = 0; point < 10; ++point) {
+        const qreal angle = -std::numbers::pi / 2 + std::numbers::pi * point / 5;
+        const qreal radius = point % 2 == 0 ? outer : inner;
+        const QPointF corner = centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        if (point == 0)
+            star.moveTo(corner);
+        else
+            star.lineTo(corner);
+    }
+    star.closeSubpath();
+    return star;
+}
+
+// The promotion tile's badge: a gold star on a violet disc, apart from the red of "new".
+QImage drawPromoBadge() {
+    constexpr int kSide = 64;
+    QImage badge = transparentCanvas(QSize(kSide, kSide));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(kSide / 2.0, kSide / 2.0);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(QColor(124, 58, 200));
+    painter.drawEllipse(centre, 29, 29);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 214, 90));
+    painter.drawPath(fivePointStar(centre + QPointF(0, 1.5), 20, 8.5));
+    return badge;
+}
+
+// The tile icons are white signs on a dark translucent disc, readable on light and dark
+// previews; what is cut out of a sign shows the disc again.
+QImage drawTileIcon(const QPainterPath &sign) {
+    constexpr int kSide = 48;
+    QImage icon = transparentCanvas(QSize(kSide, kSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(18, 22, 36, 170));
+    painter.drawEllipse(QPointF(kSide / 2.0, kSide / 2.0), 23, 23);
+    painter.setBrush(Qt::white);
+    painter.drawPath(sign);
+    return icon;
+}
+
+// A strip of film with a play sign in its frame.
+QImage drawAnimatedIcon() {
+    QPainterPath strip;
+    strip.addRoundedRect(QRectF(9, 13, 30, 22), 3, 3);
+    QPainterPath cuts;
+    for (int hole = 0; hole < 5; ++hole) {
+        cuts.addRect(QRectF(11.5 + hole * 5.5, 14.5, 3, 2.5));
+        cuts.addRect(QRectF(11.5 + hole * 5.5, 31, 3, 2.5));
+    }
+    QPainterPath play;
+    play.moveTo(20, 19);
+    play.lineTo(30, 24);
+    play.lineTo(20, 29);
+    play.closeSubpath();
+    cuts.addPath(play);
+    return drawTileIcon(strip.subtracted(cuts));
+}
+
+// A face between the corner marks of a viewfinder.
+QImage drawFaceDetectionIcon() {
+    QPainterPath marks;
+    const QRectF frame(11, 11, 26, 26);
+    constexpr qreal kArm = 7;
+    const QPointF corners[] = {frame.topLeft(), frame.topRight(), frame.bottomRight(),
+                               frame.bottomLeft()};
+    for (const QPointF &corner : corners) {
+        const qreal dx = corner.x() < frame.center().x() ? kArm : -kArm;
+        const qreal dy = corner.y() < frame.center().y() ? kArm : -kArm;
+        marks.moveTo(corner + QPointF(dx, 0));
+        marks.lineTo(corner);
+        marks.lineTo(corner + QPointF(0, dy));
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.6);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath viewfinder = stroker.createStroke(marks);
+
+    const QPointF centre = frame.center();
+    QPainterPath face;
+    face.addEllipse(centre, 9, 9);
+    QPainterPath features;
+    features.addEllipse(centre + QPointF(-3.4, -2.4), 1.8, 2.1);
+    features.addEllipse(centre + QPointF(3.4, -2.4), 1.8, 2.1);
+    QPainterPath smile;
+    smile.moveTo(centre + QPointF(-4, 2.4));
+    smile.quadTo(centre + QPointF(0, 6.6), centre + QPointF(4, 2.4));
+    stroker.setWidth(2);
+    features.addPath(stroker.createStroke(smile));
+    return drawTileIcon(viewfinder.united(face.subtracted(features)));
+}
+
+// The premium group's preview: a crown over the word "Premium" on a metal ground.
+struct PremiumLook {
+    QColor groundTop;
+    QColor groundBottom;
+    QColor crownLight;
+    QColor crownDark;
+    QColor ink;
+    quint32 seed;
+};
+
+QPainterPath crownOutline(const QRectF &box) {
+    const auto at = [&box](qreal x, qreal y) {
+        return box.topLeft() + QPointF(x * box.width(), y * box.height());
+    };
+    QPainterPath crown;
+    crown.moveTo(at(0.06, 0.78));
+    crown.lineTo(at(0, 0.18));
+    crown.lineTo(at(0.28, 0.5));
+    crown.lineTo(at(0.5, 0.04));
+    crown.lineTo(at(0.72, 0.5));
+    crown.lineTo(at(1, 0.18));
+    crown.lineTo(at(0.94, 0.78));
+    crown.closeSubpath();
+    crown.addRoundedRect(QRectF(at(0.06, 0.84), at(0.94, 1)), box.height() * 0.04,
+                         box.height() * 0.04);
+    return crown.simplified();
+}
+
+QImage drawPremiumPreview(const PremiumLook &look) {
+    const QSize size(290, 290);
+    QImage tile(size, QImage::Format_RGB32);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ground(0, 0, 0, size.height());
+    ground.setColorAt(0, look.groundTop);
+    ground.setColorAt(1, look.groundBottom);
+    painter.fillRect(tile.rect(), ground);
+
+    // A broad diagonal sheen, as light on polished metal.
+    QLinearGradient sheen(0, 0, size.width(), size.height());
+    sheen.setColorAt(0.25, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0.42, QColor(255, 255, 255, 70));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+    painter.fillRect(tile.rect(), sheen);
+
+    // Scattered glints.
+    QRandomGenerator random(look.seed);
+    painter.setPen(Qt::NoPen);
+    for (int glint = 0; glint < 26; ++glint) {
+        const QPointF at(random.bounded(size.width()), random.bounded(size.height()));
+        const qreal radius = 3 + random.generateDouble() * 7;
+        QRadialGradient shine(at, radius);
+        shine.setColorAt(0, QColor(255, 255, 240, 200));
+        shine.setColorAt(1, QColor(255, 255, 240, 0));
+        painter.setBrush(shine);
+        painter.drawEllipse(at, radius, radius);
+    }
+
+    const QRectF box(size.width() * 0.27, size.height() * 0.17, size.width() * 0.46,
+                     size.height() * 0.34);
+    const QPainterPath crown = crownOutline(box);
+    painter.fillPath(crown.translated(3, 4), QColor(0, 0, 0, 50));
+    QLinearGradient metal(box.topLeft(), box.bottomLeft());
+    metal.setColorAt(0, look.crownLight);
+    metal.setColorAt(1, look.crownDark);
+    painter.fillPath(crown, metal);
+    const auto at = [&box](qreal x, qreal y) {
+        return box.topLeft() + QPointF(x * box.width(), y * box.height());
+    };
+    const qreal unit = box.width();
+    painter.setBrush(look.crownLight.lighter(115));
+    for (const QPointF tip : {QPointF(0, 0.18), QPointF(0.5, 0.04), QPointF(1, 0.18)})
+        painter.drawEllipse(at(tip.x(), tip.y()), unit * 0.055, unit * 0.055);
+    painter.setBrush(QColor(200, 36, 60));
+    painter.drawEllipse(at(0.5, 0.62), unit * 0.07, unit * 0.07);
+    painter.setBrush(QColor(40, 110, 200));
+    for (const qreal x : {0.24, 0.76})
+        painter.drawEllipse(at(x, 0.66), unit * 0.045, unit * 0.045);
+
+    painter.setBrush(look.ink);
+    painter.drawPath(fittedText(QStringLiteral("Premium"), boldFont(QStringLiteral("DejaVu Serif")),
+                                QRectF(size.width() * 0.12, size.height() * 0.58,
+                                       size.width() * 0.76, size.height() * 0.13)));
+    painter.setPen(QPen(look.ink, 2));
+    const qreal rule = size.height() * 0.76;
+    painter.drawLine(QPointF(size.width() * 0.3, rule), QPointF(size.width() * 0.7, rule));
+    return tile;
+}
+
+// The bar buttons are white on transparent, framed at their own size.
+constexpr int kBarButtonSide = 28;
+
+QImage drawInfoButton() {
+    QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(14, 14), 12.5, 12.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(14, 8.5), 1.9, 1.9);
+    painter.drawRoundedRect(QRectF(12.6, 12, 2.8, 9.5), 1, 1);
+    return icon;
+}
+
+// A speech bubble with a lightning bolt cut out of it.
+QImage drawMessengerButton() {
+    QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(2, 3, 24, 18), 6, 6);
+    QPainterPath tail;
+    tail.moveTo(6, 19);
+    tail.lineTo(5, 26);
+    tail.lineTo(13, 20);
+    tail.closeSubpath();
+    QPainterPath bolt;
+    bolt.moveTo(16.5, 6);
+    bolt.lineTo(8.5, 13.5);
+    bolt.lineTo(13.5, 13.5);
+    bolt.lineTo(11.5, 18.5);
+    bolt.lineTo(19.5, 10.5);
+    bolt.lineTo(14.5, 10.5);
+    bolt.closeSubpath();
+    painter.fillPath(bubble.united(tail).subtracted(bolt), Qt::white);
+    return icon;
+}
+
+// The title view's wordmark: flat white letters, a faint shadow lifting them off the bar.
+QImage drawTitleWordmark() {
+    QImage mark = transparentCanvas(QSize(110, 30));
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath text = fittedText(
+        QStringLiteral("Kelvo"), boldFont(QStringLiteral("DejaVu Sans")), QRectF(4, 4, 102, 21));
+    painter.fillPath(text.translated(0, 1), QColor(0, 0, 0, 60));
+    painter.fillPath(text, Qt::white);
+    return mark;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -391,5 +690,35 @@ int main(int argc, char *argv[]) {
     ok = save(drawHomeIcon(QColor(75, 50, 24)),
               output.filePath(QStringLiteral("ic_home_deluxe.png")), "png", -1) &&
          ok;
+
+    const QPair<QString, std::function<QImage()>> icons[] = {
+        {QStringLiteral("badge_new.png"), drawNewBadge},
+        {QStringLiteral("badge_promo.png"), drawPromoBadge},
+        {QStringLiteral("ic_animated.png"), drawAnimatedIcon},
+        {QStringLiteral("ic_face_detection.png"), drawFaceDetectionIcon},
+        {QStringLiteral("ic_info.png"), drawInfoButton},
+        {QStringLiteral("ic_fb_messenger_action_bar_back.png"), drawMessengerButton},
+        {QStringLiteral("lumatic.png"), drawTitleWordmark}};
+    for (const auto &[name, draw] : icons)
+        ok = save(draw(), output.filePath(name), "png", -1) && ok;
+
+    const PremiumLook premiumLooks[] = {
+        // Platinum: cool silver, a gold crown.
+        {QColor(240, 243, 248), QColor(150, 158, 174), QColor(255, 226, 140), QColor(196, 140, 48),
+         QColor(44, 52, 70), 71},
+        // Gold: warm brushed gold, a cream crown, brown letters as the premium bar's buttons.
+        {QColor(252, 232, 170), QColor(186, 136, 56), QColor(255, 250, 232), QColor(226, 200, 150),
+         QColor(75, 50, 24), 72},
+        // Night: gold on deep ink, inside the tile's pale gold frame.
+        {QColor(40, 42, 62), QColor(12, 12, 20), QColor(255, 230, 150), QColor(206, 150, 56),
+         QColor(234, 201, 134), 73}};
+    int variant = 1;
+    for (const PremiumLook &look : premiumLooks) {
+        ok = save(drawPremiumPreview(look),
+                  output.filePath(QStringLiteral("premium%1.jpg").arg(variant)), "jpeg",
+                  kPhotoQuality) &&
+             ok;
+        ++variant;
+    }
     return ok ? 0 : 1;
 }

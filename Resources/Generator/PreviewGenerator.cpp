@@ -5,13 +5,13 @@
 //   "<title lower-cased, spaces as _>.jpg": the very previews kelvo-service answers for
 //   them, so a preview looks the same whether it comes from the bundle or the host;
 // - one group preview "<group name>.jpg" per group: the group's first template applied to a
-//   sample photo, or a drawn tile for a group without templates, with the group's title.
+//   sample photo, or a drawn tile for a group without templates. The tile writes the
+//   group's title under it, so the picture carries none.
 // A catalogue or sample that cannot be used is refused; files already written stay whole.
 
 #include "CatalogueTemplate.h"
 #include "Core/AtomicFileWriter.h"
 #include "Core/Bundle.h"
-#include "Effects/CaptionPainter.h"
 #include "Effects/EffectRenderer.h"
 #include "PhotoFile.h"
 #include "PreviewStore.h"
@@ -40,13 +40,12 @@ namespace {
 
 // How many groups the phone shows as pages of template tiles.
 constexpr int kHomeGroups = 3;
-// The group tile's shape (147 x 183.75 points), at twice its size in points.
-const QSize kGroupPreviewSize(294, 368);
+// The group tile's picture: a square of 145 points above the title, at twice its size.
+const QSize kGroupPreviewSize(290, 290);
 constexpr int kGroupPreviewQuality = 80;
 
 struct CatalogueGroup {
     QString name;
-    QString title;
     QStringList templateTitles;
 };
 
@@ -77,9 +76,7 @@ std::optional<QList<CatalogueGroup>> readGroups(const QString &path, QString *er
     QList<CatalogueGroup> result;
     for (const QJsonValue &value : groups) {
         const QJsonObject object = value.toObject();
-        CatalogueGroup group{object.value(QStringLiteral("name")).toString(),
-                             object.value(QStringLiteral("title")).toString(),
-                             {}};
+        CatalogueGroup group{object.value(QStringLiteral("name")).toString(), {}};
         // A group name becomes a file name in the bundle.
         if (group.name.isEmpty() || group.name.contains(QLatin1Char('/')) ||
             group.name.contains(QLatin1String(".."))) {
@@ -242,9 +239,6 @@ bool writeGroupPreview(const CatalogueGroup &group, const ProcessingCatalogue &c
             return fail(QStringLiteral("group \"%1\": %2").arg(group.name, error));
         tile = fillTile(*picture);
     }
-    QString error;
-    if (!kelvoservice::CaptionPainter::draw(tile, group.title, &error))
-        return fail(QStringLiteral("group \"%1\": %2").arg(group.name, error));
     return writeJpeg(tile, output.filePath(group.name + QStringLiteral(".jpg")),
                      kGroupPreviewQuality);
 }

@@ -1,0 +1,878 @@
+#include "EventLogFixture.h"
+#include "Finger.h"
+
+#include "Browsing/GroupCollectionViewCell.h"
+#include "Browsing/RootViewController.h"
+#include "Browsing/TemplateCollectionViewCell.h"
+#include "Catalogue/ArchiveClasses.h"
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
+#include "Catalogue/Template.h"
+#include "Components/MessengerSharer.h"
+#include "Core/Bundle.h"
+#include "Core/Device.h"
+#include "Core/UserDefaults.h"
+#include "Processing/ImageLoadingManager.h"
+#include "Processing/LoadingOperation.h"
+#include "Processing/ProcessImageManager.h"
+#include "Processing/ProcessInfo.h"
+#include "Services/Reachability.h"
+#include "Services/UrlHandlers.h"
+#include "Shell/BaseViewController.h"
+#include "Shell/RemoteSettings.h"
+#include "Shell/TWAnalitic.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/ActivityIndicator.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/BarButtonItem.h"
+#include "UI/CollectionView.h"
+#include "UI/Image.h"
+#include "UI/ImageView.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/ScrollView.h"
+#include "UI/Window.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using platform::AlertView;
+using platform::Application;
+using platform::CollectionView;
+using platform::IndexPath;
+using GroupList = kelvoAppDelegate::GroupList;
+
+namespace {
+
+struct ScreenRequest {
+    QString interfaceFile;
+    qint64 quilleryType = 0;
+    bool modal = false;
+};
+
+QString cacheFolder() {
+    return CacheManager::pathToCacheFolder(QStringLiteral("Images"));
+}
+
+// The path the preview host is asked for a file, as the service sees it.
+QString hostPath(const QString &fileName) {
+    const QString base = platform::ServiceSettings::shared()
+                             .baseUrl(platform::ServiceSettings::Service::Previews)
+                             .path();
+    return (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) +
+           QStringLiteral("/lumatic/ios/previews/284-q60/") + fileName;
+}
+
+bool isShown(const QPointer<QWidget> &widget) {
+    const QWidget *shown = widget.data();
+    return shown && shown->isVisible();
+}
+
+QImage shownImage(const QLabel *label) {
+    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage shownImage(const platform::ImageView *view) {
+    return view->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fileImage(const QString &path) {
+    return platform::Image::fromFile(path).displayedPixels().convertToFormat(QImage::Format_RGB32);
+}
+
+std::shared_ptr<Group> makeGroup(const QString &name, const QStringList &titles,
+                                 qint64 groupId = 50) {
+    auto group = std::make_shared<Group>();
+    group->setName(name);
+    group->setTitle(name);
+    group->setGroupId(groupId);
+    QList<std::shared_ptr<Template>> templates;
+    for (const QString &title : titles) {
+        auto entry = std::make_shared<Template>();
+        entry->setTitle(title);
+        entry->setGroup(name);
+        templates.append(entry);
+    }
+    group->setTemplates(templates);
+    return group;
+}
+
+// The values that follow the label's first part: value1, value2... in order.
+QStringList listedValues(const ServiceRequest &event) {
+    QStringList values;
+    for (int index = 1;; ++index) {
+        const QString key = QStringLiteral("value%1").arg(index);
+        if (!QUrlQuery(event.query).hasQueryItem(key))
+            return values;
+        values.append(EventLogFixture::item(event, key));
+    }
+}
+
+QStringList lowered(const QStringList &values) {
+    QStringList result;
+    for (const QString &value : values)
+        result.append(value.toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
+    return result;
+}
+
+// The application as a phone user meets it: the delegate with the bundle's catalogue, the
+// event log and the previews at kelvo-service, and the home screen in the window's
+// navigation controller. The screens its taps ask for are recorded.
+class Stage {
+public:
+    Stage()
+        : delegate(platform::Bundle::main()),
+          navigation(std::make_shared<platform::NavigationController>()) {
+        Application::shared().setDelegate(&delegate);
+        delegate.startReachability();
+        setNetworkStatus(2);
+        window.setRootViewController(navigation);
+    }
+    ~Stage() { Application::shared().setDelegate(nullptr); }
+
+    bool show() {
+        home = std::make_shared<RootViewController>();
+        QObject::connect(home.get(), &RootViewController::screenRequested, &context,
+                         [this](const QString &file, qint64 mode, bool modal) {
+                             requests.append({file, mode, modal});
+                         });
+        navigation->pushViewController(home, false);
+        window.makeKeyAndVisible();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
+
+    CollectionView *page(int tag) const { return home->tableForTag(tag); }
+    platform::ScrollView *pager() const { return home->tablesScrollView(); }
+    platform::ScrollView *strip() const { return home->titleScrollView(); }
+
+    // Taps the middle of the part of the tile that shows.
+    bool tapItem(int tag, int row) {
+        CollectionView *table = page(tag);
+        table->layoutIfNeeded();
+        platform::CollectionViewCell *cell = table->cellForItemAtIndexPath(IndexPath(0, row));
+        if (!cell)
+            return false;
+        const QRect shown =
+            QRect(cell->mapTo(table, QPoint(0, 0)), cell->size()).intersected(table->rect());
+        Finger(table).tap(shown.center());
+        return true;
+    }
+    void tapTitle(int tag) {
+        QAbstractButton *button = home->titleButtonForTag(tag);
+        Finger(button).tap(button->rect().center());
+    }
+    // Taps the titles from the current page's on to that page's, each shown when tapped.
+    void showPage(int tag) {
+        while (home->currentTable() != tag) {
+            const int before = home->currentTable();
+            tapTitle(before + (tag > before ? 1 : -1));
+            if (home->currentTable() == before)
+                return;
+        }
+    }
+
+    // The events of that action kelvo-service has received, once everything logged so far
+    // has arrived.
+    QList<ServiceRequest> eventsOf(const QString &action) {
+        const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
+        TWAnalitic::waitForPendingEvents();
+        if (!events.event(marker))
+            qWarning("the marker event did not arrive");
+        QList<ServiceRequest> found;
+        for (const ServiceRequest &request : events.events()) {
+            if (EventLogFixture::item(request, QStringLiteral("e_action")) == action)
+                found << request;
+        }
+        return found;
+    }
+
+    GroupList catalogue() { return delegate.arrGroups().value_or(GroupList()); }
+
+    EventLogFixture events;
+    kelvoAppDelegate delegate;
+    std::shared_ptr<platform::NavigationController> navigation;
+    platform::Window window;
+    std::shared_ptr<RootViewController> home;
+    QList<ScreenRequest> requests;
+    QObject context;
+};
+
+} // namespace
+
+class PhoneHomeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pagesAndTitles();
+    void draggingPastHalfSwitchesTheTitle_data();
+    void draggingPastHalfSwitchesTheTitle();
+    void tappingATitleShowsItsPage_data();
+    void tappingATitleShowsItsPage();
+    void titleStripFollowsPageScrolling_data();
+    void titleStripFollowsPageScrolling();
+    void titleStripSlides();
+    void templateTap_data();
+    void templateTap();
+    void groupTap_data();
+    void groupTap();
+    void returningClearsTheChoice();
+    void leftButtonFollowsMessengerMark_data();
+    void leftButtonFollowsMessengerMark();
+    void messengerButtonOpensMessenger_data();
+    void messengerButtonOpensMessenger();
+    void shortCatalogue_data();
+    void shortCatalogue();
+    void vanishedTemplateRowDoesNothing();
+    void startPageShowsBundlePreviews();
+    void hostPreviewsReachTheTiles();
+    void latePreviewOfReusedTileIsDropped();
+
+private:
+    std::unique_ptr<Stage> m_stage;
+};
+
+void PhoneHomeTest::initTestCase() {
+    ArchiveClasses::registerAll();
+    platform::Reachability::setRealBackendsEnabled(false);
+    platform::Animation::setInstant(true);
+}
+
+void PhoneHomeTest::init() {
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    m_stage = std::make_unique<Stage>();
+    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+}
+
+void PhoneHomeTest::cleanup() {
+    platform::Animation::setInstant(true);
+    for (AlertView *alert : AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0);
+    m_stage.reset();
+    ImageLoadingManager::defaultManager().stopLoading();
+    Application::shared().enterState(Application::State::Inactive);
+}
+
+void PhoneHomeTest::pagesAndTitles() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    const GroupList groups = stage.catalogue();
+    QVERIFY(groups.size() > 4);
+
+    const int width = stage.pager()->width();
+    QCOMPARE(width, 320);
+    const QStringList titles{"Instagram", "Halloween", "Categories", "Featured"};
+    // Templates of the second, third and first groups; the group page holds the rest.
+    const QList<int> counts{int(groups.at(1)->templates().size()),
+                            int(groups.at(2)->templates().size()), int(groups.size() - 3),
+                            int(groups.at(0)->templates().size())};
+    int previousTitleX = -1;
+    for (int index = 0; index < 4; ++index) {
+        const int tag = 100 + index;
+        CollectionView *table = stage.page(tag);
+        QVERIFY(table);
+        QCOMPARE(table->geometry(), QRect(index * width, 0, width, stage.pager()->height()));
+        QCOMPARE(table->numberOfItemsInSection(0), counts.at(index));
+        QAbstractButton *title = stage.home->titleButtonForTag(tag);
+        QCOMPARE(title->text(), titles.at(index));
+        QVERIFY(title->x() > previousTitleX);
+        previousTitleX = title->x();
+    }
+
+    // The first tiles of each page, as the user sees them.
+    stage.page(100)->layoutIfNeeded();
+    auto *instagram = qobject_cast<TemplateCollectionViewCell *>(
+        stage.page(100)->cellForItemAtIndexPath(IndexPath(0, 0)));
+    QVERIFY(instagram);
+    QCOMPARE(instagram->title(), groups.at(1)->templates().first()->title());
+    stage.page(102)->layoutIfNeeded();
+    auto *firstGroup = qobject_cast<GroupCollectionViewCell *>(
+        stage.page(102)->cellForItemAtIndexPath(IndexPath(0, 0)));
+    QVERIFY(firstGroup);
+    QCOMPARE(firstGroup->groupName(), groups.at(3)->name());
+    QCOMPARE(firstGroup->titleText(), groups.at(3)->title());
+    QCOMPARE(firstGroup->geometry().size(), GroupCollectionViewCell::cellSize().toSize());
+    QCOMPARE(firstGroup->geometry().topLeft(), QPoint(9, 9));
+
+    // The screen opens on the group page, its title bold, white and centred in the strip.
+    QCOMPARE(stage.home->currentTable(), 102);
+    QCOMPARE(stage.pager()->contentOffset(), QPointF(2 * width, 0));
+    QVERIFY(stage.pager()->isPagingEnabled());
+    for (int tag = 100; tag <= 103; ++tag) {
+        QAbstractButton *title = stage.home->titleButtonForTag(tag);
+        const bool current = tag == 102;
+        QCOMPARE(title->font().bold(), current);
+        QCOMPARE(title->font().pixelSize(), current ? 15 : 12);
+        QCOMPARE(title->palette().color(QPalette::ButtonText),
+                 current ? QColor(Qt::white) : QColor::fromRgbF(0.8f, 0.8f, 0.8f));
+    }
+    QAbstractButton *categories = stage.home->titleButtonForTag(102);
+    const int centre = categories->mapTo(stage.strip(), categories->rect().center()).x();
+    QVERIFY2(qAbs(centre - stage.strip()->width() / 2) <= 1, qPrintable(QString::number(centre)));
+    QVERIFY(stage.strip()->geometry().top() == 0);
+    QCOMPARE(stage.home->navigationItem()->leftBarButtonItem(), stage.home->btnInfo());
+
+    // The bar's title is the wordmark, whole.
+    auto *titleView = qobject_cast<QLabel *>(stage.home->navigationItem()->titleView());
+    QVERIFY(titleView);
+    const QString logo = platform::Bundle::main().pathForResource("lumatic.png", QString());
+    QVERIFY(!logo.isEmpty());
+    QCOMPARE(shownImage(titleView), fileImage(logo));
+    QCOMPARE(titleView->size(), QImage(logo).size());
+    QVERIFY(titleView->isVisible());
+}
+
+void PhoneHomeTest::draggingPastHalfSwitchesTheTitle_data() {
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("nextTag");
+    QTest::newRow("to the left") << -1 << 103;
+    QTest::newRow("to the right") << 1 << 101;
+}
+
+void PhoneHomeTest::draggingPastHalfSwitchesTheTitle() {
+    QFETCH(int, direction);
+    QFETCH(int, nextTag);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    const int width = stage.pager()->width();
+
+    Finger finger(stage.pager());
+    const QPoint start(width / 2 - direction * 130, 300);
+    finger.press(start);
+    // Short of the middle: still the group page.
+    for (int step = 1; step <= 10; ++step)
+        finger.moveTo(start + QPoint(direction * 12 * step, 0), 20);
+    QVERIFY(stage.pager()->isDragging());
+    QCOMPARE(stage.home->currentTable(), 102);
+    // Past it: the next title is marked while the finger is still down.
+    for (int step = 1; step <= 6; ++step)
+        finger.moveTo(start + QPoint(direction * (120 + 10 * step), 0), 20);
+    QVERIFY(stage.pager()->isDragging());
+    QCOMPARE(stage.home->currentTable(), nextTag);
+    QVERIFY(stage.home->titleButtonForTag(nextTag)->font().bold());
+    QVERIFY(!stage.home->titleButtonForTag(102)->font().bold());
+    finger.release(300);
+    QTRY_COMPARE(stage.pager()->contentOffset(), QPointF((nextTag - 100) * width, 0));
+    QCOMPARE(stage.home->currentTable(), nextTag);
+}
+
+void PhoneHomeTest::tappingATitleShowsItsPage_data() {
+    QTest::addColumn<QList<int>>("taps");
+    QTest::newRow("featured") << QList<int>{103};
+    QTest::newRow("halloween") << QList<int>{101};
+    QTest::newRow("instagram, through halloween") << QList<int>{101, 100};
+    QTest::newRow("back to the groups") << QList<int>{103, 102};
+}
+
+void PhoneHomeTest::tappingATitleShowsItsPage() {
+    QFETCH(QList<int>, taps);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    for (int tag : taps) {
+        QAbstractButton *title = stage.home->titleButtonForTag(tag);
+        // The title must be on show in the strip to be tapped.
+        const QRect inStrip(title->mapTo(stage.strip(), QPoint(0, 0)), title->size());
+        QVERIFY(stage.strip()->rect().intersects(inStrip));
+        stage.tapTitle(tag);
+        QCOMPARE(stage.home->currentTable(), tag);
+        QCOMPARE(stage.pager()->contentOffset(), QPointF((tag - 100) * stage.pager()->width(), 0));
+        QVERIFY(title->font().bold());
+        const int centre = title->mapTo(stage.strip(), title->rect().center()).x();
+        QVERIFY(qAbs(centre - stage.strip()->width() / 2) <= 1);
+    }
+}
+
+void PhoneHomeTest::titleStripFollowsPageScrolling_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("further down") << "down" << false;
+    QTest::newRow("up by a point") << "up" << true;
+    QTest::newRow("pulled to the top") << "top" << true;
+    QTest::newRow("another page") << "page" << true;
+}
+
+void PhoneHomeTest::titleStripFollowsPageScrolling() {
+    QFETCH(QString, then);
+    QFETCH(bool, shown);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    CollectionView *table = stage.page(102);
+    const int stripHeight = stage.strip()->height();
+    QCOMPARE(table->contentOffset().y(), -stripHeight);
+
+    // The user scrolls the group page down: the strip slides up out of sight.
+    Finger finger(table);
+    finger.press(QPoint(160, 400));
+    for (int step = 1; step <= 10; ++step)
+        finger.moveTo(QPoint(160, 400 - 20 * step), 20);
+    QVERIFY(table->contentOffset().y() > 0);
+    QCOMPARE(stage.strip()->geometry(), QRect(0, -stripHeight, 320, stripHeight));
+    QCOMPARE(platform::Animation::alpha(stage.strip()), 0.0);
+    QCOMPARE(stage.home->currentScroll(), qint64(table->contentOffset().y()));
+
+    if (then == QLatin1String("down")) {
+        finger.moveTo(QPoint(160, 150), 20);
+        finger.release(300);
+    } else if (then == QLatin1String("up")) {
+        const qreal before = table->contentOffset().y();
+        finger.moveTo(QPoint(160, 203), 20);
+        QVERIFY(table->contentOffset().y() < before);
+        QVERIFY(table->contentOffset().y() > 0);
+        finger.release(300);
+    } else if (then == QLatin1String("top")) {
+        finger.release(300);
+        // A fresh pull from further down the page, past its top.
+        Finger pull(table);
+        pull.press(QPoint(160, 100));
+        for (int step = 1; step <= 10; ++step)
+            pull.moveTo(QPoint(160, 100 + 40 * step), 20);
+        pull.release(300);
+        QTRY_VERIFY(table->contentOffset().y() <= 0);
+    } else {
+        finger.release(300);
+        Finger(stage.pager()).drag(QPoint(250, 300), QPoint(20, 300), 10, 20);
+        QTRY_COMPARE(stage.home->currentTable(), 103);
+    }
+    QCOMPARE(stage.strip()->geometry().top(), shown ? 0 : -stripHeight);
+    QCOMPARE(platform::Animation::alpha(stage.strip()), shown ? 1.0 : 0.0);
+    QCOMPARE(stage.strip()->contentOffset().y(), 0.0);
+}
+
+void PhoneHomeTest::titleStripSlides() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    platform::Animation::setInstant(false);
+    CollectionView *table = stage.page(102);
+    Finger finger(table);
+    finger.press(QPoint(160, 400));
+    for (int step = 1; step <= 10; ++step)
+        finger.moveTo(QPoint(160, 400 - 20 * step), 20);
+    // Still on its way up and fading, then gone.
+    const int stripHeight = stage.strip()->height();
+    QVERIFY(stage.strip()->y() > -stripHeight);
+    QVERIFY(platform::Animation::alpha(stage.strip()) > 0.0);
+    QTRY_COMPARE(stage.strip()->y(), -stripHeight);
+    QTRY_COMPARE(platform::Animation::alpha(stage.strip()), 0.0);
+    finger.release(300);
+    platform::Animation::setInstant(true);
+}
+
+void PhoneHomeTest::templateTap_data() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("groupIndex");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("network");
+    QTest::addColumn<bool>("logo");
+    // The bundle's catalogue: "Double Exposure" takes two photos, "Insta Grid" up to four.
+    QTest::newRow("featured, one photo") << 103 << 0 << 0 << "template_selected_from_popular"
+                                         << "TemplateViewController" << 2 << false;
+    QTest::newRow("featured, two photos, no network")
+        << 103 << 0 << 5 << "template_selected_from_popular"
+        << "MultiTemplateViewController" << 0 << true;
+    QTest::newRow("instagram, one photo") << 100 << 1 << 1 << "template_selected_from_instagram"
+                                          << "TemplateViewController" << 1 << true;
+    QTest::newRow("instagram, up to four") << 100 << 1 << 5 << "template_selected_from_instagram"
+                                           << "MultiTemplateViewController" << 2 << false;
+    QTest::newRow("halloween, no network") << 101 << 2 << 2 << "template_selected_from_helloween"
+                                           << "TemplateViewController" << 0 << false;
+}
+
+void PhoneHomeTest::templateTap() {
+    QFETCH(int, tag);
+    QFETCH(int, groupIndex);
+    QFETCH(int, row);
+    QFETCH(QString, action);
+    QFETCH(QString, screen);
+    QFETCH(int, network);
+    QFETCH(bool, logo);
+    Stage &stage = *m_stage;
+    const std::shared_ptr<RemoteSettings> settings = RemoteSettings::remoteSetting();
+    settings->checkMirelleSettingsFromData(
+        QStringLiteral(R"({"branding":{"by_default":%1}})").arg(logo ? "true" : "false").toUtf8());
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(QStringLiteral("a caption"), QStringLiteral("text"));
+    defaults.setBool(false, QStringLiteral("Animation"));
+    defaults.setBool(!logo, QStringLiteral("watermark"));
+    QVERIFY(stage.show());
+    // Left over from an earlier tap on the instagram page.
+    stage.delegate.setInstagramPrefered(true);
+    stage.setNetworkStatus(network);
+
+    stage.showPage(tag);
+    const std::shared_ptr<Group> group = stage.catalogue().at(groupIndex);
+    const std::shared_ptr<Template> tapped = group->templates().at(row);
+    QVERIFY(stage.tapItem(tag, row));
+
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.requests.first().interfaceFile, screen);
+    QCOMPARE(stage.requests.first().quilleryType, RootViewController::kNoQuilleryType);
+    QVERIFY(!stage.requests.first().modal);
+    QCOMPARE(stage.delegate.currentGroup(), group);
+    QCOMPARE(stage.delegate.currentTemplate(), tapped);
+    QCOMPARE(stage.delegate.instagramPrefered(), tag == 100);
+    QVERIFY(!defaults.hasValueForKey(QStringLiteral("text")));
+    QCOMPARE(defaults.boolForKey(QStringLiteral("Animation")), true);
+    QCOMPARE(defaults.boolForKey(QStringLiteral("watermark")), logo);
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+
+    // The title, then the fully shown tiles of the page: the first three rows of two.
+    const QList<ServiceRequest> sent = stage.eventsOf(action);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(EventLogFixture::item(sent.first(), QStringLiteral("e_value")),
+             lowered({tapped->title()}).first());
+    QStringList expected;
+    for (int index = 0; index < std::min<int>(6, int(group->templates().size())); ++index)
+        expected.append(group->templates().at(index)->title());
+    QCOMPARE(listedValues(sent.first()), lowered(expected));
+
+    settings->checkMirelleSettingsFromData(R"({"branding":{"by_default":false}})");
+}
+
+void PhoneHomeTest::groupTap_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("network");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("becomesCurrent");
+    QTest::addColumn<bool>("requestCleared");
+    QTest::newRow("ordinary") << "new" << 2 << "SelectTemplateViewController" << qint64(0) << false
+                              << "new" << true << false;
+    QTest::newRow("ordinary, no network")
+        << "new" << 0 << "" << qint64(0) << false << "new" << true << false;
+    QTest::newRow("editor, no network") << "editor" << 0 << "TemplateViewController" << qint64(-1)
+                                        << false << "editor" << false << true;
+    QTest::newRow("stickers") << "stickers" << 2 << "TemplateViewController" << qint64(-2) << false
+                              << "stickers" << false << true;
+    QTest::newRow("promotion, no network") << "promo" << 0 << "MirellePromoViewController~iphone"
+                                           << qint64(0) << true << "" << false << true;
+}
+
+void PhoneHomeTest::groupTap() {
+    QFETCH(QString, name);
+    QFETCH(int, network);
+    QFETCH(QString, screen);
+    QFETCH(qint64, mode);
+    QFETCH(bool, modal);
+    QFETCH(QString, label);
+    QFETCH(bool, becomesCurrent);
+    QFETCH(bool, requestCleared);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    stage.setNetworkStatus(network);
+    const GroupList groups = stage.catalogue();
+    const auto found = std::find_if(groups.cbegin(), groups.cend(),
+                                    [&name](const auto &group) { return group->name() == name; });
+    QVERIFY(found != groups.cend());
+    const int row = int(found - groups.cbegin()) - 3;
+    // A choice made before, which only an ordinary group replaces.
+    const std::shared_ptr<Group> earlier = groups.first();
+    stage.delegate.setCurrentGroup(earlier);
+    auto request = std::make_shared<ProcessInfo>();
+    ProcessImageManager::defaultManager()->setProcessInfo(request);
+
+    CollectionView *table = stage.page(102);
+    table->scrollToItemAtIndexPath(IndexPath(0, row), CollectionView::ScrollPosition::None, false);
+    QVERIFY(stage.tapItem(102, row));
+
+    if (screen.isEmpty()) {
+        QVERIFY(stage.requests.isEmpty());
+    } else {
+        QCOMPARE(stage.requests.size(), 1);
+        QCOMPARE(stage.requests.first().interfaceFile, screen);
+        QCOMPARE(stage.requests.first().quilleryType, mode);
+        QCOMPARE(stage.requests.first().modal, modal);
+    }
+    // Only the ordinary group's own test of the network shows the alert.
+    const QList<AlertView *> alerts = AlertView::visibleAlerts();
+    QCOMPARE(alerts.size(), becomesCurrent && network == 0 ? 1 : 0);
+    if (!alerts.isEmpty())
+        QCOMPARE(alerts.first()->tag(), BaseViewController::noInternetAlertTag);
+    QCOMPARE(stage.delegate.currentGroup(), becomesCurrent ? *found : earlier);
+    QCOMPARE(ProcessImageManager::defaultManager()->processInfo(),
+             requestCleared ? nullptr : request);
+
+    const QList<ServiceRequest> sent = stage.eventsOf(QStringLiteral("category_selected"));
+    if (label.isEmpty()) {
+        QVERIFY(sent.isEmpty());
+        return;
+    }
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(EventLogFixture::item(sent.first(), QStringLiteral("e_value")), label);
+    // The first two rows of group tiles show whole.
+    QStringList expected;
+    for (int index = 3; index < 7; ++index)
+        expected.append(groups.at(index)->name());
+    QCOMPARE(listedValues(sent.first()), lowered(expected));
+}
+
+void PhoneHomeTest::returningClearsTheChoice() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    // The info button: its screen is asked for and the left button goes.
+    auto *info = qobject_cast<QAbstractButton *>(stage.home->btnInfo()->customView());
+    QVERIFY(info);
+    QVERIFY(info->isVisible());
+    Finger(info).tap(info->rect().center());
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.requests.first().interfaceFile, QStringLiteral("AboutViewController"));
+    QVERIFY(stage.home->navigationItem()->leftBarButtonItems().isEmpty());
+
+    // A screen over the home screen while a group and template are chosen, then back.
+    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    const GroupList groups = stage.catalogue();
+    stage.delegate.setCurrentGroup(groups.at(1));
+    stage.delegate.setCurrentTemplate(groups.at(1)->templates().first());
+    stage.navigation->popViewController(false);
+    QTRY_VERIFY(stage.home->isAppeared());
+    QCOMPARE(stage.delegate.currentGroup(), nullptr);
+    QCOMPARE(stage.delegate.currentTemplate(), nullptr);
+    QCOMPARE(stage.home->navigationItem()->leftBarButtonItem(), stage.home->btnInfo());
+}
+
+void PhoneHomeTest::leftButtonFollowsMessengerMark_data() {
+    QTest::addColumn<bool>("atLaunch");
+    QTest::addColumn<bool>("afterwards");
+    QTest::newRow("never") << false << false;
+    QTest::newRow("from the start") << true << true;
+    QTest::newRow("set before an activation") << false << true;
+    QTest::newRow("cleared before an activation") << true << false;
+}
+
+void PhoneHomeTest::leftButtonFollowsMessengerMark() {
+    QFETCH(bool, atLaunch);
+    QFETCH(bool, afterwards);
+    Stage &stage = *m_stage;
+    stage.delegate.setFromFacebookMessenger(atLaunch);
+    QVERIFY(stage.show());
+    const auto expected = [&stage](bool messenger) {
+        return messenger ? stage.home->btnMessenger() : stage.home->btnInfo();
+    };
+    QCOMPARE(stage.home->navigationItem()->leftBarButtonItem(), expected(atLaunch));
+
+    // Going to the background clears the mark; the return from Messenger sets it again.
+    Application::shared().enterState(Application::State::Background);
+    stage.delegate.setFromFacebookMessenger(afterwards);
+    Application::shared().enterState(Application::State::Active);
+    QCOMPARE(stage.home->navigationItem()->leftBarButtonItem(), expected(afterwards));
+    const QPointer<QWidget> button = expected(afterwards)->customView();
+    QTRY_VERIFY(isShown(button));
+}
+
+void PhoneHomeTest::messengerButtonOpensMessenger_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed") << true;
+    QTest::newRow("not installed") << false;
+}
+
+void PhoneHomeTest::messengerButtonOpensMessenger() {
+    QFETCH(bool, installed);
+    Stage &stage = *m_stage;
+    platform::UrlHandlers::setAnswerForTesting(platform::MessengerSharer::scheme, installed);
+    QList<QUrl> opened;
+    Application::shared().setUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    stage.delegate.setFromFacebookMessenger(true);
+    QVERIFY(stage.show());
+    auto *button = qobject_cast<QAbstractButton *>(stage.home->btnMessenger()->customView());
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    Finger(button).tap(button->rect().center());
+    Application::shared().setUrlOpener({});
+    QCOMPARE(opened.size(), installed ? 1 : 0);
+    if (installed)
+        QCOMPARE(opened.first().scheme(), platform::MessengerSharer::scheme);
+    QVERIFY(stage.requests.isEmpty());
+}
+
+void PhoneHomeTest::shortCatalogue_data() {
+    QTest::addColumn<int>("groups");
+    QTest::newRow("none") << -1;
+    QTest::newRow("empty") << 0;
+    QTest::newRow("two groups") << 2;
+    QTest::newRow("three groups") << 3;
+}
+
+void PhoneHomeTest::shortCatalogue() {
+    QFETCH(int, groups);
+    Stage &stage = *m_stage;
+    const GroupList full = stage.catalogue();
+    stage.delegate.setArrGroups(groups < 0 ? std::nullopt
+                                           : std::optional<GroupList>(full.mid(0, groups)));
+    QVERIFY(stage.show());
+    // Pages of the groups that exist are filled; the others stay empty.
+    const QList<int> groupOfPage{1, 2, -1, 0};
+    for (int index = 0; index < 4; ++index) {
+        const int tag = 100 + index;
+        const int group = groupOfPage.at(index);
+        const int expected =
+            group >= 0 && group < groups ? int(full.at(group)->templates().size()) : 0;
+        QCOMPARE(stage.page(tag)->numberOfItemsInSection(0), expected);
+    }
+    QVERIFY(stage.home->categoryGroups().isEmpty());
+
+    // A tap where a tile would be does nothing on an empty page.
+    for (int tag : {100, 101, 102, 103}) {
+        stage.showPage(tag);
+        Finger(stage.page(tag)).tap(QPoint(80, 100));
+    }
+    for (const ScreenRequest &request : std::as_const(stage.requests))
+        QVERIFY(groups >= 1 && request.interfaceFile.contains(QLatin1String("Template")));
+    if (groups < 2)
+        QVERIFY(stage.requests.isEmpty());
+}
+
+void PhoneHomeTest::vanishedTemplateRowDoesNothing() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    stage.tapTitle(103);
+    const GroupList groups = stage.catalogue();
+    // The catalogue changes under the shown tiles: the first group keeps one template.
+    GroupList changed = groups;
+    changed[0] = makeGroup(groups.first()->name(), {groups.first()->templates().first()->title()},
+                           groups.first()->groupId());
+    stage.delegate.setArrGroups(changed);
+    QVERIFY(stage.tapItem(103, 3));
+    QVERIFY(stage.requests.isEmpty());
+    QCOMPARE(stage.delegate.currentTemplate(), nullptr);
+    QCOMPARE(stage.delegate.currentGroup(), nullptr);
+    QVERIFY(stage.eventsOf(QStringLiteral("template_selected_from_popular")).isEmpty());
+    // The row still there works.
+    QVERIFY(stage.tapItem(103, 0));
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.delegate.currentTemplate(), changed.first()->templates().first());
+}
+
+void PhoneHomeTest::startPageShowsBundlePreviews() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    CollectionView *table = stage.page(102);
+    table->layoutIfNeeded();
+    const QList<platform::CollectionViewCell *> cells = table->visibleCells();
+    QVERIFY(cells.size() >= 4);
+    for (platform::CollectionViewCell *cell : cells) {
+        auto *tile = qobject_cast<GroupCollectionViewCell *>(cell);
+        QVERIFY(tile);
+        if (tile->groupName() == QLatin1String("platinum"))
+            continue;
+        const QString file = platform::Bundle::main().pathForResource(
+            tile->groupName() + QStringLiteral(".jpg"), QString());
+        QVERIFY2(!file.isEmpty(), qPrintable(tile->groupName()));
+        QTRY_COMPARE(shownImage(tile->groupPreview()), fileImage(file));
+    }
+    // The featured page's previews ship in the bundle too: nothing is asked of the host.
+    stage.tapTitle(103);
+    stage.page(103)->layoutIfNeeded();
+    for (platform::CollectionViewCell *cell : stage.page(103)->visibleCells()) {
+        auto *tile = qobject_cast<TemplateCollectionViewCell *>(cell);
+        const QString file = platform::Bundle::main().pathForResource(
+            LoadingOperation::fileNameForTitle(tile->title()), QString());
+        QVERIFY2(!file.isEmpty(), qPrintable(tile->title()));
+        QTRY_COMPARE(shownImage(tile->preview()), fileImage(file));
+        QVERIFY(!tile->loadActivity()->isVisible());
+    }
+    QVERIFY(stage.events.service().requests(hostPath(QString())).isEmpty());
+}
+
+// A catalogue whose instagram page holds templates without bundle previews, one of them also
+// on the halloween page.
+void PhoneHomeTest::hostPreviewsReachTheTiles() {
+    Stage &stage = *m_stage;
+    GroupList groups = stage.catalogue();
+    const QStringList hostTitles{"Charcoal Drawing", "Ink Outline", "Colored Pencils", "Blueprint"};
+    groups[1] = makeGroup(QStringLiteral("sketch"), hostTitles);
+    groups[2] = makeGroup(QStringLiteral("art"), {QStringLiteral("Ink Outline")});
+    stage.delegate.setArrGroups(groups);
+    const QString inkFile = LoadingOperation::fileNameForTitle(QStringLiteral("Ink Outline"));
+    stage.events.service().script(hostPath(inkFile), ScriptedResponse::delayed(300));
+    QVERIFY(stage.show());
+
+    stage.showPage(100);
+    stage.page(100)->layoutIfNeeded();
+    stage.page(101)->layoutIfNeeded();
+    QList<TemplateCollectionViewCell *> tiles;
+    for (int tag : {100, 101}) {
+        for (platform::CollectionViewCell *cell : stage.page(tag)->visibleCells())
+            tiles.append(qobject_cast<TemplateCollectionViewCell *>(cell));
+    }
+    QCOMPARE(tiles.size(), hostTitles.size() + 1);
+    for (TemplateCollectionViewCell *tile : std::as_const(tiles)) {
+        const QString file = LoadingOperation::fileNameForTitle(tile->title());
+        const QString kept = QDir(cacheFolder()).filePath(file);
+        QTRY_VERIFY_WITH_TIMEOUT(!tile->loadActivity()->isVisible(), 10000);
+        QTRY_VERIFY(QFile::exists(kept));
+        QCOMPARE(shownImage(tile->preview()), fileImage(kept));
+    }
+    // One request per title, though two tiles waited for the same preview.
+    for (const QString &title : hostTitles)
+        QCOMPARE(stage.events.service()
+                     .requests(hostPath(LoadingOperation::fileNameForTitle(title)))
+                     .size(),
+                 1);
+}
+
+void PhoneHomeTest::latePreviewOfReusedTileIsDropped() {
+    Stage &stage = *m_stage;
+    GroupList groups = stage.catalogue();
+    // A long page of templates whose previews come from the host, the first one slowly.
+    QStringList titles;
+    for (const std::shared_ptr<Group> &group : groups) {
+        if (group->name() == QLatin1String("anim") || group->name() == QLatin1String("sketch"))
+            for (const std::shared_ptr<Template> &entry : group->templates())
+                titles.append(entry->title());
+    }
+    QVERIFY(titles.size() > 16);
+    groups[0] = makeGroup(QStringLiteral("long"), titles);
+    stage.delegate.setArrGroups(groups);
+    const QString slow = LoadingOperation::fileNameForTitle(titles.first());
+    stage.events.service().script(hostPath(slow), ScriptedResponse::delayed(800));
+    QVERIFY(stage.show());
+    stage.tapTitle(103);
+    CollectionView *table = stage.page(103);
+    table->layoutIfNeeded();
+    QPointer<TemplateCollectionViewCell> first =
+        qobject_cast<TemplateCollectionViewCell *>(table->cellForItemAtIndexPath(IndexPath(0, 0)));
+    QVERIFY(first);
+    QVERIFY(first->loadActivity()->isVisible());
+
+    // The user scrolls to the end before the first preview arrives: its tile is reused.
+    Finger finger(table);
+    for (int flick = 0; flick < 4; ++flick)
+        finger.drag(QPoint(160, 450), QPoint(160, 60), 10, 30);
+    const int last = int(titles.size()) - 1;
+    QTRY_VERIFY(table->cellForItemAtIndexPath(IndexPath(0, last)));
+    QVERIFY(first);
+    const std::optional<IndexPath> reusedAt = table->indexPathForCell(first);
+    QVERIFY(reusedAt && reusedAt->item() != 0);
+    const QString shownTitle = titles.at(reusedAt->item());
+    QCOMPARE(first->title(), shownTitle);
+
+    const QString slowKept = QDir(cacheFolder()).filePath(slow);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(slowKept), 10000);
+    const QString kept =
+        QDir(cacheFolder()).filePath(LoadingOperation::fileNameForTitle(shownTitle));
+    QTRY_VERIFY_WITH_TIMEOUT(!first->loadActivity()->isVisible(), 10000);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(shownImage(first->preview()), fileImage(kept));
+    QVERIFY(shownImage(first->preview()) != fileImage(slowKept));
+}
+
+QTEST_MAIN(PhoneHomeTest)
+#include "tst_phonehome.moc"
