@@ -21,6 +21,7 @@
 #include "Processing/ImageLoadingItem.h"
 #include "Processing/ImageLoadingManager.h"
 #include "ProcessingCatalogue.h"
+#include "ResidentMemory.h"
 #include "SamplePhotos.h"
 #include "ServiceRequest.h"
 #include "Shell/ApplicationMain.h"
@@ -172,17 +173,6 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds) {
     return true;
 }
 
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
 // Renders every preview of the catalogue into the service's store beforehand, so that the
 // delay alone paces the answers.
 bool warmPreviews(const QString &catalogueFile, const QString &dataDirectory, QString *error) {
@@ -222,7 +212,8 @@ void step(platform::CollectionView *page, qreal y, qint64 baseKiB, Figures *figu
     figures->peakVisible = std::max(figures->peakVisible, int(page->visibleCells().size()));
     figures->peakTiles = std::max(figures->peakTiles,
                                   int(page->findChildren<TemplateCollectionViewCell *>().size()));
-    figures->peakGrowthKiB = std::max(figures->peakGrowthKiB, residentKiB() - baseKiB);
+    figures->peakGrowthKiB =
+        std::max(figures->peakGrowthKiB, ResidentMemory::currentKiB() - baseKiB);
     qint64 decoded = 0;
     for (const std::shared_ptr<ImageLoadingItem> &item :
          ImageLoadingManager::defaultManager().images()) {
@@ -292,7 +283,7 @@ int runBench(int delayMs) {
     runFor(500);
 
     Figures figures;
-    const qint64 baseKiB = residentKiB();
+    const qint64 baseKiB = ResidentMemory::currentKiB();
     const qreal top = page->minimumContentOffset().y();
     const qreal bottom = page->maximumContentOffset().y();
     for (qreal y = top; y < bottom; y += stepPoints)

@@ -10,6 +10,7 @@
 
 #include "CameraJpeg.h"
 #include "Catalogue/TWSettings.h"
+#include "ResidentMemory.h"
 #include "TestHome.h"
 #include "UploadProfile.h"
 #include "Utilities/TWImagesHelper.h"
@@ -57,17 +58,6 @@ double cpuMsSoFar() {
            (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
 }
 
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
 // The child: one resize, timed from inside; prints wall ms, CPU ms and the resident size
 // before the work.
 int runChild(const QString &photo) {
@@ -78,7 +68,7 @@ int runChild(const QString &photo) {
     QImage(8, 8, QImage::Format_RGB32).save(warm, "jpeg");
     QImageReader(warm).read();
 
-    const qint64 before = residentKiB();
+    const qint64 before = ResidentMemory::currentKiB();
     const double cpuBefore = cpuMsSoFar();
     const auto start = Clock::now();
     QString error;

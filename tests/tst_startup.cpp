@@ -430,6 +430,10 @@ void StartupTest::messengerMarkLastsUntilBackground() {
     QVERIFY(launch({QStringLiteral("--source-application"), messenger}));
     QTRY_COMPARE(Application::shared().applicationState(), State::Active);
     QVERIFY(delegate()->fromFacebookMessenger());
+    const QList<ServiceRequest> atLaunch = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(atLaunch.size(), 1);
+    QCOMPARE(EventLogFixture::item(atLaunch.first(), QStringLiteral("value1")),
+             QStringLiteral("from_fbmessenger"));
 
     QVERIFY(goToBackground());
     QVERIFY(!delegate()->fromFacebookMessenger());
@@ -441,13 +445,17 @@ void StartupTest::messengerMarkLastsUntilBackground() {
     QCOMPARE(delegate()->fromFacebookMessenger(), markAfterReturn);
     QVERIFY(becomeActive());
 
-    const QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
+    // Events travel on parallel connections: the later one is the one not seen at launch.
+    QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
     QCOMPARE(active.size(), 2);
-    QCOMPARE(EventLogFixture::item(active.first(), QStringLiteral("value1")),
-             QStringLiteral("from_fbmessenger"));
-    QCOMPARE(EventLogFixture::item(active.last(), QStringLiteral("e_value")),
+    const QString launchId = EventLogFixture::item(atLaunch.first(), QStringLiteral("event_id"));
+    active.removeIf([&launchId](const ServiceRequest &request) {
+        return EventLogFixture::item(request, QStringLiteral("event_id")) == launchId;
+    });
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(EventLogFixture::item(active.first(), QStringLiteral("e_value")),
              QStringLiteral("home"));
-    QCOMPARE(QUrlQuery(active.last().query).hasQueryItem(QStringLiteral("value1")),
+    QCOMPARE(QUrlQuery(active.first().query).hasQueryItem(QStringLiteral("value1")),
              markAfterReturn);
 }
 

@@ -1,0 +1,15 @@
+#include "ResidentMemory.h"
+
+#include <QByteArray>
+#include <QFile>
+
+qint64 ResidentMemory::currentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
