@@ -4,6 +4,7 @@
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/RootViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
+#include "Browsing/TileImage.h"
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
@@ -113,6 +114,24 @@ QStringList listedValues(const ServiceRequest &event) {
             return values;
         values.append(EventLogFixture::item(event, key));
     }
+}
+
+// Empty when every title of the strip is bold, the current page's 15 points and white, the
+// others 12 points and grey; else what differs.
+QString titleMarkFault(const RootViewController &home, int currentTag) {
+    for (int tag = 100; tag <= 103; ++tag) {
+        const QAbstractButton *title = home.titleButtonForTag(tag);
+        const bool current = tag == currentTag;
+        const QColor colour = title->palette().color(QPalette::ButtonText);
+        if (!title->font().bold() || title->font().pixelSize() != (current ? 15 : 12) ||
+            colour != (current ? QColor(Qt::white) : QColor::fromRgbF(0.8f, 0.8f, 0.8f)))
+            return QStringLiteral("title %1: bold %2, %3 px, %4")
+                .arg(tag)
+                .arg(title->font().bold())
+                .arg(title->font().pixelSize())
+                .arg(colour.name());
+    }
+    return {};
 }
 
 QStringList lowered(const QStringList &values) {
@@ -227,6 +246,10 @@ private slots:
     void templateTap();
     void groupTap_data();
     void groupTap();
+    void tileFilling_data();
+    void tileFilling();
+    void infoButtonAsksForAbout_data();
+    void infoButtonAsksForAbout();
     void returningClearsTheChoice();
     void leftButtonFollowsMessengerMark_data();
     void leftButtonFollowsMessengerMark();
@@ -309,14 +332,8 @@ void PhoneHomeTest::pagesAndTitles() {
     QCOMPARE(stage.home->currentTable(), 102);
     QCOMPARE(stage.pager()->contentOffset(), QPointF(2 * width, 0));
     QVERIFY(stage.pager()->isPagingEnabled());
-    for (int tag = 100; tag <= 103; ++tag) {
-        QAbstractButton *title = stage.home->titleButtonForTag(tag);
-        const bool current = tag == 102;
-        QCOMPARE(title->font().bold(), current);
-        QCOMPARE(title->font().pixelSize(), current ? 15 : 12);
-        QCOMPARE(title->palette().color(QPalette::ButtonText),
-                 current ? QColor(Qt::white) : QColor::fromRgbF(0.8f, 0.8f, 0.8f));
-    }
+    const QString marks = titleMarkFault(*stage.home, 102);
+    QVERIFY2(marks.isEmpty(), qPrintable(marks));
     QAbstractButton *categories = stage.home->titleButtonForTag(102);
     const int centre = categories->mapTo(stage.strip(), categories->rect().center()).x();
     QVERIFY2(qAbs(centre - stage.strip()->width() / 2) <= 1, qPrintable(QString::number(centre)));
@@ -360,8 +377,8 @@ void PhoneHomeTest::draggingPastHalfSwitchesTheTitle() {
         finger.moveTo(start + QPoint(direction * (120 + 10 * step), 0), 20);
     QVERIFY(stage.pager()->isDragging());
     QCOMPARE(stage.home->currentTable(), nextTag);
-    QVERIFY(stage.home->titleButtonForTag(nextTag)->font().bold());
-    QVERIFY(!stage.home->titleButtonForTag(102)->font().bold());
+    const QString marks = titleMarkFault(*stage.home, nextTag);
+    QVERIFY2(marks.isEmpty(), qPrintable(marks));
     finger.release(300);
     QTRY_COMPARE(stage.pager()->contentOffset(), QPointF((nextTag - 100) * width, 0));
     QCOMPARE(stage.home->currentTable(), nextTag);
@@ -387,22 +404,33 @@ void PhoneHomeTest::tappingATitleShowsItsPage() {
         stage.tapTitle(tag);
         QCOMPARE(stage.home->currentTable(), tag);
         QCOMPARE(stage.pager()->contentOffset(), QPointF((tag - 100) * stage.pager()->width(), 0));
-        QVERIFY(title->font().bold());
+        const QString marks = titleMarkFault(*stage.home, tag);
+        QVERIFY2(marks.isEmpty(), qPrintable(marks));
         const int centre = title->mapTo(stage.strip(), title->rect().center()).x();
         QVERIFY(qAbs(centre - stage.strip()->width() / 2) <= 1);
     }
 }
 
 void PhoneHomeTest::titleStripFollowsPageScrolling_data() {
+    // Either the page's vertical offsets set in turn from its top (-30), or what a finger does
+    // after scrolling the page down.
+    QTest::addColumn<QList<qreal>>("offsets");
     QTest::addColumn<QString>("then");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("further down") << "down" << false;
-    QTest::newRow("up by a point") << "up" << true;
-    QTest::newRow("pulled to the top") << "top" << true;
-    QTest::newRow("another page") << "page" << true;
+    QTest::newRow("further down") << QList<qreal>() << "down" << false;
+    QTest::newRow("up by a point") << QList<qreal>() << "up" << true;
+    QTest::newRow("pulled to the top") << QList<qreal>() << "top" << true;
+    QTest::newRow("another page") << QList<qreal>() << "page" << true;
+    QTest::newRow("down within the inset") << QList<qreal>{-10} << "" << true;
+    QTest::newRow("down past the top") << QList<qreal>{10} << "" << false;
+    QTest::newRow("hidden, up by half a point") << QList<qreal>{200, 199.5} << "" << false;
+    QTest::newRow("hidden, up by a point") << QList<qreal>{200, 199} << "" << true;
+    QTest::newRow("hidden, at the top") << QList<qreal>{200, 0} << "" << true;
+    QTest::newRow("hidden, further down") << QList<qreal>{200, 300} << "" << false;
 }
 
 void PhoneHomeTest::titleStripFollowsPageScrolling() {
+    QFETCH(QList<qreal>, offsets);
     QFETCH(QString, then);
     QFETCH(bool, shown);
     Stage &stage = *m_stage;
@@ -410,6 +438,21 @@ void PhoneHomeTest::titleStripFollowsPageScrolling() {
     CollectionView *table = stage.page(102);
     const int stripHeight = stage.strip()->height();
     QCOMPARE(table->contentOffset().y(), -stripHeight);
+
+    if (!offsets.isEmpty()) {
+        QCOMPARE(stage.home->currentScroll(), qint64(-stripHeight));
+        const qreal last = offsets.takeLast();
+        for (qreal y : std::as_const(offsets))
+            table->setContentOffset(QPointF(0, y));
+        // The longer sequences start with the strip hidden.
+        QCOMPARE(stage.strip()->geometry().top(), offsets.isEmpty() ? 0 : -stripHeight);
+        table->setContentOffset(QPointF(0, last));
+        QCOMPARE(stage.strip()->geometry().top(), shown ? 0 : -stripHeight);
+        QCOMPARE(platform::Animation::alpha(stage.strip()), shown ? 1.0 : 0.0);
+        QCOMPARE(stage.home->currentScroll(), qint64(last));
+        QCOMPARE(stage.strip()->contentOffset().y(), 0.0);
+        return;
+    }
 
     // The user scrolls the group page down: the strip slides up out of sight.
     Finger finger(table);
@@ -620,18 +663,132 @@ void PhoneHomeTest::groupTap() {
     QCOMPARE(listedValues(sent.first()), lowered(expected));
 }
 
-void PhoneHomeTest::returningClearsTheChoice() {
+void PhoneHomeTest::infoButtonAsksForAbout_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a screen opens") << true;
+    QTest::newRow("nothing opens") << false;
+}
+
+void PhoneHomeTest::infoButtonAsksForAbout() {
+    QFETCH(bool, opens);
     Stage &stage = *m_stage;
     QVERIFY(stage.show());
-    // The info button: its screen is asked for and the left button goes.
+    if (opens) {
+        QObject::connect(stage.home.get(), &RootViewController::screenRequested, &stage.context,
+                         [&stage] {
+                             stage.navigation->pushViewController(
+                                 std::make_shared<platform::ViewController>(), false);
+                         });
+    }
     auto *info = qobject_cast<QAbstractButton *>(stage.home->btnInfo()->customView());
     QVERIFY(info);
     QVERIFY(info->isVisible());
     Finger(info).tap(info->rect().center());
     QCOMPARE(stage.requests.size(), 1);
     QCOMPARE(stage.requests.first().interfaceFile, QStringLiteral("AboutViewController"));
-    QVERIFY(stage.home->navigationItem()->leftBarButtonItems().isEmpty());
+    QVERIFY(!stage.requests.first().modal);
+    // The left button goes with the screen it opened, and only then.
+    QCOMPARE(stage.home->navigationItem()->leftBarButtonItems().isEmpty(), opens);
+    if (!opens) {
+        QCOMPARE(stage.home->navigationItem()->leftBarButtonItem(), stage.home->btnInfo());
+        QVERIFY(info->isVisible());
+        return;
+    }
+    stage.navigation->popViewController(false);
+    QTRY_VERIFY(stage.home->isAppeared());
+    QCOMPARE(stage.home->navigationItem()->leftBarButtonItem(), stage.home->btnInfo());
+    QTRY_VERIFY(info->isVisible());
+}
 
+void PhoneHomeTest::tileFilling_data() {
+    QTest::addColumn<bool>("groupTile");
+    QTest::addColumn<qint64>("groupId");
+    QTest::addColumn<int>("fresh");
+    QTest::addColumn<bool>("animation");
+    QTest::addColumn<bool>("face");
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("group, nothing new")
+        << true << qint64(50) << 0 << false << false << false << 2 << 0 << ""
+        << "";
+    QTest::newRow("group, three new")
+        << true << qint64(50) << 3 << false << false << false << 2 << 0 << "+3"
+        << "";
+    QTest::newRow("promotion group")
+        << true << qint64(-5) << 0 << false << false << false << 4 << 0 << ""
+        << "badge_promo.png";
+    QTest::newRow("template, animation and face")
+        << false << qint64(50) << 0 << true << true << false << 3 << 0 << ""
+        << "";
+    QTest::newRow("new template") << false << qint64(50) << 0 << false << false << true << 0 << 3
+                                  << ""
+                                  << "";
+}
+
+// A made-up group or template first fills the tile with the opposite marks, then changes and
+// is filled again over the same tile.
+void PhoneHomeTest::tileFilling() {
+    QFETCH(bool, groupTile);
+    QFETCH(qint64, groupId);
+    QFETCH(int, fresh);
+    QFETCH(bool, animation);
+    QFETCH(bool, face);
+    QFETCH(bool, isNew);
+    QFETCH(int, type);
+    QFETCH(int, state);
+    QFETCH(QString, counter);
+    QFETCH(QString, badge);
+    Stage &stage = *m_stage;
+    const std::shared_ptr<Group> group =
+        makeGroup(QStringLiteral("made up"), {QStringLiteral("Made Up")});
+    const std::shared_ptr<Template> entry = group->templates().first();
+    const auto describe = [&](bool opposite) {
+        group->setGroupId(opposite ? (groupId == -5 ? 50 : -5) : groupId);
+        group->setNewTemplatesNumber(opposite ? (fresh > 0 ? 0 : 7) : fresh);
+        entry->setSupportsAnimation(animation != opposite);
+        entry->setIsFaceDetection(face != opposite);
+        entry->setTemplateNew(isNew != opposite);
+    };
+    describe(true);
+    GroupList groups = stage.catalogue();
+    // The group page starts with the fourth group; the featured page shows the first.
+    groups[groupTile ? 3 : 0] = group;
+    stage.delegate.setArrGroups(groups);
+    QVERIFY(stage.show());
+    CollectionView *table = stage.page(groupTile ? 102 : 103);
+    table->layoutIfNeeded();
+    platform::CollectionViewCell *before = table->cellForItemAtIndexPath(IndexPath(0, 0));
+    QVERIFY(before);
+
+    describe(false);
+    table->reloadItemsAtIndexPaths({IndexPath(0, 0)});
+    platform::CollectionViewCell *cell = table->cellForItemAtIndexPath(IndexPath(0, 0));
+    QCOMPARE(cell, before);
+    if (groupTile) {
+        auto *tile = qobject_cast<GroupCollectionViewCell *>(cell);
+        QVERIFY(tile);
+        QCOMPARE(tile->groupName(), group->name());
+        QCOMPARE(tile->titleText(), group->title());
+        QCOMPARE(tile->type(), type);
+        QCOMPARE(tile->counterTitleText(), counter);
+        QCOMPARE(tile->groupCounter()->text(), counter);
+        QCOMPARE(tile->badgeImageView()->property(TileImage::nameProperty).toString(), badge);
+    } else {
+        auto *tile = qobject_cast<TemplateCollectionViewCell *>(cell);
+        QVERIFY(tile);
+        QCOMPARE(tile->title(), entry->title());
+        QCOMPARE(tile->templateType(), type);
+        QCOMPARE(tile->templateState(), state);
+        QCOMPARE(tile->topCornerImage()->isVisibleTo(tile), state == 3);
+    }
+}
+
+void PhoneHomeTest::returningClearsTheChoice() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
     // A screen over the home screen while a group and template are chosen, then back.
     stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
     const GroupList groups = stage.catalogue();
@@ -747,7 +904,24 @@ void PhoneHomeTest::vanishedTemplateRowDoesNothing() {
     GroupList changed = groups;
     changed[0] = makeGroup(groups.first()->name(), {groups.first()->templates().first()->title()},
                            groups.first()->groupId());
+    CollectionView *table = stage.page(103);
+    table->layoutIfNeeded();
+    auto *tile =
+        qobject_cast<TemplateCollectionViewCell *>(table->cellForItemAtIndexPath(IndexPath(0, 3)));
+    QVERIFY(tile);
+    QTRY_VERIFY(!tile->preview()->pixmap().isNull());
     stage.delegate.setArrGroups(changed);
+    // Filled again, the tile of the vanished row keeps nothing of its template.
+    table->reloadItemsAtIndexPaths({IndexPath(0, 3)});
+    tile =
+        qobject_cast<TemplateCollectionViewCell *>(table->cellForItemAtIndexPath(IndexPath(0, 3)));
+    QVERIFY(tile);
+    QVERIFY(tile->title().isEmpty());
+    QVERIFY(tile->label()->text().isEmpty());
+    QVERIFY(tile->preview()->pixmap().isNull());
+    QVERIFY(!tile->loadActivity()->isVisible());
+    QCOMPARE(tile->templateType(), 0);
+    QCOMPARE(tile->templateState(), 0);
     QVERIFY(stage.tapItem(103, 3));
     QVERIFY(stage.requests.isEmpty());
     QCOMPARE(stage.delegate.currentTemplate(), nullptr);

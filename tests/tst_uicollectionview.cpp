@@ -13,8 +13,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using platform::Animation;
 using platform::CollectionReusableView;
@@ -259,6 +261,7 @@ private slots:
     void scrollToItem_data();
     void scrollToItem();
     void sidewaysDragOverAPageMovesThePager();
+    void pagesOutOfTheWindowMakeTheirCellsWhenShownOrAsked();
     void badAnswersAreRefused();
 
 private:
@@ -787,6 +790,71 @@ void TestUiCollectionView::sidewaysDragOverAPageMovesThePager() {
     Finger(secondPage).drag({100, 500}, {110, 200}, 10, 60);
     QCOMPARE(secondPage->contentOffset(), QPointF(0, 300));
     QCOMPARE(pager->contentOffset(), QPointF(320, 0));
+}
+
+void TestUiCollectionView::pagesOutOfTheWindowMakeTheirCellsWhenShownOrAsked() {
+    QWidget window;
+    window.resize(320, 568);
+    auto *pager = new platform::ScrollView(&window);
+    pager->setGeometry(0, 0, 320, 568);
+    pager->setPagingEnabled(true);
+    pager->setContentSize({960, 568});
+    std::vector<std::unique_ptr<Catalogue>> catalogues;
+    QList<CollectionView *> pages;
+    for (int index = 0; index < 3; ++index) {
+        catalogues.push_back(std::make_unique<Catalogue>(QList<int>{20}));
+        auto *page = new CollectionView;
+        page->setGeometry(index * 320, 0, 320, 568);
+        catalogues.back()->registerWith(page);
+        pager->addSubview(page);
+        pages.append(page);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    // Only the page in the window has asked for tiles; the others know their counts.
+    QVERIFY(!catalogues[0]->asked.isEmpty());
+    QVERIFY(catalogues[1]->asked.isEmpty());
+    QVERIFY(catalogues[2]->asked.isEmpty());
+    QCOMPARE(pages[2]->numberOfItemsInSection(0), 20);
+
+    // Half of the second page comes into view: its left column of tiles is made.
+    pager->setContentOffset({160, 0});
+    QVERIFY(!catalogues[1]->asked.isEmpty());
+    for (const IndexPath &indexPath : std::as_const(catalogues[1]->asked))
+        QCOMPARE(indexPath.item() % 2, 0);
+    pager->setContentOffset({320, 0});
+    QList<IndexPath> asked = catalogues[1]->asked;
+    std::sort(asked.begin(), asked.end());
+    QCOMPARE(asked, itemsMeetingBounds(pages[1]));
+    // The first page, now out of view, keeps its tiles.
+    QCOMPARE(catalogues[0]->endedDisplay, 0);
+    QCOMPARE(pages[0]->indexPathsForVisibleItems(), itemsMeetingBounds(pages[0]));
+
+    // A question to a page out of view is answered as if its tiles had been made with the rest.
+    QVERIFY(catalogues[2]->asked.isEmpty());
+    const QList<CollectionViewCell *> cells = pages[2]->visibleCells();
+    QCOMPARE(pages[2]->indexPathsForVisibleItems(), itemsMeetingBounds(pages[2]));
+    QCOMPARE(cells.size(), itemsMeetingBounds(pages[2]).size());
+    for (CollectionViewCell *cell : cells)
+        QCOMPARE(textOf(cell), catalogues[2]->name(*pages[2]->indexPathForCell(cell)));
+    // and those tiles stay when the page then comes into view.
+    pager->setContentOffset({640, 0});
+    QCOMPARE(pages[2]->visibleCells(), cells);
+    QCOMPARE(catalogues[2]->endedDisplay, 0);
+    QCOMPARE(catalogues[2]->asked.size(), cells.size());
+    Finger(pages[2]).tap({20, 20});
+    QCOMPARE(catalogues[2]->selected, QList<IndexPath>({{0, 0}}));
+
+    // A pager that grows uncovers a page though its content stayed where it was.
+    pager->setContentOffset({0, 0});
+    catalogues[2]->asked.clear();
+    pages[2]->reloadData();
+    QCoreApplication::processEvents();
+    QVERIFY(catalogues[2]->asked.isEmpty());
+    window.resize(960, 568);
+    pager->resize(960, 568);
+    QVERIFY(!catalogues[2]->asked.isEmpty());
 }
 
 void TestUiCollectionView::badAnswersAreRefused() {

@@ -82,6 +82,7 @@ private slots:
     void decodes();
     void undecodableIsNullWithError_data();
     void undecodableIsNullWithError();
+    void namedBundleImagesShareOneDecode();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -158,6 +159,16 @@ void UIImageTest::undecodableIsNullWithError() {
     QString dataError;
     QVERIFY(Image::fromData(data, &dataError).isNull());
     QVERIFY(!dataError.isEmpty());
+}
+
+void UIImageTest::namedBundleImagesShareOneDecode() {
+    const Image info = Image::named(QStringLiteral("ic_info.png"));
+    QVERIFY(!info.isNull());
+    QVERIFY(Image::named(QStringLiteral("ic_info.png")).isSameAs(info));
+    const Image logo = Image::named(QStringLiteral("lumatic.png"));
+    QVERIFY(!logo.isNull());
+    QVERIFY(!logo.isSameAs(info));
+    QVERIFY(Image::named(QStringLiteral("no_such_badge.png")).isNull());
 }
 
 int main(int argc, char **argv) {

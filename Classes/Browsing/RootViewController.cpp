@@ -14,12 +14,14 @@
 #include "Shell/RemoteSettings.h"
 #include "Shell/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
+#include "UI/ActivityIndicator.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
 #include "UI/BarButtonItem.h"
 #include "UI/CollectionView.h"
 #include "UI/CollectionViewCell.h"
 #include "UI/Image.h"
+#include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/ScrollView.h"
 
@@ -54,10 +56,10 @@ const QString kCategorySelectedEvent = QStringLiteral("category_selected");
 const char *const kTitleKeys[RootViewController::kTableCount] = {
     "group_instagram", "group_halloween", "home_category", "group_featured"};
 
-QFont titleFont(bool current) {
+QFont titleFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("Helvetica"));
-    font.setBold(current);
-    font.setPixelSize(current ? kCurrentTitleFontSize : kTitleFontSize);
+    font.setBold(bold);
+    font.setPixelSize(pixelSize);
     return font;
 }
 
@@ -239,13 +241,13 @@ void RootViewController::loadTitles() {
         button->setFocusPolicy(Qt::NoFocus);
         button->setStyleSheet(
             QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
-        button->setFont(titleFont(false));
+        button->setFont(titleFont(kTitleFontSize, false));
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, Qt::white);
         button->setPalette(palette);
         connect(button, &QPushButton::clicked, this, [this, tag] { selectTabAction(tag); });
         // Fitted to the current page's larger bold font, so no title is ever cut.
-        const QFontMetrics metrics(titleFont(true));
+        const QFontMetrics metrics(titleFont(kCurrentTitleFontSize, true));
         const QSize fitting(metrics.horizontalAdvance(button->text()), metrics.height());
         button->setGeometry(x, -5, fitting.width() + 20, strip->height() + 10);
         strip->addSubview(button);
@@ -272,7 +274,8 @@ void RootViewController::updateTableTitle() {
     for (int index = 0; index < m_titleButtons.size(); ++index) {
         QAbstractButton *button = m_titleButtons.at(index);
         const bool isCurrent = kFirstTableTag + index == m_currentTable;
-        button->setFont(titleFont(isCurrent));
+        // Every title is bold; the current one is larger.
+        button->setFont(titleFont(isCurrent ? kCurrentTitleFontSize : kTitleFontSize, true));
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, isCurrent ? QColor(Qt::white) : kOtherTitleColor);
         button->setPalette(palette);
@@ -365,16 +368,25 @@ RootViewController::cellForItemAtIndexPath(CollectionView *collectionView,
     }
     auto *cell = qobject_cast<TemplateCollectionViewCell *>(collectionView->dequeueReusableCell(
         TemplateCollectionViewCell::reuseIdentifier, indexPath));
+    if (!cell)
+        return nullptr;
     const std::shared_ptr<Template> entry = templateAt(tag, indexPath.row());
-    if (cell && entry) {
-        cell->setTitle(entry->title());
-        const bool animation = entry->supportsAnimation();
-        const bool face = entry->isFaceDetection();
-        cell->setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
+    if (!entry) {
+        // The catalogue shrank under the page: a reused tile must not keep another template.
+        cell->setTitle(QString());
+        cell->loadActivity()->stopAnimating();
+        cell->loadActivity()->hide();
+        cell->setTemplateType(0);
         cell->setTemplateState(0);
-        if (entry->isNew())
-            cell->setTemplateState(3);
+        return cell;
     }
+    cell->setTitle(entry->title());
+    const bool animation = entry->supportsAnimation();
+    const bool face = entry->isFaceDetection();
+    cell->setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
+    cell->setTemplateState(0);
+    if (entry->isNew())
+        cell->setTemplateState(3);
     return cell;
 }
 
@@ -553,9 +565,12 @@ void RootViewController::pushTemplateController() {
 }
 
 void RootViewController::clickInfo() {
-    // The about screen shows no left button of this screen; showInfoBtn() puts it back.
-    navigationItem()->setLeftBarButtonItems({});
     emit screenRequested(QStringLiteral("AboutViewController"), kNoQuilleryType, false);
+    // The about screen shows no left button of this screen; showInfoBtn() puts it back. While
+    // nothing has opened over this screen the button stays, or it would be lost.
+    const platform::NavigationController *navigation = navigationController();
+    if (navigation && navigation->topViewController() != this)
+        navigationItem()->setLeftBarButtonItems({});
 }
 
 void RootViewController::openMessenger() {

@@ -83,6 +83,7 @@ public:
 
     // A title of the strip was tapped: its page scrolls into view.
     void selectTabAction(int tag);
+    // Asks for the about screen; the left button goes once a screen covers this one.
     void clickInfo();
     // Opens the Messenger app when it can be opened.
     void openMessenger();

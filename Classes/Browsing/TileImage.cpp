@@ -3,10 +3,19 @@
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 
+#include <QHash>
 #include <QPixmap>
 
 void TileImage::setBundleImage(platform::ImageView *view, const QString &name) {
-    view->setPixmap(platform::Image::named(name).pixmap());
+    // Every tile shows the same few badges: one pixmap each serves them all.
+    static QHash<QString, QPixmap> pixmaps;
+    QPixmap pixmap = pixmaps.value(name);
+    if (pixmap.isNull()) {
+        pixmap = platform::Image::named(name).pixmap();
+        if (!pixmap.isNull())
+            pixmaps.insert(name, pixmap);
+    }
+    view->setPixmap(pixmap);
     view->setProperty(nameProperty, name);
 }
 

@@ -8,7 +8,8 @@ class ImageView;
 } // namespace platform
 
 // Puts images into the tiles' image views and remembers, in the view's "imageName"
-// property, which bundle file is on display (empty for none or a loaded preview).
+// property, which bundle file is on display (empty for none or a loaded preview). Main thread
+// only.
 class TileImage {
 public:
     static constexpr const char *nameProperty = "imageName";

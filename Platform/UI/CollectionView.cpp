@@ -142,13 +142,18 @@ void CollectionView::setNeedsLayout() {
         this,
         [this] {
             m_layoutPosted = false;
-            layoutIfNeeded();
+            layout(false);
         },
         Qt::QueuedConnection);
 }
 
 void CollectionView::layoutIfNeeded() {
-    if (m_inLayout || (!m_needsLayout && m_countsLoaded && m_layout->m_valid))
+    layout(true);
+}
+
+void CollectionView::layout(bool wholeBounds) {
+    if (m_inLayout ||
+        (!m_needsLayout && m_countsLoaded && m_layout->m_valid && !(wholeBounds && m_heldBack)))
         return;
     const QScopedValueRollback<bool> guard(m_inLayout, true);
     m_needsLayout = false;
@@ -174,8 +179,22 @@ void CollectionView::layoutIfNeeded() {
         if (inside != offset)
             setContentOffset(inside);
     }
-    lineUpShownViews();
+    lineUpShownViews(wholeBounds);
     m_needsLayout = false;
+}
+
+QRectF CollectionView::windowArea() const {
+    // A hidden view shows nothing; it is told when it is shown.
+    if (!isVisible())
+        return {};
+    QRect area = rect();
+    QPoint shift;
+    for (const QWidget *widget = this; !widget->isWindow() && widget->parentWidget();
+         widget = widget->parentWidget()) {
+        shift += widget->pos();
+        area = area.translated(widget->pos()) & widget->parentWidget()->rect();
+    }
+    return QRectF(area.translated(-shift)).translated(contentOffset());
 }
 
 QList<CollectionViewCell *> CollectionView::visibleCells() {
@@ -335,7 +354,24 @@ void CollectionView::layoutSubviews() {
                               contentInset() != m_preparedInset))
         m_layout->m_valid = false;
     m_needsLayout = true;
-    layoutIfNeeded();
+    layout(false);
+}
+
+void CollectionView::windowAreaChanged() {
+    if (!m_heldBack)
+        return;
+    m_needsLayout = true;
+    layout(false);
+}
+
+void CollectionView::moveEvent(QMoveEvent *event) {
+    ScrollView::moveEvent(event);
+    windowAreaChanged();
+}
+
+void CollectionView::showEvent(QShowEvent *event) {
+    ScrollView::showEvent(event);
+    windowAreaChanged();
 }
 
 void CollectionView::touchBegan(const QPointF &contentPoint) {
@@ -388,7 +424,9 @@ void CollectionView::loadCounts() {
     }
 }
 
-void CollectionView::lineUpShownViews() {
+void CollectionView::lineUpShownViews(bool wholeBounds) {
+    m_heldBack = false;
+    const QRectF shownArea = wholeBounds ? QRectF() : windowArea();
     QMap<ElementKey, CollectionViewLayoutAttributes> wanted;
     if (!bounds().isEmpty()) {
         for (const auto &attributes : m_layout->layoutAttributesForElementsInRect(bounds())) {
@@ -419,6 +457,10 @@ void CollectionView::lineUpShownViews() {
         const CollectionViewLayoutAttributes &attributes = it.value();
         auto shown = m_shown.find(it.key());
         if (shown == m_shown.end()) {
+            if (!wholeBounds && !attributes.frame().intersects(shownArea)) {
+                m_heldBack = true;
+                continue;
+            }
             CollectionReusableView *view = viewForElement(attributes);
             if (!view)
                 continue;

@@ -28,7 +28,9 @@ class CollectionViewDelegate;
 // back to the reuse pool. A tap on an item selects it and tells the delegate; a drag scrolls.
 // Counts are read again, and every element asked for again, after reloadData(), on the next
 // turn of the main loop or at the first question about what is shown, whichever comes first.
-// Main thread only.
+// Elements that the window cannot show (on a page of a pager out of view, or while hidden) wait
+// to be made until they come into view or until a question about what is shown; either way the
+// answers are as if they had been made with the rest. Main thread only.
 class CollectionView : public ScrollView {
     Q_OBJECT
 
@@ -89,6 +91,7 @@ public:
     void reloadItemsAtIndexPaths(const QList<IndexPath> &indexPaths);
     // Lays out on the next turn of the main loop, or at layoutIfNeeded().
     void setNeedsLayout();
+    // Lays out now, with every element in the bounds made, whether the window shows it or not.
     void layoutIfNeeded();
 
     // The items on show, in index path order.
@@ -122,6 +125,9 @@ public:
 
 protected:
     void layoutSubviews() override;
+    void windowAreaChanged() override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void touchBegan(const QPointF &contentPoint) override;
     void touchCancelled() override;
     void tapped(const QPointF &contentPoint) override;
@@ -136,7 +142,12 @@ private:
 
     bool isValidItem(const IndexPath &indexPath);
     void loadCounts();
-    void lineUpShownViews();
+    // Without `wholeBounds`, new elements are made only where the window shows the view.
+    void layout(bool wholeBounds);
+    // The part of the content that the window can show, through every enclosing widget; none
+    // while hidden.
+    QRectF windowArea() const;
+    void lineUpShownViews(bool wholeBounds);
     // Higher z-indexes above, items below headers of the same z-index.
     void lineUpStacking();
     CollectionReusableView *viewForElement(const CollectionViewLayoutAttributes &attributes);
@@ -163,6 +174,8 @@ private:
     bool m_needsLayout = true;
     bool m_layoutPosted = false;
     bool m_inLayout = false;
+    // Elements in the bounds wait, unmade, for the window to show them.
+    bool m_heldBack = false;
 
     bool m_allowsSelection = true;
     bool m_allowsMultipleSelection = false;

@@ -5,8 +5,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
@@ -74,7 +76,25 @@ Image::Image(QImage pixels, qreal scale, Orientation orientation)
 
 Image Image::named(const QString &fileName) {
     const QString path = Bundle::main().pathForResource(fileName, QString());
-    return path.isEmpty() ? Image() : fromFile(path);
+    if (path.isEmpty())
+        return {};
+    // Tiles ask for the same few badges over and over: each file is decoded once and the
+    // copies share its pixels. Keyed by path, so another bundle gets its own images.
+    static QMutex mutex;
+    static QHash<QString, Image> decoded;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = decoded.constFind(path);
+        if (found != decoded.cend())
+            return *found;
+    }
+    const Image image = fromFile(path);
+    if (image.isNull())
+        return image;
+    const QMutexLocker lock(&mutex);
+    // A decode that raced this one and won is the one kept, so that every copy shares it.
+    const auto kept = decoded.constFind(path);
+    return kept != decoded.cend() ? *kept : *decoded.insert(path, image);
 }
 
 Image Image::fromFile(const QString &path, QString *error) {

@@ -39,7 +39,8 @@ public:
     static Image fromFile(const QString &path, QString *error = nullptr);
     static Image fromData(const QByteArray &data, QString *error = nullptr);
     // The main bundle's image file of that whole name ("ic_info.png"); null when the bundle
-    // lacks it or it does not decode.
+    // lacks it or it does not decode. Each file is decoded once
+    // per process and its copies share the pixels.
     static Image named(const QString &fileName);
 
     // The orientation that shows the pixels as the given file metadata asks.

@@ -75,8 +75,9 @@ void ImageView::paintEvent(QPaintEvent *) {
         return;
     }
     if (m_scaled.size() != deviceSize || m_scaledSource != source) {
-        m_scaled = m_pixmap.copy(source).scaled(deviceSize, Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation);
+        // Most images show whole: they are scaled without a copy of their pixels first.
+        const QPixmap shown = source == m_pixmap.rect() ? m_pixmap : m_pixmap.copy(source);
+        m_scaled = shown.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_scaledSource = source;
     }
     painter.drawPixmap(drawn, m_scaled, QRectF(m_scaled.rect()));

@@ -148,6 +148,8 @@ void ScrollView::setBackgroundColor(const QColor &color) {
 
 void ScrollView::layoutSubviews() {}
 
+void ScrollView::windowAreaChanged() {}
+
 void ScrollView::touchBegan(const QPointF &) {}
 
 void ScrollView::touchCancelled() {}
@@ -257,6 +259,8 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event) {
 void ScrollView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateContentGeometry();
+    // A larger view shows more of what its content holds, though the content stayed.
+    tellNestedWindowAreaChanged();
     layoutSubviews();
 }
 
@@ -506,9 +510,24 @@ void ScrollView::updateContentGeometry() {
     // the content size still show.
     const qreal contentWidth = std::max(m_contentSize.width(), m_contentOffset.x() + width());
     const qreal contentHeight = std::max(m_contentSize.height(), m_contentOffset.y() + height());
-    m_contentView->setGeometry(qRound(-m_contentOffset.x()), qRound(-m_contentOffset.y()),
-                               std::max(0, int(std::ceil(contentWidth))),
-                               std::max(0, int(std::ceil(contentHeight))));
+    const QRect geometry(qRound(-m_contentOffset.x()), qRound(-m_contentOffset.y()),
+                         std::max(0, int(std::ceil(contentWidth))),
+                         std::max(0, int(std::ceil(contentHeight))));
+    if (geometry == m_contentView->geometry())
+        return;
+    m_contentView->setGeometry(geometry);
+    tellNestedWindowAreaChanged();
+}
+
+void ScrollView::tellNestedWindowAreaChanged() {
+    // Scroll views in the content now show another part of themselves in the window.
+    QList<QPointer<ScrollView>> nested;
+    for (ScrollView *view : m_contentView->findChildren<ScrollView *>())
+        nested.append(view);
+    for (const QPointer<ScrollView> &view : std::as_const(nested)) {
+        if (ScrollView *alive = view.data())
+            alive->windowAreaChanged();
+    }
 }
 
 } // namespace platform

@@ -86,6 +86,9 @@ protected:
     QPointF clampedOffset(const QPointF &offset) const;
     // The offset, the size or the insets changed; runs before the delegate hears of it.
     virtual void layoutSubviews();
+    // The part of the view that its window can show may have changed: an enclosing scroll
+    // view moved or resized its content.
+    virtual void windowAreaChanged();
     // A press that may become a tap, at a content point.
     virtual void touchBegan(const QPointF &contentPoint);
     // That press became a drag or was taken away.
@@ -134,6 +137,7 @@ private:
     void cancelTouch();
     void applyContentOffset(const QPointF &offset);
     void updateContentGeometry();
+    void tellNestedWindowAreaChanged();
 
     ScrollViewDelegate *m_delegate = nullptr;
     QWidget *m_contentView;
