@@ -9,7 +9,6 @@
 #include "Core/Device.h"
 #include "Core/MainQueue.h"
 #include "Core/OperationQueue.h"
-#include "Core/ServiceSettings.h"
 #include "Processing/ImageLoadingItem.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Processing/LoadingOperation.h"
@@ -22,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -81,15 +81,6 @@ QStringList filesUnder(const QString &folder) {
     return files;
 }
 
-// The path the preview host is asked for, as the service sees it (decoded).
-QString hostPath(const QString &fileName) {
-    const QString base = platform::ServiceSettings::shared()
-                             .baseUrl(platform::ServiceSettings::Service::Previews)
-                             .path();
-    return (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) +
-           QStringLiteral("/lumatic/ios/previews/284-q60/") + fileName;
-}
-
 bool allLoaded(const ImageLoadingManager &manager) {
     const QHash<QString, std::shared_ptr<ImageLoadingItem>> images = manager.images();
     return std::all_of(
@@ -134,7 +125,7 @@ QStringList scriptLargePreviews(LocalServiceFixture &service, int count, int del
         const QByteArray image =
             jpeg(QSize(512, 512), QColor::fromHsv(number * 23 % 360, 200, 220));
         service.script(
-            hostPath(QStringLiteral("budget_%1.jpg").arg(number)),
+            LocalServiceFixture::previewPath(QStringLiteral("budget_%1.jpg").arg(number)),
             ScriptedResponse::answer(
                 200, image, {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("image/jpeg")}})
                 .after(delayMs));
@@ -184,6 +175,8 @@ private slots:
     void awaitedPreviewSurvivesGroupChange_data();
     void awaitedPreviewSurvivesGroupChange();
     void currentGroupRestartsThePreload();
+    void previewFoundNowhereIsNotReloadedByGroupChanges();
+    void cancelledWaitingLoadIsLoadedAgain();
     void failedLoadIsNotKept_data();
     void failedLoadIsNotKept();
     void hostileTitleStaysInsideTheCache_data();
@@ -319,7 +312,7 @@ void ImageLoadingManagerTest::hostPreviewIsKept() {
     m_manager->loadTemplatePreviewForName(title, recorder(calls));
     QTRY_COMPARE_WITH_TIMEOUT(calls->count(), 1, 10000);
     QVERIFY(!calls->images.first().isNull());
-    QCOMPARE(m_service->requests(hostPath(fileName)).size(), 1);
+    QCOMPARE(m_service->requests(LocalServiceFixture::previewPath(fileName)).size(), 1);
     QVERIFY(waitUntilSettled(*m_manager, title));
 
     // Kept whole under its own name, with nothing else left beside it.
@@ -333,7 +326,7 @@ void ImageLoadingManagerTest::hostPreviewIsKept() {
     m_manager->loadTemplatePreviewForName(title, recorder(again));
     QTRY_COMPARE(again->count(), 1);
     QCOMPARE(again->images.first().pixels(), kept.pixels());
-    QCOMPARE(m_service->requests(hostPath(fileName)).size(), 1);
+    QCOMPARE(m_service->requests(LocalServiceFixture::previewPath(fileName)).size(), 1);
 }
 
 void ImageLoadingManagerTest::titleMakesTheFileName_data() {
@@ -362,13 +355,14 @@ void ImageLoadingManagerTest::titleMakesTheFileName() {
     QVERIFY(waitUntilSettled(*m_manager, title));
     const QList<ServiceRequest> requests = m_service->requests();
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.first().path, hostPath(fileName));
+    QCOMPARE(requests.first().path, LocalServiceFixture::previewPath(fileName));
     QVERIFY(requests.first().query.isEmpty());
 }
 
 void ImageLoadingManagerTest::twoRequestsMakeOneLoad() {
     const QString title = QStringLiteral("Ink Outline");
-    m_service->script(hostPath(QStringLiteral("ink_outline.jpg")), ScriptedResponse::delayed(300));
+    m_service->script(LocalServiceFixture::previewPath(QStringLiteral("ink_outline.jpg")),
+                      ScriptedResponse::delayed(300));
     auto first = std::make_shared<Calls>();
     auto second = std::make_shared<Calls>();
     auto repeated = std::make_shared<Calls>();
@@ -403,8 +397,9 @@ void ImageLoadingManagerTest::atMostFifteenLoadsAtOnce() {
     for (int number = 1; number <= total; ++number) {
         titles.append(QStringLiteral("Busy %1").arg(number));
         // Each answer waits, so that the loads pile up.
-        m_service->script(hostPath(QStringLiteral("busy_%1.jpg").arg(number)),
-                          ScriptedResponse::delayed(600));
+        m_service->script(
+            LocalServiceFixture::previewPath(QStringLiteral("busy_%1.jpg").arg(number)),
+            ScriptedResponse::delayed(600));
     }
     if (preload) {
         m_manager->preloadImages(makeGroup(titles));
@@ -451,8 +446,13 @@ void ImageLoadingManagerTest::preloadLoadsEachTemplateOnce() {
     QCOMPARE(QSet<QString>(m_manager->images().keyBegin(), m_manager->images().keyEnd()), expected);
     QTRY_VERIFY_WITH_TIMEOUT(allLoaded(*m_manager), 10000);
     QTRY_COMPARE(calls->count(), 1);
-    QCOMPARE(m_service->requests(hostPath(QStringLiteral("ink_outline.jpg"))).size(), 1);
-    QCOMPARE(m_service->requests(hostPath(QStringLiteral("chalkboard.jpg"))).size(), 1);
+    QCOMPARE(
+        m_service->requests(LocalServiceFixture::previewPath(QStringLiteral("ink_outline.jpg")))
+            .size(),
+        1);
+    QCOMPARE(m_service->requests(LocalServiceFixture::previewPath(QStringLiteral("chalkboard.jpg")))
+                 .size(),
+             1);
     QCOMPARE(m_service->requests().size(), 2);
 
     // Everything was delivered: the next preload keeps nothing.
@@ -471,7 +471,7 @@ void ImageLoadingManagerTest::awaitedPreviewSurvivesGroupChange() {
     QFETCH(QStringList, newGroup);
     QFETCH(bool, cleared);
     const QString title = QStringLiteral("Ink Outline");
-    const QString path = hostPath(QStringLiteral("ink_outline.jpg"));
+    const QString path = LocalServiceFixture::previewPath(QStringLiteral("ink_outline.jpg"));
     m_service->script(path, ScriptedResponse::delayed(400));
     // A preview preloaded for the old group that nobody waits for.
     m_manager->preloadImages(makeGroup({QStringLiteral("Blueprint")}));
@@ -501,7 +501,8 @@ void ImageLoadingManagerTest::currentGroupRestartsThePreload() {
     const std::shared_ptr<Group> featured = groups->first();
 
     const QString awaited = QStringLiteral("Ink Outline");
-    m_service->script(hostPath(QStringLiteral("ink_outline.jpg")), ScriptedResponse::delayed(300));
+    m_service->script(LocalServiceFixture::previewPath(QStringLiteral("ink_outline.jpg")),
+                      ScriptedResponse::delayed(300));
     auto calls = std::make_shared<Calls>();
     shared.loadTemplatePreviewForName(awaited, recorder(calls));
 
@@ -517,6 +518,58 @@ void ImageLoadingManagerTest::currentGroupRestartsThePreload() {
     delegate.setCurrentGroup(nullptr);
     QVERIFY(shared.images().isEmpty());
     QVERIFY(shared.operationQueue());
+}
+
+void ImageLoadingManagerTest::previewFoundNowhereIsNotReloadedByGroupChanges() {
+    const QString title = QStringLiteral("Failing Preview");
+    const QString path = LocalServiceFixture::previewPath(QStringLiteral("failing_preview.jpg"));
+    m_service->script(path, ScriptedResponse::answer(404, "no such preview\n"));
+    auto calls = std::make_shared<Calls>();
+    QVERIFY(!m_manager->loadTemplatePreviewForName(title, recorder(calls)));
+    QVERIFY(waitUntilSettled(*m_manager, title));
+    QCOMPARE(m_service->requests(path).size(), 1);
+
+    // Its caller still waits, but the group changes do not ask the host again.
+    m_manager->preloadImages(makeGroup({QStringLiteral("Pencil Sketch")}));
+    m_manager->preloadImages(makeGroup({QStringLiteral("Warm Film")}));
+    m_manager->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCOMPARE(m_service->requests(path).size(), 1);
+    QVERIFY(!m_manager->images().contains(title));
+
+    // A request of its own tries again.
+    QVERIFY(!m_manager->loadTemplatePreviewForName(title, recorder(calls)));
+    QVERIFY(waitUntilSettled(*m_manager, title));
+    QCOMPARE(m_service->requests(path).size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(calls->count(), 0);
+}
+
+void ImageLoadingManagerTest::cancelledWaitingLoadIsLoadedAgain() {
+    m_manager->preloadImages(nullptr);
+    platform::OperationQueue *queue = m_manager->operationQueue();
+    queue->waitUntilAllOperationsAreFinished();
+    // The only place is taken, so that the load waits in the queue when it is cancelled.
+    queue->setMaxConcurrentOperationCount(1);
+    QSemaphore hold;
+    queue->addOperationWithBlock([&hold] { hold.acquire(); });
+    const QString title = QStringLiteral("Pencil Sketch");
+    auto first = std::make_shared<Calls>();
+    const bool atHand = m_manager->loadTemplatePreviewForName(title, recorder(first));
+    queue->cancelAllOperations();
+    hold.release();
+    queue->waitUntilAllOperationsAreFinished();
+    QVERIFY(!atHand);
+    const std::shared_ptr<ImageLoadingItem> item = m_manager->images().value(title);
+    QVERIFY(item);
+    QVERIFY(!item->hasImage());
+    QVERIFY(!item->isLoading());
+
+    // The next request loads it, and both callers get it.
+    auto second = std::make_shared<Calls>();
+    QVERIFY(!m_manager->loadTemplatePreviewForName(title, recorder(second)));
+    QTRY_COMPARE(second->count(), 1);
+    QTRY_COMPARE(first->count(), 1);
+    QVERIFY(!first->images.first().isNull());
 }
 
 void ImageLoadingManagerTest::failedLoadIsNotKept_data() {
@@ -537,7 +590,7 @@ void ImageLoadingManagerTest::failedLoadIsNotKept_data() {
 void ImageLoadingManagerTest::failedLoadIsNotKept() {
     QFETCH(ScriptedResponse, answer);
     const QString title = QStringLiteral("Failing Preview");
-    const QString path = hostPath(QStringLiteral("failing_preview.jpg"));
+    const QString path = LocalServiceFixture::previewPath(QStringLiteral("failing_preview.jpg"));
     m_service->script(path, answer);
 
     auto first = std::make_shared<Calls>();
@@ -588,8 +641,9 @@ void ImageLoadingManagerTest::hostileTitleStaysInsideTheCache() {
     const QByteArray image = jpeg(QSize(16, 16), Qt::yellow);
     const QList<ServiceResponse::Header> type{
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("image/jpeg")}};
-    m_service->script(hostPath(fileName), ScriptedResponse::answer(200, image, type));
-    m_service->script(QDir::cleanPath(hostPath(fileName)),
+    m_service->script(LocalServiceFixture::previewPath(fileName),
+                      ScriptedResponse::answer(200, image, type));
+    m_service->script(QDir::cleanPath(LocalServiceFixture::previewPath(fileName)),
                       ScriptedResponse::answer(200, image, type));
 
     auto calls = std::make_shared<Calls>();
@@ -638,7 +692,7 @@ void ImageLoadingManagerTest::deviceVariantIsSkipped() {
     if (cached)
         QVERIFY(writeFile(QDir(cacheFolder()).filePath(QStringLiteral("variant_test.jpg")),
                           jpeg(QSize(40, 10), Qt::gray)));
-    m_service->script(hostPath(QStringLiteral("variant_test.jpg")),
+    m_service->script(LocalServiceFixture::previewPath(QStringLiteral("variant_test.jpg")),
                       ScriptedResponse::answer(
                           200, jpeg(QSize(50, 10), Qt::gray),
                           {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("image/jpeg")}}));
@@ -719,7 +773,7 @@ void ImageLoadingManagerTest::decodedPreviewsStayWithinTheBudget() {
     QCOMPARE(again->images.first().pixels(), cached.pixels());
     if (!preload)
         QCOMPARE(again->images.first().pixels(), calls.value(dropped)->images.first().pixels());
-    QCOMPARE(m_service->requests(hostPath(fileName)).size(), 1);
+    QCOMPARE(m_service->requests(LocalServiceFixture::previewPath(fileName)).size(), 1);
     QCOMPARE(m_service->requests().size(), titles.size());
     // It is now the most recently asked for, and so is kept.
     QVERIFY(waitUntilSettled(*m_manager, dropped));

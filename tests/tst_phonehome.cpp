@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "LocalServiceFixture.h"
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/RootViewController.h"
@@ -60,15 +61,6 @@ struct ScreenRequest {
 
 QString cacheFolder() {
     return CacheManager::pathToCacheFolder(QStringLiteral("Images"));
-}
-
-// The path the preview host is asked for a file, as the service sees it.
-QString hostPath(const QString &fileName) {
-    const QString base = platform::ServiceSettings::shared()
-                             .baseUrl(platform::ServiceSettings::Service::Previews)
-                             .path();
-    return (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) +
-           QStringLiteral("/lumatic/ios/previews/284-q60/") + fileName;
 }
 
 bool isShown(const QPointer<QWidget> &widget) {
@@ -961,7 +953,7 @@ void PhoneHomeTest::startPageShowsBundlePreviews() {
         QTRY_COMPARE(shownImage(tile->preview()), fileImage(file));
         QVERIFY(!tile->loadActivity()->isVisible());
     }
-    QVERIFY(stage.events.service().requests(hostPath(QString())).isEmpty());
+    QVERIFY(stage.events.service().requests(LocalServiceFixture::previewPath(QString())).isEmpty());
 }
 
 // A catalogue whose instagram page holds templates without bundle previews, one of them also
@@ -974,7 +966,8 @@ void PhoneHomeTest::hostPreviewsReachTheTiles() {
     groups[2] = makeGroup(QStringLiteral("art"), {QStringLiteral("Ink Outline")});
     stage.delegate.setArrGroups(groups);
     const QString inkFile = LoadingOperation::fileNameForTitle(QStringLiteral("Ink Outline"));
-    stage.events.service().script(hostPath(inkFile), ScriptedResponse::delayed(300));
+    stage.events.service().script(LocalServiceFixture::previewPath(inkFile),
+                                  ScriptedResponse::delayed(300));
     QVERIFY(stage.show());
 
     stage.showPage(100);
@@ -996,7 +989,8 @@ void PhoneHomeTest::hostPreviewsReachTheTiles() {
     // One request per title, though two tiles waited for the same preview.
     for (const QString &title : hostTitles)
         QCOMPARE(stage.events.service()
-                     .requests(hostPath(LoadingOperation::fileNameForTitle(title)))
+                     .requests(LocalServiceFixture::previewPath(
+                         LoadingOperation::fileNameForTitle(title)))
                      .size(),
                  1);
 }
@@ -1015,7 +1009,8 @@ void PhoneHomeTest::latePreviewOfReusedTileIsDropped() {
     groups[0] = makeGroup(QStringLiteral("long"), titles);
     stage.delegate.setArrGroups(groups);
     const QString slow = LoadingOperation::fileNameForTitle(titles.first());
-    stage.events.service().script(hostPath(slow), ScriptedResponse::delayed(800));
+    stage.events.service().script(LocalServiceFixture::previewPath(slow),
+                                  ScriptedResponse::delayed(800));
     QVERIFY(stage.show());
     stage.tapTitle(103);
     CollectionView *table = stage.page(103);

@@ -1,10 +1,13 @@
+#include "LocalServiceFixture.h"
 #include "TestHome.h"
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/TemplateCollectionViewCell.h"
+#include "Browsing/TemplatePreview.h"
 #include "Browsing/TileImage.h"
 #include "Core/Bundle.h"
 #include "Core/Device.h"
+#include "Core/OperationQueue.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Shell/TWAnalitic.h"
 #include "UI/ActivityIndicator.h"
@@ -12,6 +15,7 @@
 #include "UI/ImageView.h"
 
 #include <QLabel>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +44,23 @@ bool fillsWithoutSquashing(const platform::ImageView *view) {
            qAbs(drawn.width() / drawn.height() - natural.width() / natural.height()) < 0.01;
 }
 
+// A template whose preview is not in the bundle: the host sends it, a second late.
+const QString slowTitle = QStringLiteral("Charcoal Drawing");
+
+// Asks the loader for the title after the views did: this handler runs after theirs.
+std::shared_ptr<bool> whenDelivered(const QString &title) {
+    auto delivered = std::make_shared<bool>(false);
+    ImageLoadingManager::defaultManager().loadTemplatePreviewForName(
+        title, [delivered](const platform::Image &, const QString &) { *delivered = true; });
+    return delivered;
+}
+
+// Lets every group preview asked for so far reach its tile.
+void deliverGroupPreviews() {
+    ImageLoadingManager::defaultManager().groupQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestTiles : public QObject {
@@ -61,18 +82,29 @@ private slots:
     void platinumNeverShowsGroupPreview();
     void promotionBadge();
     void sizesAreFixedAtFirstRequest();
+    void previewViewFillsItsFrame();
+    void previewViewShowsTitle_data();
+    void previewViewShowsTitle();
 
 private:
     std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<LocalServiceFixture> m_service;
 };
 
 void TestTiles::init() {
     m_home = std::make_unique<TestHome>();
+    m_service = std::make_unique<LocalServiceFixture>();
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+    QString error;
+    QVERIFY2(m_service->useForSharedSettings(&error), qPrintable(error));
+    m_service->script(LocalServiceFixture::previewPath(QStringLiteral("charcoal_drawing.jpg")),
+                      ScriptedResponse::delayed(1000));
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
 }
 
 void TestTiles::cleanup() {
     ImageLoadingManager::defaultManager().stopLoading();
+    m_service.reset();
     m_home.reset();
 }
 
@@ -120,7 +152,8 @@ void TestTiles::newBadgeComesAndGoes() {
 void TestTiles::reusedTemplateTileDropsLatePreview() {
     TemplateCollectionViewCell cell;
     cell.show();
-    cell.setTitle(QStringLiteral("Pencil Sketch"));
+    cell.setTitle(slowTitle);
+    const std::shared_ptr<bool> lateDelivered = whenDelivered(slowTitle);
     QVERIFY(cell.loadActivity()->isVisible());
     QVERIFY(cell.loadActivity()->isAnimating());
     // Reused for another template before the first preview came.
@@ -129,13 +162,14 @@ void TestTiles::reusedTemplateTileDropsLatePreview() {
     QCOMPARE(cell.label()->text(), QStringLiteral("Golden Frame"));
     QTRY_VERIFY(!cell.loadActivity()->isVisible());
     QVERIFY(!cell.loadActivity()->isAnimating());
-    // Let any late answer for the first title arrive: it must change nothing.
-    QTRY_VERIFY(ImageLoadingManager::defaultManager().images().size() >= 2);
-    for (int turn = 0; turn < 20; ++turn)
-        QCoreApplication::processEvents();
     const QImage expected = bundlePreview(QStringLiteral("golden_frame.jpg"));
     QVERIFY(!expected.isNull());
     QCOMPARE(shownImage(cell.preview()), expected);
+    // The first title's preview comes after the second's, and changes nothing.
+    QVERIFY(!*lateDelivered);
+    QTRY_VERIFY_WITH_TIMEOUT(*lateDelivered, 10000);
+    QCOMPARE(shownImage(cell.preview()), expected);
+    QVERIFY(!cell.loadActivity()->isVisible());
 }
 
 void TestTiles::previewAtHandKeepsOldImageUntilCompletion() {
@@ -208,15 +242,22 @@ void TestTiles::reusedGroupTileDropsLatePreview() {
     GroupCollectionViewCell cell;
     cell.show();
     cell.setGroupName(QStringLiteral("featured"));
+    platform::OperationQueue *queue = ImageLoadingManager::defaultManager().groupQueue();
+    QVERIFY(queue);
+    // The first answer is on its way to the tile; the second waits until it has arrived.
+    queue->waitUntilAllOperationsAreFinished();
+    queue->setMaxConcurrentOperationCount(1);
+    QSemaphore hold;
+    queue->addOperationWithBlock([&hold] { hold.acquire(); });
     cell.setGroupName(QStringLiteral("halloween"));
+    QCoreApplication::processEvents();
+    const bool lateDropped = cell.groupPreview()->pixmap().isNull();
+    hold.release();
+    QVERIFY(lateDropped);
+
+    deliverGroupPreviews();
     const QImage halloween = bundlePreview(QStringLiteral("halloween.jpg"));
     QVERIFY(!halloween.isNull());
-    QTRY_COMPARE(shownImage(cell.groupPreview()), halloween);
-    // Both answers are in by now or soon; neither may replace the second group's image.
-    for (int turn = 0; turn < 50; ++turn) {
-        QCoreApplication::processEvents();
-        QTest::qWait(2);
-    }
     QCOMPARE(shownImage(cell.groupPreview()), halloween);
 }
 
@@ -230,10 +271,7 @@ void TestTiles::platinumNeverShowsGroupPreview() {
     const QString expected = QStringLiteral("premium%1.jpg").arg(variant + 1);
     QCOMPARE(shownName(cell.groupPreview()), expected);
     // The earlier group's preview arrives late and is dropped.
-    for (int turn = 0; turn < 50; ++turn) {
-        QCoreApplication::processEvents();
-        QTest::qWait(2);
-    }
+    deliverGroupPreviews();
     QCOMPARE(shownName(cell.groupPreview()), expected);
 }
 
@@ -257,6 +295,71 @@ void TestTiles::sizesAreFixedAtFirstRequest() {
     QCOMPARE(TemplateCollectionViewCell::cellSize(), QSizeF(147, 147));
     QCOMPARE(GroupCollectionViewCell::cellSize(), QSizeF(147, 183.75));
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+void TestTiles::previewViewFillsItsFrame() {
+    TemplatePreview view(QRect(10, 20, 200, 120));
+    view.show();
+    QCOMPARE(view.geometry(), QRect(10, 20, 200, 120));
+    QCOMPARE(view.preview()->contentMode(), platform::ImageView::ContentMode::ScaleAspectFill);
+    QCOMPARE(view.downloadIndicator()->style(), platform::ActivityIndicator::Style::WhiteLarge);
+    QCOMPARE(view.preview()->geometry(), QRect(0, 0, 200, 120));
+    QCOMPARE(view.downloadIndicator()->geometry().center(), QPoint(100, 60));
+    // The image view follows the view's size; the spinner stays in the middle.
+    view.resize(90, 160);
+    QCOMPARE(view.preview()->geometry(), QRect(0, 0, 90, 160));
+    QCOMPARE(view.downloadIndicator()->geometry().center(), QPoint(45, 80));
+
+    view.setTitle(QStringLiteral("Neon Nights"));
+    QTRY_VERIFY(view.preview()->isVisible());
+    QVERIFY(fillsWithoutSquashing(view.preview()));
+}
+
+void TestTiles::previewViewShowsTitle_data() {
+    QTest::addColumn<bool>("loadedBefore");
+    QTest::addColumn<QString>("earlierTitle");
+    QTest::newRow("preview already loaded") << true << QString();
+    QTest::newRow("preview loaded later") << false << QString();
+    QTest::newRow("late preview of an earlier title") << false << slowTitle;
+}
+
+void TestTiles::previewViewShowsTitle() {
+    QFETCH(bool, loadedBefore);
+    QFETCH(QString, earlierTitle);
+    const QString title = QStringLiteral("Warm Film");
+    const QImage expected = bundlePreview(QStringLiteral("warm_film.jpg"));
+    QVERIFY(!expected.isNull());
+    if (loadedBefore) {
+        const std::shared_ptr<bool> loaded = whenDelivered(title);
+        QTRY_VERIFY(*loaded);
+    }
+    TemplatePreview view;
+    view.resize(160, 120);
+    view.show();
+    std::shared_ptr<bool> lateDelivered;
+    if (!earlierTitle.isEmpty()) {
+        view.setTitle(earlierTitle);
+        lateDelivered = whenDelivered(earlierTitle);
+    }
+
+    view.setTitle(title);
+    QCOMPARE(view.title(), title);
+    // Spinning until the completion comes, also for a preview at hand.
+    QVERIFY(!view.preview()->isVisible());
+    QVERIFY(view.preview()->pixmap().isNull());
+    QVERIFY(view.downloadIndicator()->isVisible());
+    QVERIFY(view.downloadIndicator()->isAnimating());
+
+    QTRY_VERIFY(view.preview()->isVisible());
+    QVERIFY(!view.downloadIndicator()->isVisible());
+    QVERIFY(!view.downloadIndicator()->isAnimating());
+    QCOMPARE(shownImage(view.preview()), expected);
+    if (lateDelivered) {
+        QVERIFY(!*lateDelivered);
+        QTRY_VERIFY_WITH_TIMEOUT(*lateDelivered, 10000);
+        QCOMPARE(shownImage(view.preview()), expected);
+        QVERIFY(!view.downloadIndicator()->isVisible());
+    }
 }
 
 QTEST_MAIN(TestTiles)

@@ -51,21 +51,26 @@ ImageLoadingManager::~ImageLoadingManager() {
 }
 
 void ImageLoadingManager::preloadImages(const std::shared_ptr<Group> &group) {
-    // The old loads stop before new ones start, so that no more than the queue's width run
-    // at once; a cancelled load stops waiting for the host at once.
-    m_operationQueue.reset();
-
-    // A caller still waiting (a tile of another screen) gets its preview all the same.
+    // A caller still waiting (a tile of another screen) gets its preview all the same, when
+    // its load is still to end. One whose load found nothing waits for a request of its own,
+    // as it would without a group change, instead of being loaded again at every change.
+    // Chosen before the old loads stop, since a stopped load ends as if it found nothing.
     QHash<QString, std::shared_ptr<ImageLoadingItem>> kept;
     QList<std::shared_ptr<ImageLoadingItem>> awaited;
     for (const std::shared_ptr<ImageLoadingItem> &item : std::as_const(m_images)) {
-        if (item->hasImage() || !item->hasWaitingHandlers())
+        if (item->hasImage() || !item->hasWaitingHandlers() ||
+            (item->loadingComplete() && !item->isLoading()))
             continue;
-        // Its load, if any, was cancelled or dropped with the old queue.
-        item->finishLoading();
         kept.insert(item->name(), item);
         awaited.append(item);
     }
+
+    // The old loads stop before new ones start, so that no more than the queue's width run
+    // at once; a cancelled load stops waiting for the host at once.
+    m_operationQueue.reset();
+    // Their loads, if any, were cancelled or dropped with the old queue.
+    for (const std::shared_ptr<ImageLoadingItem> &item : std::as_const(awaited))
+        item->finishLoading();
     m_images = kept;
     m_lastRequest.removeIf([&kept](const QHash<QString, quint64>::iterator &entry) {
         return !kept.contains(entry.key());
@@ -153,6 +158,9 @@ void ImageLoadingManager::queueLoad(platform::OperationQueue &queue,
     // A preview that came in may leave older ones over the budget. A load that decoded
     // nothing (failed, or cancelled as the loader stops) has nothing to tell.
     operation->setCompletionBlock([item, handle = std::weak_ptr<ImageLoadingManager *>(m_handle)] {
+        // Also for an operation cancelled before it ran, which finishes without its body:
+        // the item would otherwise count as loading for good and never be loaded again.
+        item->finishLoading();
         if (!item->hasImage())
             return;
         platform::MainQueue::async([handle] {

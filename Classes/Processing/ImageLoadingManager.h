@@ -42,7 +42,8 @@ public:
 
     // Stops every template preview load and starts loading the previews of all the group's
     // templates (none for no group) on a new queue. Previews no one waits for are dropped;
-    // one still awaited keeps its callers and is loaded again on the new queue.
+    // one still awaited keeps its callers and is loaded again on the new queue, unless its
+    // load already ended with nothing found (the next request for it tries again).
     void preloadImages(const std::shared_ptr<Group> &group);
 
     // True when the preview is loaded already. For any title but an empty one, the handler
@@ -58,6 +59,8 @@ public:
     QHash<QString, std::shared_ptr<ImageLoadingItem>> images() const { return m_images; }
     // The queue the template previews load on; none before the first request or preload.
     platform::OperationQueue *operationQueue() const { return m_operationQueue.get(); }
+    // The queue the group previews load on; none before the first group preview is asked for.
+    platform::OperationQueue *groupQueue() const { return m_groupQueue.get(); }
 
     // Cancels every load, waits for the running ones to stop and forgets every preview and
     // its callers: the loader is as new.

@@ -1,7 +1,9 @@
 #include "LocalServiceFixture.h"
 
 #include "Core/AtomicFileWriter.h"
+#include "Core/ServiceSettings.h"
 #include "LocalService.h"
+#include "Processing/LoadingOperation.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -144,4 +146,12 @@ bool LocalServiceFixture::useForSharedSettings(QString *error) {
         return false;
     m_sharedSettingsChanged = true;
     return true;
+}
+
+QString LocalServiceFixture::previewPath(const QString &fileName) {
+    const QString base = platform::ServiceSettings::shared()
+                             .baseUrl(platform::ServiceSettings::Service::Previews)
+                             .path();
+    return (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) +
+           LoadingOperation::remoteFolder + fileName;
 }

@@ -37,6 +37,9 @@ public:
     const platform::ServiceSettings &settings() const { return m_settings; }
 
     QList<ServiceRequest> requests() const;
+    // The path the preview host is asked for a preview file, as the service sees it
+    // (decoded), under the settings' preview base address.
+    static QString previewPath(const QString &fileName);
     QList<ServiceRequest> requests(const QString &path) const;
     // Processes events until path has received count requests; false on time-out.
     bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
