@@ -180,7 +180,7 @@ void TestTiles::previewAtHandKeepsOldImageUntilCompletion() {
     cell.setTitle(QStringLiteral("Warm Film"));
     QTRY_VERIFY(!cell.loadActivity()->isVisible());
     const QImage warm = bundlePreview(QStringLiteral("warm_film.jpg"));
-    QCOMPARE(shownImage(cell.preview()), warm);
+    QTRY_COMPARE(shownImage(cell.preview()), warm);
 
     // Loaded before: no spinner and the old image stays until the next turn.
     cell.setTitle(QStringLiteral("Neon Nights"));

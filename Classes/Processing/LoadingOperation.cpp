@@ -84,9 +84,10 @@ void LoadingOperation::load() {
     const QByteArray data = download(fileName, &downloaded);
     if (data.isEmpty())
         return;
+    // Kept before the callers hear of it, so that they find the file in the cache.
+    keep(cachePath, data);
     if (!isCancelled())
         m_item->setImage(downloaded);
-    keep(cachePath, data);
 }
 
 QByteArray LoadingOperation::bundleData(const QString &fileName) const {
