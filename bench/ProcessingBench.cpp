@@ -13,6 +13,7 @@
 #include "Processing/ProcessImageManagerDelegate.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/TWRequestOperation.h"
+#include "RunCount.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -236,18 +237,14 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    int runs = 5;
-    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("--runs"))
-        runs = std::max(1, arguments.at(2).toInt());
-    else if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: kelvo-processing-bench [--runs N]\n");
+    const std::optional<int> runs = RunCount::fromArguments(arguments, 5, "kelvo-processing-bench");
+    if (!runs)
         return 2;
-    }
     for (const char *tool : {"bash", "curl", "openssl"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::fprintf(stderr, "%s is needed\n", tool);
             return 1;
         }
     }
-    return ProcessingBench(runs).run();
+    return ProcessingBench(*runs).run();
 }

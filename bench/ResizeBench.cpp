@@ -11,6 +11,7 @@
 #include "CameraJpeg.h"
 #include "Catalogue/TWSettings.h"
 #include "ResidentMemory.h"
+#include "RunCount.h"
 #include "TestHome.h"
 #include "UploadProfile.h"
 #include "Utilities/TWImagesHelper.h"
@@ -217,12 +218,8 @@ int main(int argc, char *argv[]) {
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("--child"))
         return runChild(arguments.at(2));
-    int runs = 5;
-    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("--runs"))
-        runs = std::max(1, arguments.at(2).toInt());
-    else if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: kelvo-resize-bench [--runs N]\n");
+    const std::optional<int> runs = RunCount::fromArguments(arguments, 5, "kelvo-resize-bench");
+    if (!runs)
         return 2;
-    }
-    return runBench(runs);
+    return runBench(*runs);
 }

@@ -18,6 +18,7 @@
 #include "FirstPaint.h"
 #include "GeneratedCatalogue.h"
 #include "LocalServiceFixture.h"
+#include "RunCount.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TestHome.h"
 
@@ -200,12 +201,8 @@ int main(int argc, char *argv[]) {
     // kelvo-service draws captions with fonts, which need a GUI application.
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    int runs = 7;
-    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("--runs"))
-        runs = std::max(1, arguments.at(2).toInt());
-    else if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: kelvo-startup-bench [--runs N]\n");
+    const std::optional<int> runs = RunCount::fromArguments(arguments, 7, "kelvo-startup-bench");
+    if (!runs)
         return 2;
-    }
-    return runBench(runs);
+    return runBench(*runs);
 }

@@ -47,19 +47,6 @@ QByteArray encoded(const QImage &image, const char *format) {
     return data;
 }
 
-// The upright scene's marks sit in the shown image's corners.
-void verifyUpright(const QImage &shown) {
-    const int w = shown.width();
-    const int h = shown.height();
-    QVERIFY2(CameraJpeg::near(shown.pixel(w / 10, h / 10), CameraJpeg::topLeftMark),
-             "top-left mark");
-    QVERIFY2(CameraJpeg::near(shown.pixel(w - 1 - w / 10, h / 10), CameraJpeg::topRightMark),
-             "top-right mark");
-    QVERIFY2(
-        CameraJpeg::near(shown.pixel(w - 1 - w / 10, h - 1 - h / 10), CameraJpeg::bottomRightMark),
-        "bottom-right mark");
-}
-
 QImage shownImage(const QString &path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -296,7 +283,7 @@ void TestImagesHelper::resizeShrinksUpright() {
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
     QCOMPARE(reader.size(), expected);
-    verifyUpright(reader.read());
+    QVERIFY(CameraJpeg::isUpright(reader.read()));
     QCOMPARE(filesIn(m_dir->path()), QStringList({"photo.jpg"}));
 }
 
@@ -351,7 +338,7 @@ void TestImagesHelper::resizeWithinSize() {
     QCOMPARE(reader.transformation(), QImageIOHandler::TransformationRotate90);
     const QImage shown = shownImage(path);
     QCOMPARE(shown.size(), QSize(320, 240));
-    verifyUpright(shown);
+    QVERIFY(CameraJpeg::isUpright(shown));
     QCOMPARE(filesIn(m_dir->path()), QStringList({"photo.jpg"}));
 }
 
@@ -368,7 +355,7 @@ void TestImagesHelper::resizeFallback() {
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     const QImage resized = reader.read();
     QCOMPARE(resized.size(), QSize(100, 100));
-    verifyUpright(resized);
+    QVERIFY(CameraJpeg::isUpright(resized));
     QCOMPARE(filesIn(m_dir->path()), QStringList({"photo.icns"}));
 }
 
@@ -388,7 +375,7 @@ void TestImagesHelper::recompressPng() {
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     const QImage back = reader.read();
     QCOMPARE(back.size(), scene.size());
-    verifyUpright(back);
+    QVERIFY(CameraJpeg::isUpright(back));
 }
 
 void TestImagesHelper::failedPhotoIsLeftAlone_data() {
@@ -498,7 +485,7 @@ void TestImagesHelper::makeIcon() {
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
         QCOMPARE(reader.size(), icon);
-        verifyUpright(reader.read());
+        QVERIFY(CameraJpeg::isUpright(reader.read()));
     }
     QCOMPARE(filesIn(m_dir->path()), QStringList({"icon", "photo"}));
 }

@@ -91,19 +91,6 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour) {
     return count;
 }
 
-// The upright scene's marks sit in the shown image's corners.
-void verifyUpright(const QImage &shown) {
-    const int w = shown.width();
-    const int h = shown.height();
-    QVERIFY2(CameraJpeg::near(shown.pixel(w / 10, h / 10), CameraJpeg::topLeftMark),
-             "top-left mark");
-    QVERIFY2(CameraJpeg::near(shown.pixel(w - 1 - w / 10, h / 10), CameraJpeg::topRightMark),
-             "top-right mark");
-    QVERIFY2(
-        CameraJpeg::near(shown.pixel(w - 1 - w / 10, h - 1 - h / 10), CameraJpeg::bottomRightMark),
-        "bottom-right mark");
-}
-
 } // namespace
 
 class TestUtilityImages : public QObject {
@@ -403,7 +390,7 @@ void TestUtilityImages::fixOrientationOfCameraPhotos() {
 
     const Image fixed = Utility::fixOrientationOfImage(photo);
     QCOMPARE(fixed.pixels().size(), upright.size());
-    verifyUpright(fixed.pixels());
+    QVERIFY(CameraJpeg::isUpright(fixed.pixels()));
 }
 
 void TestUtilityImages::drawSmallImageInCorner() {
@@ -516,7 +503,7 @@ void TestUtilityImages::resizedImageForEvent() {
     QCOMPARE(resized.orientation(), Image::Up);
     QCOMPARE(resized.scale(), 1.0);
     if (shownAs == Image::Up)
-        verifyUpright(resized.pixels());
+        QVERIFY(CameraJpeg::isUpright(resized.pixels()));
 }
 
 void TestUtilityImages::makeIconForImagePath_data() {
@@ -562,7 +549,7 @@ void TestUtilityImages::makeIconForImagePath() {
     QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
     const QImage iconImage = reader.read();
     QCOMPARE(iconImage.size(), icon);
-    verifyUpright(iconImage);
+    QVERIFY(CameraJpeg::isUpright(iconImage));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 

@@ -140,3 +140,11 @@ bool CameraJpeg::near(QRgb colour, QRgb expected, int tolerance) {
            std::abs(qGreen(colour) - qGreen(expected)) <= tolerance &&
            std::abs(qBlue(colour) - qBlue(expected)) <= tolerance;
 }
+
+bool CameraJpeg::isUpright(const QImage &shown) {
+    const int w = shown.width();
+    const int h = shown.height();
+    return !shown.isNull() && near(shown.pixel(w / 10, h / 10), topLeftMark) &&
+           near(shown.pixel(w - 1 - w / 10, h / 10), topRightMark) &&
+           near(shown.pixel(w - 1 - w / 10, h - 1 - h / 10), bottomRightMark);
+}

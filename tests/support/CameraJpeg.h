@@ -32,4 +32,6 @@ public:
     static bool write(const QString &path, const QByteArray &data);
     // The colour is within `tolerance` of `expected` in every channel.
     static bool near(QRgb colour, QRgb expected, int tolerance = 48);
+    // The upright scene's three marks sit in the shown image's corners.
+    static bool isUpright(const QImage &shown);
 };
