@@ -126,6 +126,13 @@ QString titleMarkFault(const RootViewController &home, int currentTag) {
     return {};
 }
 
+// Where a label draws its text, in the coordinates of `in`.
+QRect drawnText(const QLabel *label, const QWidget *in) {
+    const QRect text = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                         int(label->alignment()), label->text());
+    return text.translated(label->mapTo(in, QPoint(0, 0)));
+}
+
 QStringList lowered(const QStringList &values) {
     QStringList result;
     for (const QString &value : values)
@@ -234,12 +241,18 @@ private slots:
     void titleStripFollowsPageScrolling_data();
     void titleStripFollowsPageScrolling();
     void titleStripSlides();
+    void titleStripComesBackWholeAfterAHeldDrag_data();
+    void titleStripComesBackWholeAfterAHeldDrag();
     void templateTap_data();
     void templateTap();
     void groupTap_data();
     void groupTap();
     void tileFilling_data();
     void tileFilling();
+    void groupTitleEndsBeforeItsCounter_data();
+    void groupTitleEndsBeforeItsCounter();
+    void premiumTileFirstPaint_data();
+    void premiumTileFirstPaint();
     void infoButtonAsksForAbout_data();
     void infoButtonAsksForAbout();
     void returningClearsTheChoice();
@@ -500,6 +513,72 @@ void PhoneHomeTest::titleStripSlides() {
     QTRY_COMPARE(stage.strip()->y(), -stripHeight);
     QTRY_COMPARE(platform::Animation::alpha(stage.strip()), 0.0);
     finger.release(300);
+    platform::Animation::setInstant(true);
+}
+
+void PhoneHomeTest::titleStripComesBackWholeAfterAHeldDrag_data() {
+    QTest::addColumn<QString>("then");
+    QTest::newRow("another page") << "page";
+    QTest::newRow("pulled to the top") << "top";
+}
+
+// The finger stays down and goes on up the page while the strip slides away, so the page
+// scrolls under a strip that is part of the way up.
+void PhoneHomeTest::titleStripComesBackWholeAfterAHeldDrag() {
+    QFETCH(QString, then);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    platform::Animation::setInstant(false);
+    CollectionView *table = stage.page(102);
+    platform::ScrollView *strip = stage.strip();
+    const QRect shown(0, 0, 320, RootViewController::titleStripHeight);
+    const QRect hidden = shown.translated(0, -shown.height());
+    QCOMPARE(strip->geometry(), shown);
+
+    Finger finger(table);
+    QPoint at(160, 460);
+    finger.press(at);
+    while (table->contentOffset().y() <= 0 && at.y() > 300) {
+        at.ry() -= 10;
+        finger.moveTo(at, 20);
+    }
+    QVERIFY(table->contentOffset().y() > 0);
+    for (int step = 0; step < 20 && strip->geometry() != hidden; ++step) {
+        const QRect before = strip->geometry();
+        QTRY_VERIFY(strip->geometry() != before || strip->y() + strip->height() <= 0);
+        QCOMPARE(strip->height(), shown.height());
+        at.ry() -= 5;
+        finger.moveTo(at, 20);
+    }
+    finger.release(300);
+    QTRY_COMPARE(strip->geometry(), hidden);
+    QTRY_COMPARE(platform::Animation::alpha(strip), 0.0);
+
+    if (then == QLatin1String("page")) {
+        Finger(stage.pager()).drag(QPoint(250, 300), QPoint(20, 300), 10, 20);
+        QTRY_COMPARE(stage.home->currentTable(), 103);
+    } else {
+        Finger pull(table);
+        pull.press(QPoint(160, 100));
+        for (int step = 1; step <= 10; ++step)
+            pull.moveTo(QPoint(160, 100 + 40 * step), 20);
+        pull.release(300);
+        QTRY_VERIFY(table->contentOffset().y() <= 0);
+    }
+    QTRY_COMPARE(strip->geometry(), shown);
+    QTRY_COMPARE(platform::Animation::alpha(strip), 1.0);
+    QCOMPARE(stage.page(stage.home->currentTable())->contentOffset().y(), -shown.height());
+    // No band of the page shows through where the strip belongs: its first and last rows,
+    // above and below the titles, are the strip's own colour all across.
+    const QImage screen = stage.home->view()->grab().toImage();
+    const qreal scale = screen.devicePixelRatio();
+    for (int y : {shown.top(), shown.bottom()}) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = screen.pixelColor(QPointF(x * scale, y * scale).toPoint());
+            QVERIFY2(pixel == strip->backgroundColor(),
+                     qPrintable(QStringLiteral("%1 at (%2, %3)").arg(pixel.name()).arg(x).arg(y)));
+        }
+    }
     platform::Animation::setInstant(true);
 }
 
@@ -776,6 +855,95 @@ void PhoneHomeTest::tileFilling() {
         QCOMPARE(tile->templateState(), state);
         QCOMPARE(tile->topCornerImage()->isVisibleTo(tile), state == 3);
     }
+}
+
+void PhoneHomeTest::groupTitleEndsBeforeItsCounter_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("long title") << "christmas" << true;
+    QTest::newRow("short title") << "new" << false;
+}
+
+// The bundle's groups as their tiles show them on the group page.
+void PhoneHomeTest::groupTitleEndsBeforeItsCounter() {
+    QFETCH(QString, name);
+    QFETCH(bool, shortened);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    const GroupList groups = stage.catalogue();
+    const auto found = std::find_if(groups.cbegin(), groups.cend(),
+                                    [&name](const auto &group) { return group->name() == name; });
+    QVERIFY(found != groups.cend());
+    const std::shared_ptr<Group> group = *found;
+    QVERIFY(group->newTemplatesNumber() >= 1);
+    const int row = int(found - groups.cbegin()) - 3;
+    CollectionView *table = stage.page(102);
+    table->scrollToItemAtIndexPath(IndexPath(0, row), CollectionView::ScrollPosition::None, false);
+    table->layoutIfNeeded();
+    auto *tile =
+        qobject_cast<GroupCollectionViewCell *>(table->cellForItemAtIndexPath(IndexPath(0, row)));
+    QVERIFY(tile);
+    QVERIFY(tile->isVisible());
+    QCOMPARE(tile->titleText(), group->title());
+    const QString title = tile->groupTitle()->text();
+    if (shortened) {
+        QVERIFY2(title.endsWith(QChar(0x2026)), qPrintable(title));
+        QVERIFY2(group->title().startsWith(title.chopped(1)), qPrintable(title));
+    } else {
+        QCOMPARE(title, group->title());
+    }
+    const QRect titleText = drawnText(tile->groupTitle(), tile);
+    const QRect counterText = drawnText(tile->groupCounter(), tile);
+    QCOMPARE(tile->groupCounter()->text(), QStringLiteral("+%1").arg(group->newTemplatesNumber()));
+    QVERIFY2(titleText.right() < counterText.left(),
+             qPrintable(QStringLiteral("title to %1, counter from %2")
+                            .arg(titleText.right())
+                            .arg(counterText.left())));
+    QVERIFY(tile->rect().contains(titleText));
+}
+
+void PhoneHomeTest::premiumTileFirstPaint_data() {
+    QTest::addColumn<QString>("deviceId");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("border");
+    QTest::newRow("gold frame") << "E1C0B0F0-F08C-4D3D-A02A-A56BE89414CD" << 2
+                                << QColor(254, 248, 196) << QColor(234, 201, 134);
+    QTest::newRow("plain frame") << "3F2504E0-4F89-41D3-9A0C-0305E82C3301" << 0 << QColor(Qt::white)
+                                 << QColor(197, 197, 197);
+}
+
+// The premium group's tile as the group page first shows it, before any scrolling.
+void PhoneHomeTest::premiumTileFirstPaint() {
+    QFETCH(QString, deviceId);
+    QFETCH(int, variant);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, border);
+    Stage &stage = *m_stage;
+    platform::UserDefaults::standard().setObject(deviceId, QStringLiteral("tarnwell_photo_uuid"));
+    QCOMPARE(TWAnalitic::platinumType(), variant);
+    QVERIFY(stage.show());
+    CollectionView *table = stage.page(102);
+    GroupCollectionViewCell *tile = nullptr;
+    for (platform::CollectionViewCell *cell : table->visibleCells()) {
+        auto *group = qobject_cast<GroupCollectionViewCell *>(cell);
+        if (group && group->groupName() == QLatin1String("platinum"))
+            tile = group;
+    }
+    QVERIFY(tile);
+    QCOMPARE(tile->groupPreview()->property(TileImage::nameProperty).toString(),
+             QStringLiteral("premium%1.jpg").arg(variant + 1));
+    // The frame's fill in the strip between the preview and the title, and its edge.
+    const QRect preview(tile->groupPreview()->mapTo(tile, QPoint(0, 0)),
+                        tile->groupPreview()->size());
+    const QPoint inside(tile->width() / 2, preview.bottom() + 3);
+    QVERIFY(!tile->groupTitle()->geometry().contains(tile->groupTitle()->mapFrom(tile, inside)));
+    const QImage drawn = tile->grab().toImage();
+    const qreal scale = drawn.devicePixelRatio();
+    QCOMPARE(drawn.pixelColor((QPointF(inside) * scale).toPoint()), fill);
+    QCOMPARE(drawn.pixelColor((QPointF(0, tile->height() / 2) * scale).toPoint()), border);
+    QCOMPARE(drawn.pixelColor((QPointF(tile->width() / 2, tile->height() - 1) * scale).toPoint()),
+             border);
 }
 
 void PhoneHomeTest::returningClearsTheChoice() {

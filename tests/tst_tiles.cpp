@@ -44,6 +44,13 @@ bool fillsWithoutSquashing(const platform::ImageView *view) {
            qAbs(drawn.width() / drawn.height() - natural.width() / natural.height()) < 0.01;
 }
 
+// Where a label draws its text, in the coordinates of `in`.
+QRect drawnText(const QLabel *label, const QWidget *in) {
+    const QRect text = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                         int(label->alignment()), label->text());
+    return text.translated(label->mapTo(in, QPoint(0, 0)));
+}
+
 // A template whose preview is not in the bundle: the host sends it, a second late.
 const QString slowTitle = QStringLiteral("Charcoal Drawing");
 
@@ -81,6 +88,8 @@ private slots:
     void reusedGroupTileDropsLatePreview();
     void platinumNeverShowsGroupPreview();
     void promotionBadge();
+    void titleFitsBesideTheCounter_data();
+    void titleFitsBesideTheCounter();
     void sizesAreFixedAtFirstRequest();
     void previewViewFillsItsFrame();
     void previewViewShowsTitle_data();
@@ -277,6 +286,8 @@ void TestTiles::platinumNeverShowsGroupPreview() {
 
 void TestTiles::promotionBadge() {
     GroupCollectionViewCell cell;
+    cell.resize(GroupCollectionViewCell::cellSize().toSize());
+    cell.show();
     cell.setType(4);
     QCOMPARE(shownName(cell.badgeImageView()), QStringLiteral("badge_promo.png"));
     cell.setType(2);
@@ -286,6 +297,55 @@ void TestTiles::promotionBadge() {
     cell.setCounterTitleText(QStringLiteral("+3"));
     QCOMPARE(cell.groupTitle()->text(), QStringLiteral("Featured"));
     QCOMPARE(cell.groupCounter()->text(), QStringLiteral("+3"));
+}
+
+void TestTiles::titleFitsBesideTheCounter_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<bool>("shortened");
+    const QString longTitle = QStringLiteral("Christmas and New Year");
+    QTest::newRow("long title, counter") << longTitle << "+1" << true;
+    QTest::newRow("long title, wide counter") << longTitle << "+128" << true;
+    QTest::newRow("short title, counter") << "New"
+                                          << "+6" << false;
+    QTest::newRow("no counter") << "Christmas"
+                                << "" << false;
+    QTest::newRow("longer than the tile, no counter")
+        << "Christmas and New Year Wishes for Everyone"
+        << "" << true;
+}
+
+// Filled as the home screen fills a reused tile: the title, then the counter.
+void TestTiles::titleFitsBesideTheCounter() {
+    QFETCH(QString, title);
+    QFETCH(QString, counter);
+    QFETCH(bool, shortened);
+    GroupCollectionViewCell cell;
+    cell.resize(GroupCollectionViewCell::cellSize().toSize());
+    cell.show();
+    // What the tile showed before it was reused.
+    cell.setTitleText(QStringLiteral("Christmas and New Year Wishes for Everyone"));
+    cell.setCounterTitleText(QStringLiteral("+99"));
+    cell.setTitleText(title);
+    cell.setCounterTitleText(counter);
+    QCOMPARE(cell.titleText(), title);
+    QCOMPARE(cell.groupCounter()->text(), counter);
+    const QString shown = cell.groupTitle()->text();
+    if (shortened) {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(title.startsWith(shown.chopped(1)), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, title);
+    }
+    const QRect titleText = drawnText(cell.groupTitle(), &cell);
+    QVERIFY2(cell.rect().contains(titleText), qPrintable(shown));
+    if (!counter.isEmpty()) {
+        const QRect counterText = drawnText(cell.groupCounter(), &cell);
+        QVERIFY2(titleText.right() < counterText.left(),
+                 qPrintable(QStringLiteral("title to %1, counter from %2")
+                                .arg(titleText.right())
+                                .arg(counterText.left())));
+    }
 }
 
 void TestTiles::sizesAreFixedAtFirstRequest() {

@@ -18,6 +18,8 @@ private slots:
     void changesLandAtOnce_data();
     void changesLandAtOnce();
     void runMovesThenCompletes();
+    void frameKeepsItsSizeOnTheWay_data();
+    void frameKeepsItsSizeOnTheWay();
     void finishLandsARunNow();
     void newChangeTakesOverAProperty();
     void destroyedTargetStillCompletes();
@@ -79,6 +81,39 @@ void AnimationTest::runMovesThenCompletes() {
     QTRY_COMPARE(completions, 1);
     QCOMPARE(m_widget->pos(), QPoint(200, 0));
     QTRY_VERIFY(!run);
+}
+
+void AnimationTest::frameKeepsItsSizeOnTheWay_data() {
+    QTest::addColumn<QRect>("from");
+    QTest::addColumn<QRect>("to");
+    QTest::newRow("up out of sight") << QRect(0, 0, 320, 30) << QRect(0, -30, 320, 30);
+    QTest::newRow("back down") << QRect(0, -30, 320, 30) << QRect(0, 0, 320, 30);
+    QTest::newRow("sideways from odd places") << QRect(7, 13, 101, 33) << QRect(-94, 13, 101, 33);
+    QTest::newRow("growing") << QRect(0, 0, 100, 20) << QRect(0, 0, 300, 60);
+}
+
+// Every frame on the way, the run held at each moment in turn.
+void AnimationTest::frameKeepsItsSizeOnTheWay() {
+    QFETCH(QRect, from);
+    QFETCH(QRect, to);
+    m_widget->setGeometry(from);
+    const int milliseconds = 300;
+    const auto run = Animation::animate(milliseconds / 1000.0, {Animation::geometry(m_widget, to)});
+    QVERIFY(run);
+    run->pause();
+    // Halfway in time is halfway in place and in size.
+    run->setCurrentTime(milliseconds / 2);
+    const auto half = [](int start, int end) { return qRound((start + end) / 2.0); };
+    QCOMPARE(m_widget->geometry(),
+             QRect(half(from.x(), to.x()), half(from.y(), to.y()), half(from.width(), to.width()),
+                   half(from.height(), to.height())));
+    for (int time = 0; time <= milliseconds; time += 5) {
+        run->setCurrentTime(time);
+        if (from.size() == to.size())
+            QCOMPARE(m_widget->size(), to.size());
+    }
+    QCOMPARE(m_widget->geometry(), to);
+    Animation::finish(run);
 }
 
 void AnimationTest::finishLandsARunNow() {

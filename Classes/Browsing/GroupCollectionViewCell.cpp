@@ -11,12 +11,16 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
+
 const QString GroupCollectionViewCell::reuseIdentifier =
     QStringLiteral("kGroupCollectionViewCellIdentifier");
 
 namespace {
 constexpr int kTitleHeight = 22;
 constexpr int kBadgeSide = 32;
+// The least room between the title and the tile's edge or the counter.
+constexpr int kTitleMargin = 4;
 } // namespace
 
 GroupCollectionViewCell::GroupCollectionViewCell(QWidget *parent)
@@ -29,6 +33,9 @@ GroupCollectionViewCell::GroupCollectionViewCell(QWidget *parent)
     m_groupPreview->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_groupTitle->setAlignment(Qt::AlignCenter);
     m_groupCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Qt applies a changed style sheet only to a widget it has polished: the premium look set
+    // before the tile first shows would otherwise give way to the first, plain one.
+    m_frameView->ensurePolished();
     setPlatinumType(kOrdinaryVariant);
     layoutContents();
 }
@@ -54,12 +61,13 @@ void GroupCollectionViewCell::setGroupName(const QString &name) {
 
 void GroupCollectionViewCell::setTitleText(const QString &text) {
     m_titleText = text;
-    m_groupTitle->setText(text);
+    fitTitle();
 }
 
 void GroupCollectionViewCell::setCounterTitleText(const QString &text) {
     m_counterTitleText = text;
     m_groupCounter->setText(text);
+    fitTitle();
 }
 
 void GroupCollectionViewCell::setType(int type) {
@@ -117,4 +125,20 @@ void GroupCollectionViewCell::layoutContents() {
     m_badgeImageView->setGeometry(width - kBadgeSide - 2, 2, kBadgeSide, kBadgeSide);
     m_groupTitle->setGeometry(1, height - kTitleHeight - 1, width - 2, kTitleHeight);
     m_groupCounter->setGeometry(width - 48, height - kTitleHeight - 1, 44, kTitleHeight);
+    fitTitle();
+}
+
+void GroupCollectionViewCell::fitTitle() {
+    // The title stays centred on the tile, so it may take twice the room between the centre
+    // and the counter's text.
+    const QRect title = m_groupTitle->geometry();
+    qreal room = title.width() - 2 * kTitleMargin;
+    if (!m_counterTitleText.isEmpty()) {
+        const QRect counter = m_groupCounter->geometry();
+        const int counterLeft = counter.right() + 1 -
+                                m_groupCounter->fontMetrics().horizontalAdvance(m_counterTitleText);
+        room = std::min(room, 2 * (counterLeft - kTitleMargin - (title.x() + title.width() * 0.5)));
+    }
+    m_groupTitle->setText(m_groupTitle->fontMetrics().elidedText(m_titleText, Qt::ElideRight,
+                                                                 std::max(0, int(room))));
 }

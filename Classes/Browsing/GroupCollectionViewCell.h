@@ -28,6 +28,7 @@ public:
     // Shows the group's preview; "platinum" shows the device's premium variant instead. A
     // preview that arrives for an earlier name is dropped.
     void setGroupName(const QString &name);
+    // The whole title; groupTitle() may show it shortened.
     QString titleText() const { return m_titleText; }
     void setTitleText(const QString &text);
     QString counterTitleText() const { return m_counterTitleText; }
@@ -55,6 +56,8 @@ protected:
 
 private:
     void layoutContents();
+    // Shows the title, shortened with an ellipsis where it would reach the counter.
+    void fitTitle();
 
     QString m_groupName;
     QString m_titleText;

@@ -190,7 +190,9 @@ void RootViewController::layoutViews() {
         return;
     const QWidget *screen = m_tablesScrollView->parentWidget();
     m_tablesScrollView->setGeometry(screen->rect());
-    m_titleScrollView->setGeometry(0, m_titleTargetY, screen->width(), titleStripHeight);
+    // A slide still under way would end at the old width.
+    platform::Animation::finish(m_titleRun);
+    m_titleScrollView->setGeometry(titleStripFrame(m_titleTargetY == 0));
     if (m_tablesLoaded) {
         const qreal half = screen->width() * 0.5;
         m_titleScrollView->setContentInset(QMarginsF(half, 0, half, 0));
@@ -442,7 +444,8 @@ void RootViewController::tableDidScroll(ScrollView *table) {
     ScrollView *strip = m_titleScrollView;
     const qint64 notedX = qint64(strip->contentOffset().x());
     const qreal y = table->contentOffset().y();
-    const int hiddenY = -strip->height();
+    // The strip's own frame is no measure while it slides.
+    const int hiddenY = titleStripFrame(false).y();
     if (y <= 0 && m_titleTargetY != 0) {
         moveTitleStrip(true);
     } else {
@@ -461,14 +464,18 @@ void RootViewController::tableDidScroll(ScrollView *table) {
         strip->setContentOffset(QPointF(notedX, 0));
 }
 
+QRect RootViewController::titleStripFrame(bool shown) const {
+    const int width = m_tablesScrollView->parentWidget()->width();
+    return {0, shown ? 0 : -titleStripHeight, width, titleStripHeight};
+}
+
 void RootViewController::moveTitleStrip(bool shown) {
     ScrollView *strip = m_titleScrollView;
-    m_titleTargetY = shown ? 0 : -strip->height();
-    platform::Animation::animate(
-        titleAnimationSeconds,
-        {platform::Animation::geometry(
-             strip, QRect(strip->x(), m_titleTargetY, strip->width(), strip->height())),
-         platform::Animation::alpha(strip, shown ? 1.0 : 0.0)});
+    const QRect frame = titleStripFrame(shown);
+    m_titleTargetY = frame.y();
+    m_titleRun = platform::Animation::animate(
+        titleAnimationSeconds, {platform::Animation::geometry(strip, frame),
+                                platform::Animation::alpha(strip, shown ? 1.0 : 0.0)});
 }
 
 void RootViewController::didSelectItemAtIndexPath(CollectionView *collectionView,

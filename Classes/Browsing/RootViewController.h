@@ -6,8 +6,10 @@
 #include "UI/CollectionViewDelegateFlowLayout.h"
 #include "UI/ScrollView.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -128,6 +130,8 @@ private:
     std::shared_ptr<Template> templateAt(int tag, int row);
     void pagerDidScroll();
     void tableDidScroll(platform::ScrollView *table);
+    // The strip's whole frame across the view's top, or just above the view.
+    QRect titleStripFrame(bool shown) const;
     // Slides the strip to y 0 (shown) or above the view (hidden) over the animation time.
     void moveTitleStrip(bool shown);
     void templateSelected(int tag, int row);
@@ -143,6 +147,7 @@ private:
     qint64 m_currentScroll = 0;
     // Where the strip's last move ends: the strip counts as there while it slides.
     int m_titleTargetY = 0;
+    QPointer<QAbstractAnimation> m_titleRun;
     std::shared_ptr<platform::BarButtonItem> m_btnInfo;
     std::shared_ptr<platform::BarButtonItem> m_btnMessenger;
     QList<std::shared_ptr<Group>> m_categoryGroups;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace platform {
@@ -65,9 +66,26 @@ QGraphicsOpacityEffect *opacityEffect(QWidget *widget) {
     return opacity;
 }
 
+// Qt moves each edge of a QRect on its own and truncates it, so a frame that only slides
+// is a point shorter or narrower for part of the way. A frame moves by its origin and its
+// size, each rounded.
+QVariant interpolateFrame(const QRect &from, const QRect &to, qreal progress) {
+    const auto along = [progress](int start, int end) {
+        return qRound(start + (end - start) * progress);
+    };
+    return QRect(along(from.x(), to.x()), along(from.y(), to.y()), along(from.width(), to.width()),
+                 along(from.height(), to.height()));
+}
+
 } // namespace
 
 Animation::Change Animation::geometry(QWidget *widget, const QRect &frame) {
+    // Before the first frame run starts: an animation picks its interpolator when it starts.
+    static const bool registered = [] {
+        qRegisterAnimationInterpolator<QRect>(interpolateFrame);
+        return true;
+    }();
+    Q_UNUSED(registered);
     return {widget, QByteArrayLiteral("geometry"), frame};
 }
 

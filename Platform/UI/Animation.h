@@ -27,7 +27,8 @@ public:
     };
     using Completion = std::function<void()>;
 
-    // The frame of a widget in its parent's coordinates.
+    // The frame of a widget in its parent's coordinates. It moves by its origin and its size,
+    // so a frame that only slides keeps its size all the way.
     static Change geometry(QWidget *widget, const QRect &frame);
     static Change position(QWidget *widget, const QPoint &topLeft);
     // The widget's opacity from 0 to 1, drawn through an opacity effect made on first use.
