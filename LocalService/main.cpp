@@ -88,8 +88,8 @@ int main(int argc, char *argv[]) {
 
     QString error;
     // KELVO_HOME, like the application, decides where the user's settings file lives.
-    if (!platform::HomeRoot::configure({}, &error) ||
-        !platform::ServiceSettings::configure(app.arguments(), &error))
+    platform::HomeRoot::setPath(qEnvironmentVariable("KELVO_HOME"));
+    if (!platform::ServiceSettings::configure(parser.value(settingsOption), &error))
         return fail(startError, error);
     const platform::ServiceSettings &settings = platform::ServiceSettings::shared();
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kelvo, starts kelvo-service on a free port of 127.0.0.1
-# and opens the application against it; the service stops when the application quits.
+# and opens the application against it, on a session bus of its own whose keyring is kept in
+# the run's home folder and unlocked, so that no password prompt waits for an answer. The
+# service, the bus and the keyring stop when the application quits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,9 +12,11 @@ Usage: bash scripts/run.sh [--tablet | --phone] [--home DIR]
 
   --phone     phone-sized window (the default)
   --tablet    tablet-sized window
-  --home DIR  where the application keeps its data (default: <build>/run/home)
+  --home DIR  where the application keeps its data and its keyring
+              (default: <build>/run/home)
 
-The build folder is "build", or KELVO_BUILD_DIR when set.
+The build folder is "build", or KELVO_BUILD_DIR when set; the build's output is in
+<build>/run/build.log, and shown when the build fails.
 TEXT
 }
 
@@ -46,25 +50,53 @@ fi
 bash scripts/setup.sh
 
 build=${KELVO_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target kelvo kelvo-service
-
 run_dir=$build/run
-home=${home:-$run_dir/home}
-mkdir -p "$run_dir" "$home"
-service_log=$run_dir/service.log
+mkdir -p "$run_dir"
+build_log=$run_dir/build.log
+if [ ! -x "$build/kelvo" ] || [ ! -x "$build/kelvo-service" ]; then
+    echo "run: building kelvo into $build (minutes the first time; log: $build_log)"
+fi
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    cmake --build "$build" --parallel "$(nproc)" --target kelvo kelvo-service; } \
+    >"$build_log" 2>&1; then
+    # Everything but the progress lines: the errors and what led to them.
+    grep -vE '^\[ *[0-9]+%\] |^-- |^Consolidate compiler generated dependencies' \
+        "$build_log" >&2 || true
+    echo "run: the build failed (full output: $build_log)" >&2
+    exit 1
+fi
 
-"$build/kelvo-service" --port 0 --data "$run_dir/service-data" >"$service_log" 2>&1 &
-service_pid=$!
-stop_service() {
-    if kill -0 "$service_pid" 2>/dev/null; then
+home=${home:-$run_dir/home}
+mkdir -p "$home"
+home=$(cd "$home" && pwd)
+service_log=$run_dir/service.log
+session_log=$run_dir/session.log
+
+# This run's private folders: the keyring's runtime folder, and Qt's when the session has no
+# usable one (missing, or not ours alone).
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvo-run.XXXXXX")
+runtime=${XDG_RUNTIME_DIR:-}
+if [ -z "$runtime" ] || [ ! -d "$runtime" ] || [ -L "$runtime" ] || [ ! -O "$runtime" ] ||
+    [ "$(stat -c %a "$runtime")" != 700 ]; then
+    export XDG_RUNTIME_DIR=$run_tmp/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+mkdir -m 700 "$run_tmp/keyring"
+
+service_pid=
+stop() {
+    if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
         kill -TERM "$service_pid"
         wait "$service_pid" || true
     fi
+    rm -rf "$run_tmp"
 }
-trap stop_service EXIT
+trap stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+"$build/kelvo-service" --port 0 --data "$run_dir/service-data" >"$service_log" 2>&1 &
+service_pid=$!
 
 port=
 for _ in $(seq 100); do
@@ -92,5 +124,27 @@ settings=$run_dir/ServiceSettings.json
     echo '}'
 } >"$settings"
 
-echo "run: kelvo ($idiom), data in $home"
-"$build/kelvo" --idiom "$idiom" --home "$home" --settings "$settings"
+echo "run: kelvo ($idiom), data and keyring in $home"
+# A session bus of this run's own, even beside a running one: the keyring the application
+# would find there asks for a password in a dialog, which waits for ever on a virtual display.
+# This one keeps its keyrings under the home folder and is unlocked with a password written
+# here, so it protects no more than the folder's own permissions; its runtime folder is
+# private, so its control socket never replaces that of the user's own keyring. The bus ends
+# when the application quits, and the keyring with it. Their messages go to the session log,
+# the application's to this terminal (descriptor 3).
+exec 3>&2
+status=0
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+dbus-run-session -- bash -c '
+    set -e
+    echo kelvo-run | XDG_DATA_HOME="$1/Keyring" XDG_RUNTIME_DIR="$2" \
+        gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    shift 2
+    exec "$@" 2>&3 3>&-
+' run-session "$home" "$run_tmp/keyring" \
+    "$build/kelvo" --idiom "$idiom" --home "$home" --settings "$settings" 2>"$session_log" ||
+    status=$?
+if [ "$status" -ne 0 ]; then
+    echo "run: kelvo ended with exit code $status (bus and keyring messages: $session_log)" >&2
+    exit "$status"
+fi

@@ -21,8 +21,8 @@ class HomeRootTest : public QObject {
 private slots:
     void configure_data();
     void configure();
-    void configureRefusesAnOptionWithoutFolder_data();
-    void configureRefusesAnOptionWithoutFolder();
+    void configureRefusesAFolderItCannotWriteTo_data();
+    void configureRefusesAFolderItCannotWriteTo();
     void relativeRootIsMadeAbsolute();
     void directoriesBelowRoot_data();
     void directoriesBelowRoot();
@@ -32,62 +32,93 @@ private slots:
     void fixtureRestoresPreviousRoot();
 };
 
+// "ROOT" stands for a scratch folder.
 void HomeRootTest::configure_data() {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("separate value") << QStringList{"kelvo", "--home", "/data/a"} << ""
-                                    << "/data/a";
-    QTest::newRow("joined value") << QStringList{"kelvo", "--home=/data/b"} << ""
-                                  << "/data/b";
-    QTest::newRow("option beats environment")
-        << QStringList{"kelvo", "--home", "/data/c"} << "/env/root"
-        << "/data/c";
-    QTest::newRow("environment") << QStringList{"kelvo"} << "/env/root"
-                                 << "/env/root";
-    QTest::newRow("neither") << QStringList{"kelvo"} << ""
+    QTest::newRow("folder") << "ROOT/a"
+                            << ""
+                            << "ROOT/a";
+    QTest::newRow("folder beats environment") << "ROOT/b"
+                                              << "ROOT/env"
+                                              << "ROOT/b";
+    QTest::newRow("environment") << ""
+                                 << "ROOT/env"
+                                 << "ROOT/env";
+    QTest::newRow("neither") << ""
+                             << ""
                              << "";
-    QTest::newRow("last option wins")
-        << QStringList{"kelvo", "--home=/data/d", "--home", "/data/e"} << ""
-        << "/data/e";
-    QTest::newRow("after -- is no option") << QStringList{"kelvo", "--", "--home", "/data/f"} << ""
-                                           << "";
-    QTest::newRow("other options around")
-        << QStringList{"kelvo", "--idiom", "tablet", "--home", "/data/g", "--x"} << ""
-        << "/data/g";
-    QTest::newRow("cleaned") << QStringList{"kelvo", "--home=/data//h/./i/"} << ""
-                             << "/data/h/i";
+    QTest::newRow("made with its parents, cleaned") << "ROOT//c/./d/"
+                                                    << ""
+                                                    << "ROOT/c/d";
 }
 
 void HomeRootTest::configure() {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
     QFETCH(QString, environment);
     QFETCH(QString, expected);
     TestHome home;
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    for (QString *text : {&folder, &environment, &expected})
+        text->replace("ROOT", scratch.path());
+
     qputenv("KELVO_HOME", environment.toUtf8());
     QString error;
-    QVERIFY(HomeRoot::configure(arguments, &error));
+    const bool configured = HomeRoot::configure(folder, &error);
     qunsetenv("KELVO_HOME");
+    QVERIFY2(configured, qPrintable(error));
     QCOMPARE(HomeRoot::path(), expected);
-    QVERIFY(error.isEmpty());
+    QVERIFY(expected.isEmpty() || QFileInfo(expected).isDir());
+    // The write check leaves nothing behind.
+    QVERIFY(expected.isEmpty() ||
+            QDir(expected).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-void HomeRootTest::configureRefusesAnOptionWithoutFolder_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("last argument") << QStringList{"kelvo", "--home"};
-    QTest::newRow("empty joined") << QStringList{"kelvo", "--home="};
-    QTest::newRow("empty separate") << QStringList{"kelvo", "--home", ""};
+void HomeRootTest::configureRefusesAFolderItCannotWriteTo_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a file") << "ROOT/file"
+                            << ""
+                            << "it is not a folder";
+    QTest::newRow("below a file") << "ROOT/file/below"
+                                  << ""
+                                  << "it cannot be made";
+    // Not even root may make files there.
+    QTest::newRow("a folder nobody writes to") << "/proc"
+                                               << ""
+                                               << "it cannot be written to";
+    QTest::newRow("from the environment") << ""
+                                          << "ROOT/file"
+                                          << "it is not a folder";
 }
 
-void HomeRootTest::configureRefusesAnOptionWithoutFolder() {
-    QFETCH(QStringList, arguments);
+void HomeRootTest::configureRefusesAFolderItCannotWriteTo() {
+    QFETCH(QString, folder);
+    QFETCH(QString, environment);
+    QFETCH(QString, reason);
     TestHome home;
-    qputenv("KELVO_HOME", "/env/root");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QFile file(scratch.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    folder.replace("ROOT", scratch.path());
+    environment.replace("ROOT", scratch.path());
+
+    qputenv("KELVO_HOME", environment.toUtf8());
     QString error;
-    QVERIFY(!HomeRoot::configure(arguments, &error));
+    const bool configured = HomeRoot::configure(folder, &error);
     qunsetenv("KELVO_HOME");
-    QVERIFY2(error.contains("--home"), qPrintable(error));
+    QVERIFY(!configured);
+    const QString named = folder.isEmpty() ? environment : folder;
+    QVERIFY2(error.contains(QStringLiteral("cannot use %1 as the home folder: %2")
+                                .arg(QDir::toNativeSeparators(named), reason)),
+             qPrintable(error));
     QCOMPARE(HomeRoot::path(), home.path());
 }
 

@@ -221,20 +221,18 @@ void ServiceSettingsTest::badFileIsRefused() {
 }
 
 void ServiceSettingsTest::configure_data() {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("homeFile");
     QTest::addColumn<QString>("expected");
-    const QString named = "named.json";
-    QTest::newRow("separate") << QStringList{"kelvo", "--settings", named} << true
-                              << "http://named.example";
-    QTest::newRow("joined") << QStringList{"kelvo", "--settings=" + named} << false
-                            << "http://named.example";
-    QTest::newRow("home root file") << QStringList{"kelvo"} << true << "http://home.example";
-    QTest::newRow("nothing") << QStringList{"kelvo"} << false << "http://127.0.0.1:47810";
+    QTest::newRow("named, beside a home root file")
+        << "named.json" << true << "http://named.example";
+    QTest::newRow("named") << "named.json" << false << "http://named.example";
+    QTest::newRow("home root file") << "" << true << "http://home.example";
+    QTest::newRow("nothing") << "" << false << "http://127.0.0.1:47810";
 }
 
 void ServiceSettingsTest::configure() {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
     QFETCH(bool, homeFile);
     QFETCH(QString, expected);
     const QDir root(m_home->path());
@@ -243,43 +241,41 @@ void ServiceSettingsTest::configure() {
         QVERIFY(writeAll(root.filePath("ServiceSettings.json"),
                          json({{"processing", "http://home.example"}})));
     QCOMPARE(ServiceSettings::userFilePath(), root.filePath("ServiceSettings.json"));
-    for (QString &argument : arguments)
-        argument.replace("named.json", root.filePath("named.json"));
+    if (!file.isEmpty())
+        file = root.filePath(file);
 
     QString error;
-    QVERIFY2(ServiceSettings::configure(arguments, &error), qPrintable(error));
+    QVERIFY2(ServiceSettings::configure(file, &error), qPrintable(error));
     QCOMPARE(ServiceSettings::shared().baseUrl(Service::Processing), QUrl(expected));
     QCOMPARE(ServiceSettings::shared().baseUrl(Service::Upload), QUrl("http://127.0.0.1:47810"));
     QVERIFY(ServiceSettings::shared().load(QString()));
 }
 
 void ServiceSettingsTest::configureErrors_data() {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("named file missing") << QStringList{"kelvo", "--settings", "ROOT/absent.json"}
+    QTest::newRow("named file missing") << "ROOT/absent.json"
                                         << "ROOT/absent.json does not exist";
-    QTest::newRow("named folder") << QStringList{"kelvo", "--settings=ROOT"}
+    QTest::newRow("named folder") << "ROOT"
                                   << "ROOT does not exist";
-    QTest::newRow("no value") << QStringList{"kelvo", "--settings"} << "--settings needs a value";
-    QTest::newRow("bad named file") << QStringList{"kelvo", "--settings", "ROOT/bad.json"}
+    QTest::newRow("bad named file") << "ROOT/bad.json"
                                     << "ROOT/bad.json is not a JSON object";
-    QTest::newRow("bad home file")
-        << QStringList{"kelvo"} << "ROOT/ServiceSettings.json: \"upload\"";
+    QTest::newRow("bad home file") << ""
+                                   << "ROOT/ServiceSettings.json: \"upload\"";
 }
 
 void ServiceSettingsTest::configureErrors() {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
     QFETCH(QString, reason);
     const QDir root(m_home->path());
     QVERIFY(writeAll(root.filePath("bad.json"), "[]"));
     QVERIFY(writeAll(root.filePath("ServiceSettings.json"), json({{"upload", "file:///etc"}})));
-    for (QString &argument : arguments)
-        argument.replace("ROOT", root.path());
+    file.replace("ROOT", root.path());
     reason.replace("ROOT", root.path());
 
     QVERIFY(ServiceSettings::shared().load(QString()));
     QString error;
-    QVERIFY(!ServiceSettings::configure(arguments, &error));
+    QVERIFY(!ServiceSettings::configure(file, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(ServiceSettings::shared().baseUrl(Service::Upload), QUrl("http://127.0.0.1:47810"));
 }

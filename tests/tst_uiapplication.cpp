@@ -108,10 +108,6 @@ private slots:
 
     void stateChanges_data();
     void stateChanges();
-    void configure_data();
-    void configure();
-    void launchOptionsFromArguments_data();
-    void launchOptionsFromArguments();
     void launch_data();
     void launch();
     void incomingUrl_data();
@@ -201,68 +197,6 @@ void ApplicationTest::stateChanges() {
     application.enterState(to);
     QCOMPARE(m_delegate->log, expected);
     QCOMPARE(application.applicationState(), to);
-}
-
-void ApplicationTest::configure_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<bool>("tablet");
-
-    QTest::newRow("none") << QStringList{"kelvo"} << true << false;
-    QTest::newRow("tablet") << QStringList{"kelvo", "--idiom", "tablet"} << true << true;
-    QTest::newRow("tablet, joined") << QStringList{"kelvo", "--idiom=tablet"} << true << true;
-    QTest::newRow("phone") << QStringList{"kelvo", "--idiom", "phone"} << true << false;
-    QTest::newRow("unknown") << QStringList{"kelvo", "--idiom", "desktop"} << false << false;
-    QTest::newRow("no value") << QStringList{"kelvo", "--idiom"} << false << false;
-}
-
-void ApplicationTest::configure() {
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, ok);
-    QFETCH(bool, tablet);
-
-    QString error;
-    QCOMPARE(Application::configure(arguments, &error), ok);
-    QCOMPARE(error.isEmpty(), ok);
-    QCOMPARE(Device::isPad(), tablet);
-}
-
-void ApplicationTest::launchOptionsFromArguments_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("source");
-
-    QTest::newRow("none") << QStringList{"kelvo"} << true << ""
-                          << "";
-    QTest::newRow("from Messenger")
-        << QStringList{"kelvo", "--url", "fb-messenger-kelvo://reply?x=1", "--source-application",
-                       "com.facebook.Messenger"}
-        << true << "fb-messenger-kelvo://reply?x=1"
-        << "com.facebook.Messenger";
-    QTest::newRow("not absolute") << QStringList{"kelvo", "--url", "reply"} << false << ""
-                                  << "";
-    QTest::newRow("malformed") << QStringList{"kelvo", "--url", "http://[::1"} << false << ""
-                               << "";
-    QTest::newRow("no value") << QStringList{"kelvo", "--source-application"} << false << ""
-                              << "";
-}
-
-void ApplicationTest::launchOptionsFromArguments() {
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, ok);
-    QFETCH(QString, url);
-    QFETCH(QString, source);
-
-    QString error;
-    const std::optional<QVariantMap> options =
-        Application::launchOptionsFromArguments(arguments, &error);
-    QCOMPARE(options.has_value(), ok);
-    QCOMPARE(error.isEmpty(), ok);
-    if (!ok)
-        return;
-    QCOMPARE(options->value(Application::launchOptionsURLKey).toUrl(), QUrl(url));
-    QCOMPARE(options->value(Application::launchOptionsSourceApplicationKey).toString(), source);
 }
 
 void ApplicationTest::launch_data() {

@@ -2,6 +2,8 @@
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Core/Bundle.h"
+#include "Core/CommandLine.h"
+#include "Core/Device.h"
 #include "Core/HomeRoot.h"
 #include "Core/ServiceSettings.h"
 #include "TWAnalitic.h"
@@ -9,8 +11,6 @@
 #include "UI/NavigationController.h"
 #include "UI/Window.h"
 #include "kelvoAppDelegate.h"
-
-#include <optional>
 
 ApplicationMain::ApplicationMain() = default;
 
@@ -27,19 +27,36 @@ ApplicationMain::~ApplicationMain() {
 }
 
 bool ApplicationMain::start(const QStringList &arguments, QString *error) {
-    if (m_delegate) {
+    return start(platform::CommandLine(arguments), error);
+}
+
+bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *error) {
+    const auto fail = [error](const QString &why) {
         if (error)
-            *error = QStringLiteral("the application has already started");
+            *error = why;
         return false;
+    };
+    if (m_delegate)
+        return fail(QStringLiteral("the application has already started"));
+    switch (commandLine.status()) {
+    case platform::CommandLine::Status::Valid:
+        break;
+    case platform::CommandLine::Status::HelpRequested:
+        return fail(QStringLiteral("the command line asks for help"));
+    case platform::CommandLine::Status::Invalid:
+        return fail(commandLine.errorText());
     }
-    if (!platform::HomeRoot::configure(arguments, error) ||
-        !platform::ServiceSettings::configure(arguments, error) ||
-        !platform::Application::configure(arguments, error))
+    if (!platform::HomeRoot::configure(commandLine.home(), error) ||
+        !platform::ServiceSettings::configure(commandLine.settingsFile(), error))
         return false;
-    const std::optional<QVariantMap> launchOptions =
-        platform::Application::launchOptionsFromArguments(arguments, error);
-    if (!launchOptions)
-        return false;
+    if (const std::optional<platform::Device::Idiom> idiom = commandLine.idiom())
+        platform::Device::setIdiom(*idiom);
+    QVariantMap launchOptions;
+    if (!commandLine.url().isEmpty())
+        launchOptions.insert(platform::Application::launchOptionsURLKey, commandLine.url());
+    if (!commandLine.sourceApplication().isEmpty())
+        launchOptions.insert(platform::Application::launchOptionsSourceApplicationKey,
+                             commandLine.sourceApplication());
     ArchiveClasses::registerAll();
 
     m_window = std::make_unique<platform::Window>();
@@ -48,6 +65,6 @@ bool ApplicationMain::start(const QStringList &arguments, QString *error) {
     m_delegate->setWindow(m_window.get());
     platform::Application &application = platform::Application::shared();
     application.setDelegate(m_delegate.get());
-    application.launch(*launchOptions);
+    application.launch(launchOptions);
     return true;
 }

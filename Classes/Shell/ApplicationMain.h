@@ -8,6 +8,7 @@
 class kelvoAppDelegate;
 
 namespace platform {
+class CommandLine;
 class Window;
 } // namespace platform
 
@@ -22,9 +23,12 @@ public:
     ApplicationMain(const ApplicationMain &) = delete;
     ApplicationMain &operator=(const ApplicationMain &) = delete;
 
-    // "--home DIR", "--settings FILE", "--idiom phone|tablet", and as launch options "--url
-    // URL" and "--source-application NAME". False with *error for a bad option or settings
+    // Sets up the home folder, the service settings and the idiom the command line names and
+    // launches with its URL and source application. False with *error for a command line that
+    // is not valid (or asks for help), a home folder that cannot be written or a bad settings
     // file; nothing is launched then. Once only.
+    bool start(const platform::CommandLine &commandLine, QString *error = nullptr);
+    // The same with the command line these arguments make; the first is the program.
     bool start(const QStringList &arguments, QString *error = nullptr);
 
     kelvoAppDelegate *delegate() const { return m_delegate.get(); }

@@ -1,11 +1,10 @@
 #include "HomeRoot.h"
 
-#include "CommandLine.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <unistd.h>
 
@@ -45,18 +44,32 @@ QString sharedTemporaryDirectory() {
     return made(standardLocation(QStandardPaths::CacheLocation, QStringLiteral("tmp")));
 }
 
+// Why the application cannot keep its data in the folder, or nothing when it can. Write access
+// is tried, since neither permission bits (root, ACLs) nor a read-only mount show in them.
+QString unusableRootReason(const QString &root) {
+    if (!QDir().mkpath(root))
+        return QFileInfo(root).exists() ? QStringLiteral("it is not a folder")
+                                        : QStringLiteral("it cannot be made");
+    QTemporaryFile probe(QDir(root).filePath(QStringLiteral(".write-check-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("it cannot be written to (%1)").arg(probe.errorString());
+    return QString();
+}
+
 } // namespace
 
-bool HomeRoot::configure(const QStringList &arguments, QString *error) {
-    QString optionError;
-    const std::optional<QString> option =
-        CommandLine::optionValue(arguments, QStringLiteral("home"), &optionError);
-    if (!optionError.isEmpty()) {
-        if (error)
-            *error = optionError;
-        return false;
+bool HomeRoot::configure(const QString &folder, QString *error) {
+    const QString root = folder.isEmpty() ? qEnvironmentVariable("KELVO_HOME") : folder;
+    if (!root.isEmpty()) {
+        const QString reason = unusableRootReason(root);
+        if (!reason.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("cannot use %1 as the home folder: %2")
+                             .arg(QDir::toNativeSeparators(root), reason);
+            return false;
+        }
     }
-    setPath(option ? *option : qEnvironmentVariable("KELVO_HOME"));
+    setPath(root);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace platform {
 
@@ -10,9 +9,10 @@ namespace platform {
 // one the user's standard locations are used.
 class HomeRoot {
 public:
-    // Reads "--home DIR" (or "--home=DIR") from the arguments, else KELVO_HOME. Answers false
-    // with *error for "--home" without a folder; the root is then left as it was.
-    static bool configure(const QStringList &arguments, QString *error = nullptr);
+    // The root is `folder` when given, else KELVO_HOME, else none (the standard locations). A
+    // root is made when missing and must be a folder this user can write to: false with *error
+    // otherwise, the root then left as it was.
+    static bool configure(const QString &folder, QString *error = nullptr);
     // Sets the root; empty means the standard locations. Folders are made on demand.
     static void setPath(const QString &root);
     static QString path();

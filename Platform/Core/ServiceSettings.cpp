@@ -1,7 +1,6 @@
 #include "ServiceSettings.h"
 
 #include "Bundle.h"
-#include "CommandLine.h"
 #include "HomeRoot.h"
 
 #include <QDir>
@@ -123,15 +122,10 @@ ServiceSettings &ServiceSettings::shared() {
     return settings;
 }
 
-bool ServiceSettings::configure(const QStringList &arguments, QString *error) {
-    QString optionError;
-    const std::optional<QString> named =
-        CommandLine::optionValue(arguments, QStringLiteral("settings"), &optionError);
-    if (!optionError.isEmpty())
-        return failed(error, optionError);
-    if (named && !QFileInfo(*named).isFile())
-        return failed(error, QStringLiteral("settings file %1 does not exist").arg(*named));
-    return shared().load(named ? *named : userFilePath(), error);
+bool ServiceSettings::configure(const QString &file, QString *error) {
+    if (!file.isEmpty() && !QFileInfo(file).isFile())
+        return failed(error, QStringLiteral("settings file %1 does not exist").arg(file));
+    return shared().load(file.isEmpty() ? userFilePath() : file, error);
 }
 
 QString ServiceSettings::userFilePath() {

@@ -38,10 +38,10 @@ public:
 
     // Holds the bundle's defaults until configure() or load() applies a file.
     static ServiceSettings &shared();
-    // Reads "--settings FILE" from the arguments; without it the home root's
-    // "ServiceSettings.json" is used when present. Answers false with *error when the named
-    // file is missing or load() fails; the settings are then left as they were.
-    static bool configure(const QStringList &arguments, QString *error = nullptr);
+    // Loads the named file; without one the home root's "ServiceSettings.json" when present.
+    // Answers false with *error when the named file is missing or load() fails; the settings
+    // are then left as they were.
+    static bool configure(const QString &file, QString *error = nullptr);
     // The file configure() uses without "--settings": "ServiceSettings.json" in the home
     // root, or in the preferences folder when there is no root.
     static QString userFilePath();

@@ -1,5 +1,7 @@
 #include "SecretServiceKeychain.h"
 
+#include "Core/ServiceSettings.h"
+
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
@@ -8,9 +10,11 @@
 #include <QThread>
 #include <qt6keychain/keychain.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -83,6 +87,36 @@ KeychainResult resultOf(QKeychain::Job *job) {
     }
 }
 
+// Calls whose caller stopped waiting and whose answer has not come yet. qtkeychain runs one
+// job at a time, so behind a job that hangs (a password prompt nobody answers) every later
+// job would wait out a deadline of its own: while one is late, calls fail at once instead,
+// and a start-up's several calls cost one deadline, not one each. The late answer clears it,
+// since the service may answer again once the user has dealt with the prompt.
+std::atomic_int g_lateCalls = 0;
+
+// One call's answer, shared by its caller and its job so that either may go first.
+struct PendingCall {
+    std::promise<KeychainResult> answer;
+    // Set by whichever comes first: the answer or the caller giving up.
+    std::atomic_bool settled = false;
+};
+
+void answer(PendingCall &call, const KeychainResult &result) {
+    call.answer.set_value(result);
+    if (call.settled.exchange(true))
+        --g_lateCalls;
+}
+
+// After the deadline: nothing when the caller gives up, else the answer that came meanwhile.
+std::optional<KeychainResult> giveUp(PendingCall &call, std::future<KeychainResult> &pending) {
+    // Counted before it is settled, so that the answer never takes back what is not there.
+    ++g_lateCalls;
+    if (!call.settled.exchange(true))
+        return std::nullopt;
+    --g_lateCalls;
+    return pending.get();
+}
+
 // One line the first time the keychain fails; a missing service would otherwise repeat it
 // on every call.
 void logFirstFailure(const KeychainResult &result) {
@@ -92,6 +126,23 @@ void logFirstFailure(const KeychainResult &result) {
 }
 
 } // namespace
+
+const QString SecretServiceKeychain::deadlineSettingKey = QStringLiteral("keychainDeadline");
+
+SecretServiceKeychain::SecretServiceKeychain() : m_deadline(defaultDeadline) {
+    bool ok = false;
+    const double seconds = ServiceSettings::shared().value(deadlineSettingKey).toDouble(&ok);
+    // A day at most: longer is no deadline, and the conversion must not overflow.
+    if (ok && seconds > 0)
+        m_deadline = std::chrono::milliseconds(qint64(std::min(seconds, 86400.0) * 1000.0));
+}
+
+SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds deadline)
+    : m_deadline(deadline) {}
+
+bool SecretServiceKeychain::awaitsLateAnswer() {
+    return g_lateCalls > 0;
+}
 
 KeychainResult SecretServiceKeychain::read(const QString &service, const QString &account) {
     return run(Operation::Read, service, account, QByteArray());
@@ -114,17 +165,26 @@ KeychainResult SecretServiceKeychain::run(Operation operation, const QString &se
         logFirstFailure(result);
         return result;
     }
-    auto answer = std::make_shared<std::promise<KeychainResult>>();
-    std::future<KeychainResult> pending = answer->get_future();
+    if (awaitsLateAnswer()) {
+        const KeychainResult result = KeychainResult::failure(
+            KeychainResult::Status::Failed,
+            QStringLiteral("Secret Service: an earlier call is unanswered"));
+        logFirstFailure(result);
+        return result;
+    }
+    // Owned by the job's side as well: an answer after the deadline lands in it harmlessly.
+    auto call = std::make_shared<PendingCall>();
+    std::future<KeychainResult> pending = call->answer.get_future();
 
     QObject *context = JobThread::shared().context();
     QMetaObject::invokeMethod(
         context,
-        [context, answer, operation, service, account, data] {
+        [context, call, operation, service, account, data] {
             if (!threadRunsGlibLoop()) {
-                answer->set_value(KeychainResult::failure(
-                    KeychainResult::Status::Failed,
-                    QStringLiteral("Secret Service: no GLib event loop to receive answers")));
+                answer(*call, KeychainResult::failure(
+                                  KeychainResult::Status::Failed,
+                                  QStringLiteral(
+                                      "Secret Service: no GLib event loop to receive answers")));
                 return;
             }
             QKeychain::Job *job = nullptr;
@@ -146,16 +206,26 @@ KeychainResult SecretServiceKeychain::run(Operation operation, const QString &se
             job->setKey(account);
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
+            // Once only: a promise takes one value.
             QObject::connect(
                 job, &QKeychain::Job::finished, context,
-                [answer](QKeychain::Job *finished) { answer->set_value(resultOf(finished)); });
+                [call](QKeychain::Job *finished) { answer(*call, resultOf(finished)); },
+                Qt::SingleShotConnection);
             job->start();
         },
         Qt::QueuedConnection);
 
-    KeychainResult result = pending.get();
-    logFirstFailure(result);
-    return result;
+    std::optional<KeychainResult> result;
+    if (pending.wait_for(m_deadline) == std::future_status::ready)
+        result = pending.get();
+    else
+        result = giveUp(*call, pending);
+    if (!result)
+        result = KeychainResult::failure(
+            KeychainResult::Status::Failed,
+            QStringLiteral("Secret Service: no answer within %1 ms").arg(m_deadline.count()));
+    logFirstFailure(*result);
+    return *result;
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "ApplicationDelegate.h"
-#include "Core/CommandLine.h"
 #include "Core/Device.h"
 #include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
@@ -51,56 +50,6 @@ void Application::forgetDelegate(const ApplicationDelegate *delegate) {
     QMutexLocker lock(&m_mutex);
     if (m_delegate == delegate)
         m_delegate = nullptr;
-}
-
-bool Application::configure(const QStringList &arguments, QString *error) {
-    QString optionError;
-    const std::optional<QString> idiom =
-        CommandLine::optionValue(arguments, QStringLiteral("idiom"), &optionError);
-    if (!optionError.isEmpty()) {
-        if (error)
-            *error = optionError;
-        return false;
-    }
-    if (!idiom)
-        return true;
-    if (*idiom == QLatin1String("phone")) {
-        Device::setIdiom(Device::Idiom::Phone);
-    } else if (*idiom == QLatin1String("tablet")) {
-        Device::setIdiom(Device::Idiom::Pad);
-    } else {
-        if (error)
-            *error = QStringLiteral("--idiom takes phone or tablet, not \"%1\"").arg(*idiom);
-        return false;
-    }
-    return true;
-}
-
-std::optional<QVariantMap> Application::launchOptionsFromArguments(const QStringList &arguments,
-                                                                   QString *error) {
-    QString optionError;
-    const std::optional<QString> url =
-        CommandLine::optionValue(arguments, QStringLiteral("url"), &optionError);
-    const std::optional<QString> source =
-        CommandLine::optionValue(arguments, QStringLiteral("source-application"), &optionError);
-    if (!optionError.isEmpty()) {
-        if (error)
-            *error = optionError;
-        return std::nullopt;
-    }
-    QVariantMap options;
-    if (url) {
-        const QUrl parsed(*url, QUrl::StrictMode);
-        if (!parsed.isValid() || parsed.scheme().isEmpty()) {
-            if (error)
-                *error = QStringLiteral("--url takes an absolute URL, not \"%1\"").arg(*url);
-            return std::nullopt;
-        }
-        options.insert(launchOptionsURLKey, parsed);
-    }
-    if (source)
-        options.insert(launchOptionsSourceApplicationKey, *source);
-    return options;
 }
 
 bool Application::launch(const QVariantMap &launchOptions) {

@@ -4,12 +4,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
-#include <optional>
 
 namespace platform {
 
@@ -54,14 +52,6 @@ public:
     // Not owned; the delegate outlives every use or clears itself when destroyed.
     ApplicationDelegate *delegate() const;
     void setDelegate(ApplicationDelegate *delegate);
-
-    // "--idiom phone|tablet" sets the device's idiom; without it the idiom stays. False with
-    // *error for another value.
-    static bool configure(const QStringList &arguments, QString *error = nullptr);
-    // "--url URL" (absolute, with a scheme) and "--source-application NAME" as launch
-    // options; nullopt with *error for a malformed option.
-    static std::optional<QVariantMap> launchOptionsFromArguments(const QStringList &arguments,
-                                                                 QString *error = nullptr);
 
     // Tells the delegate that the application has launched, hands it a URL of the options
     // when it accepts the launch, and from then on follows the desktop's state. Answers the
