@@ -218,70 +218,81 @@ QImage oil(const QImage &image, const QColor &) {
     const int w = source.width();
     const int h = source.height();
     const int r = std::max(2, shorterSide(source) / 45);
-    // Summed-area tables of the channels and of the squared grey level.
-    const std::size_t stride = std::size_t(w) + 1;
-    const std::size_t cells = stride * (std::size_t(h) + 1);
-    std::vector<std::array<qint32, 4>> sums(cells, {0, 0, 0, 0});
-    std::vector<double> squares(cells, 0.0);
-    for (int y = 0; y < h; ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        std::array<qint32, 4> row{0, 0, 0, 0};
-        double rowSquares = 0.0;
-        for (int x = 0; x < w; ++x) {
-            const int l = Kernels::luma(in[x]);
-            row[0] += qRed(in[x]);
-            row[1] += qGreen(in[x]);
-            row[2] += qBlue(in[x]);
-            row[3] += l;
-            rowSquares += double(l) * l;
-            const std::size_t at = (std::size_t(y) + 1) * stride + std::size_t(x) + 1;
-            const std::size_t above = std::size_t(y) * stride + std::size_t(x) + 1;
-            for (std::size_t c = 0; c < 4; ++c)
-                sums[at][c] = sums[above][c] + row[c];
-            squares[at] = squares[above] + rowSquares;
-        }
-    }
     // Brush strokes: slanted streaks, each a little lighter or darker than the paint.
     const int brush = std::max(2, shorterSide(source) / 70);
     const int columns = w / (brush * 5) + 2;
     const std::vector<int> streaks =
         grain(std::size_t(h / brush + 1) * std::size_t(columns), 16, 2024);
     QImage result(source.size(), QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            double best = -1.0;
-            std::array<double, 3> colour{};
-            for (int q = 0; q < 4; ++q) {
-                const int x0 = std::max(0, q % 2 == 0 ? x - r : x);
-                const int x1 = std::min(w, (q % 2 == 0 ? x : x + r) + 1);
-                const int y0 = std::max(0, q < 2 ? y - r : y);
-                const int y1 = std::min(h, (q < 2 ? y : y + r) + 1);
-                const std::size_t a = std::size_t(y0) * stride + std::size_t(x0);
-                const std::size_t b = std::size_t(y0) * stride + std::size_t(x1);
-                const std::size_t c = std::size_t(y1) * stride + std::size_t(x0);
-                const std::size_t d = std::size_t(y1) * stride + std::size_t(x1);
-                const double n = double(x1 - x0) * (y1 - y0);
-                auto total = [&](std::size_t k) {
-                    return double(sums[d][k] - sums[b][k] - sums[c][k] + sums[a][k]);
-                };
-                const double mean = total(3) / n;
-                const double variance =
-                    (squares[d] - squares[b] - squares[c] + squares[a]) / n - mean * mean;
-                if (best < 0.0 || variance < best) {
-                    best = variance;
-                    colour = {total(0) / n, total(1) / n, total(2) / n};
-                }
+    // Summed-area tables of the channels and of the squared grey level, made for one band of
+    // rows at a time so the sums stay within 32 bits and the tables small on large photos.
+    constexpr int kBand = 128;
+    const std::size_t stride = std::size_t(w) + 1;
+    std::vector<std::array<qint32, 4>> sums;
+    std::vector<double> squares;
+    for (int bandTop = 0; bandTop < h; bandTop += kBand) {
+        const int bandBottom = std::min(h, bandTop + kBand);
+        const int first = std::max(0, bandTop - r);
+        const int last = std::min(h, bandBottom + r);
+        sums.assign(stride * std::size_t(last - first + 1), {0, 0, 0, 0});
+        squares.assign(sums.size(), 0.0);
+        for (int y = first; y < last; ++y) {
+            const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            std::array<qint32, 4> row{0, 0, 0, 0};
+            double rowSquares = 0.0;
+            const std::size_t line = std::size_t(y - first + 1) * stride;
+            for (int x = 0; x < w; ++x) {
+                const int l = Kernels::luma(in[x]);
+                row[0] += qRed(in[x]);
+                row[1] += qGreen(in[x]);
+                row[2] += qBlue(in[x]);
+                row[3] += l;
+                rowSquares += double(l) * l;
+                const std::size_t at = line + std::size_t(x) + 1;
+                for (std::size_t c = 0; c < 4; ++c)
+                    sums[at][c] = sums[at - stride][c] + row[c];
+                squares[at] = squares[at - stride] + rowSquares;
             }
-            const double l = 0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2];
-            const int weave = ((x / 2) % 2) == ((y / 2) % 2) ? 5 : -5;
+        }
+        for (int y = bandTop; y < bandBottom; ++y) {
+            auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
             const int row = y / brush;
-            const int stroke = streaks[std::size_t(row) * std::size_t(columns) +
-                                       std::size_t((x + row * brush / 2) / (brush * 5) % columns)];
-            auto paint = [&](double c) {
-                return Kernels::clampByte(l + (c - l) * 1.35 + weave + stroke);
-            };
-            out[x] = qRgb(paint(colour[0]), paint(colour[1]), paint(colour[2]));
+            for (int x = 0; x < w; ++x) {
+                double best = -1.0;
+                std::array<double, 3> colour{};
+                for (int q = 0; q < 4; ++q) {
+                    const int x0 = std::max(0, q % 2 == 0 ? x - r : x);
+                    const int x1 = std::min(w, (q % 2 == 0 ? x : x + r) + 1);
+                    const int y0 = std::max(first, q < 2 ? y - r : y);
+                    const int y1 = std::min(last, (q < 2 ? y : y + r) + 1);
+                    const std::size_t top = std::size_t(y0 - first) * stride;
+                    const std::size_t bottom = std::size_t(y1 - first) * stride;
+                    const std::size_t a = top + std::size_t(x0);
+                    const std::size_t b = top + std::size_t(x1);
+                    const std::size_t c = bottom + std::size_t(x0);
+                    const std::size_t d = bottom + std::size_t(x1);
+                    const double n = double(x1 - x0) * (y1 - y0);
+                    auto total = [&](std::size_t k) {
+                        return double(sums[d][k] - sums[b][k] - sums[c][k] + sums[a][k]);
+                    };
+                    const double mean = total(3) / n;
+                    const double variance =
+                        (squares[d] - squares[b] - squares[c] + squares[a]) / n - mean * mean;
+                    if (best < 0.0 || variance < best) {
+                        best = variance;
+                        colour = {total(0) / n, total(1) / n, total(2) / n};
+                    }
+                }
+                const double l = 0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2];
+                const int weave = ((x / 2) % 2) == ((y / 2) % 2) ? 5 : -5;
+                const int stroke =
+                    streaks[std::size_t(row) * std::size_t(columns) +
+                            std::size_t((x + row * brush / 2) / (brush * 5) % columns)];
+                auto paint = [&](double v) {
+                    return Kernels::clampByte(l + (v - l) * 1.35 + weave + stroke);
+                };
+                out[x] = qRgb(paint(colour[0]), paint(colour[1]), paint(colour[2]));
+            }
         }
     }
     return result;
