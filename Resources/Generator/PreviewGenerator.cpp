@@ -147,6 +147,7 @@ std::optional<QImage> drawGroupMontage(const CatalogueGroup &group,
         }
         painter.drawImage(cell.topLeft(), filled(*look, cell.size()));
     }
+    painter.end();
     return tile;
 }
 
