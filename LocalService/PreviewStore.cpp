@@ -8,7 +8,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSize>
 #include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// The middle of a photo of `size` cut to the crop ratio `aspect` (width / height), as a task's
+// crop rectangle; the whole photo for no ratio.
+QString middleCut(const QSize &size, double aspect) {
+    if (aspect <= 0.0 || size.isEmpty())
+        return {};
+    const double photo = double(size.width()) / size.height();
+    const double across = std::min(1.0, aspect / photo);
+    const double down = std::min(1.0, photo / aspect);
+    return QStringLiteral("(%1,%2,%3,%4)")
+        .arg((1.0 - across) / 2)
+        .arg((1.0 - down) / 2)
+        .arg((1.0 + across) / 2)
+        .arg((1.0 + down) / 2);
+}
+
+} // namespace
 
 PreviewStore::PreviewStore(const ProcessingCatalogue &catalogue, const SamplePhotos &samples,
                            const QString &dataDirectory)
@@ -36,38 +58,53 @@ std::optional<QByteArray> PreviewStore::preview(const QString &name, QString *er
     return data;
 }
 
-std::optional<QByteArray> PreviewStore::render(const QString &name, QString *error) const {
-    using kelvoservice::EffectRequest;
-    const CatalogueTemplate chosen = *m_catalogue.templateForPreview(name);
-    const int count = chosen.mphotosstrong > 0 ? chosen.mphotosstrong : chosen.maxPhotos;
+std::optional<QImage> PreviewStore::draw(const CatalogueTemplate &chosen, int side,
+                                         QString *error) const {
+    const std::optional<kelvoservice::RenderedEffect> result = rendered(chosen, side, error);
+    if (!result)
+        return std::nullopt;
+    return result->image();
+}
 
+std::optional<kelvoservice::RenderedEffect> PreviewStore::rendered(const CatalogueTemplate &chosen,
+                                                                   int side, QString *error) const {
+    using kelvoservice::EffectRequest;
     EffectRequest request;
-    request.resultSize = kSide;
+    request.resultSize = side;
+    int count = chosen.mphotosstrong > 0 ? chosen.mphotosstrong : chosen.maxPhotos;
     if (chosen.isCaricature) {
         request.method = EffectRequest::Method::Caricature;
         request.caricatureType = chosen.templateId;
         request.cropPortrait = true;
+        count = 1;
     } else {
         request.effect = chosen.effect;
+        request.tint = chosen.tint;
         request.frameColor = chosen.frameColor;
     }
-    for (int i = 0; i < (chosen.isCaricature ? 1 : count); ++i) {
-        // The face is the second sample; the others cycle through all three.
-        const int number = chosen.isCaricature ? 2 : i % SamplePhotos::kCount + 1;
+    const bool face = chosen.faceDetection || chosen.isCaricature;
+    const int first = face ? SamplePhotos::kFace : chosen.previewSample;
+    for (int i = 0; i < count; ++i) {
+        const int number = (first - 1 + i) % SamplePhotos::kCount + 1;
         const QString file = m_samples.filePath(number);
-        const QImage photo = file.isEmpty() ? QImage() : PhotoFile::read(file, 2 * kSide);
+        const QImage photo = file.isEmpty() ? QImage() : PhotoFile::read(file, 2 * side);
         if (photo.isNull()) {
             if (error)
                 *error = QStringLiteral("no sample photo to draw the preview on");
             return std::nullopt;
         }
-        request.photos.append({photo, QString(), 0.0});
+        const double aspect = chosen.firstAspects.value(i, chosen.firstAspects.value(0, 0.0));
+        request.photos.append({photo, middleCut(photo.size(), aspect), 0.0});
     }
-    const std::optional<kelvoservice::RenderedEffect> rendered =
-        kelvoservice::EffectRenderer::render(request, error);
-    if (!rendered)
+    return kelvoservice::EffectRenderer::render(request, error);
+}
+
+std::optional<QByteArray> PreviewStore::render(const QString &name, QString *error) const {
+    const std::optional<kelvoservice::RenderedEffect> result =
+        rendered(*m_catalogue.templateForPreview(name), kSide, error);
+    if (!result)
         return std::nullopt;
-    const QByteArray data = rendered->encodeThumbnail(kSide, kQuality, error);
+    const QByteArray data = result->encodeThumbnail(kSide, kQuality, error);
     if (data.isEmpty())
         return std::nullopt;
     return data;

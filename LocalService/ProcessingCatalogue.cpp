@@ -2,11 +2,14 @@
 
 #include "Effects/CaricatureWarp.h"
 #include "Effects/ImageEffects.h"
+#include "SamplePhotos.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cmath>
 
 namespace {
 
@@ -60,6 +63,7 @@ std::optional<ProcessingCatalogue> ProcessingCatalogue::fromJson(const QByteArra
             item.effect = object.value(QStringLiteral("effect")).toString();
             item.isText = object.value(QStringLiteral("isText")).toBool();
             item.animated = object.value(QStringLiteral("animated")).toBool();
+            item.faceDetection = object.value(QStringLiteral("isFaceDetection")).toBool();
             item.mphotosstrong = object.value(QStringLiteral("mphotosstrong")).toInt();
             item.maxPhotos = std::max(1, object.value(QStringLiteral("mphotos")).toInt());
             item.isCaricature = caricatures;
@@ -78,6 +82,25 @@ std::optional<ProcessingCatalogue> ProcessingCatalogue::fromJson(const QByteArra
             if (caricatures ? !kelvoservice::CaricatureWarp::isValidType(item.templateId)
                             : !kelvoservice::ImageEffects::isKnown(item.effect))
                 return failed(error, where + QStringLiteral(": nothing the service can render"));
+            if (object.contains(QStringLiteral("tint"))) {
+                item.tint = QColor::fromString(object.value(QStringLiteral("tint")).toString());
+                if (!item.tint.isValid() || !kelvoservice::ImageEffects::takesTint(item.effect))
+                    return failed(error, where + QStringLiteral(": a tint needs a colour and a "
+                                                                "look that takes one"));
+            }
+            if (object.contains(QStringLiteral("sample"))) {
+                item.previewSample = object.value(QStringLiteral("sample")).toInt();
+                if (item.previewSample < 1 || item.previewSample > SamplePhotos::kCount)
+                    return failed(
+                        error,
+                        where + QStringLiteral(": no sample photo %1").arg(item.previewSample));
+            }
+            for (const QJsonValue &slot : object.value(QStringLiteral("aspects")).toArray()) {
+                const double ratio = slot.toArray().first().toDouble();
+                if (!std::isfinite(ratio) || ratio <= 0.0)
+                    return failed(error, where + QStringLiteral(": an aspect is no ratio"));
+                item.firstAspects.append(ratio);
+            }
 
             const qsizetype index = catalogue.m_templates.size();
             catalogue.m_templates.append(item);

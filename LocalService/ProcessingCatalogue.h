@@ -16,7 +16,9 @@ public:
     static constexpr const char *kCaricatureGroup = "anim";
 
     // Nothing, with *error naming the fault, for a file that cannot be read, is not the
-    // catalogue's JSON, or holds a template whose look the effects engine does not know.
+    // catalogue's JSON, or holds a template whose look the effects engine does not know (an
+    // unknown effect, a tint that is no colour or on a look that takes none), a preview sample
+    // that does not exist or an aspect that is no ratio.
     static std::optional<ProcessingCatalogue> load(const QString &filePath,
                                                    QString *error = nullptr);
     static std::optional<ProcessingCatalogue> fromJson(const QByteArray &json,

@@ -14,6 +14,8 @@ class Bundle;
 class SamplePhotos {
 public:
     static constexpr int kCount = 3;
+    // The portrait; the others are a landscape (1) and a city at dusk (3).
+    static constexpr int kFace = 2;
 
     explicit SamplePhotos(const platform::Bundle &bundle);
 

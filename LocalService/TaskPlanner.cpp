@@ -82,6 +82,7 @@ std::variant<TaskWork, TaskPlanner::Refusal> TaskPlanner::plan(const TaskDocumen
                           QStringLiteral("\"animation\" must be 0 or 1 and \"text\" base64 of "
                                          "UTF-8 text"));
         work.request.effect = chosen->effect;
+        work.request.tint = chosen->tint;
         work.request.frameColor = chosen->frameColor;
         work.request.animated = chosen->animated && *animation;
         if (chosen->isText)

@@ -17,7 +17,8 @@ const QByteArray validSource = R"({"groups": [
   {"name": "featured", "title": "Featured", "groupId": 1, "templates": [
     {"title": "Pencil Sketch", "templateId": 101, "effect": "sketch", "new": true,
      "aspects": [[0.75, 1.5]]},
-    {"title": "Golden Frame", "templateId": 102, "effect": "warm", "frame": "#d4af37",
+    {"title": "Golden Frame", "templateId": 102, "effect": "warm", "tint": "#ffc040",
+     "frame": "#d4af37", "sample": 3,
      "mphotosstrong": 2, "templateType": 1, "aspects": [[0.75], [1.3333]]}]},
   {"name": "anim", "title": "Caricatures", "groupId": 6, "templates": [
     {"title": "Smile", "templateId": 1, "isFaceDetection": true, "animated": true}]},
@@ -170,6 +171,16 @@ void TestCatalogueGenerator::badSourceIsRefused_data() {
     QTest::newRow("no effect") << changed(R"("effect": "sketch", )", "") << "\"effect\" is missing";
     QTest::newRow("frame not a colour")
         << changed(R"("frame": "#d4af37")", R"("frame": "gold")") << "\"frame\"";
+    QTest::newRow("tint not a colour")
+        << changed(R"("tint": "#ffc040")", R"("tint": "gold")") << "\"tint\"";
+    QTest::newRow("tint on a look that takes none")
+        << changed(R"("effect": "warm")", R"("effect": "oil")") << "takes no \"tint\"";
+    QTest::newRow("caricature with tint")
+        << changed(R"("templateId": 1,)", R"("templateId": 1, "tint": "#ffffff",)") << "caricature";
+    QTest::newRow("no fourth sample")
+        << changed(R"("sample": 3)", R"("sample": 4)") << "\"sample\"";
+    QTest::newRow("face template names a sample")
+        << changed(R"("templateId": 1,)", R"("templateId": 1, "sample": 1,)") << "face sample";
     QTest::newRow("flag not boolean")
         << changed(R"("new": true)", R"("new": 1)") << "\"new\" is not true or false";
     QTest::newRow("fractional count")

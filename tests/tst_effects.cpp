@@ -3,6 +3,7 @@
 #include "Effects/EffectRenderer.h"
 #include "Effects/GifWriter.h"
 #include "Effects/ImageEffects.h"
+#include "Effects/ImageKernels.h"
 #include "Effects/MontageLayout.h"
 #include "Effects/PhotoCrop.h"
 #include "TestHome.h"
@@ -186,6 +187,15 @@ private slots:
     void vignetteDarkensCornersOnly();
     void neonLeavesFlatAreasDark();
     void halftoneDrawsDotsOnPaper();
+    void tintColoursTheLook_data();
+    void tintColoursTheLook();
+    void nightDarkensAndLightsTheBrightParts();
+    void glowSpreadsTheLights();
+    void filmFadesAndLeaksLight();
+    void drawingsPutLinesOnTheirGround_data();
+    void drawingsPutLinesOnTheirGround();
+    void pencilsDrawInThePhotosColours();
+    void oilFlattensAreasAndKeepsEdges();
     void frameBorderHasFrameColor_data();
     void frameBorderHasFrameColor();
     void montageCellsTileCanvas_data();
@@ -425,7 +435,7 @@ void EffectsTest::everyEffectKeepsSizeAndChangesPhoto() {
 
     const QImage photo = scene(201, 157);
     QString error;
-    const QImage result = ImageEffects::apply(effect, photo, &error);
+    const QImage result = ImageEffects::apply(effect, photo, QColor(), &error);
     QVERIFY2(!result.isNull(), qPrintable(error));
     QCOMPARE(result.size(), photo.size());
     QCOMPARE(result.format(), QImage::Format_RGB32);
@@ -434,7 +444,7 @@ void EffectsTest::everyEffectKeepsSizeAndChangesPhoto() {
 
 void EffectsTest::unknownEffectIsRefused() {
     QString error;
-    QVERIFY(ImageEffects::apply(QStringLiteral("MONO"), scene(), &error).isNull());
+    QVERIFY(ImageEffects::apply(QStringLiteral("MONO"), scene(), QColor(), &error).isNull());
     QVERIFY(error.contains(QLatin1String("unknown effect")));
     QVERIFY(ImageEffects::isKnown(QString()));
     QCOMPARE(ImageEffects::apply(QString(), scene()), scene());
@@ -473,7 +483,9 @@ void EffectsTest::warmAndCoolShiftBalance() {
     const Means warm = means(ImageEffects::apply(QStringLiteral("warm"), photo));
     const Means cool = means(ImageEffects::apply(QStringLiteral("cool"), photo));
     QVERIFY(warm.r > before.r + 5 && warm.b < before.b - 5);
-    QVERIFY(cool.r < before.r - 5 && cool.b > before.b + 5);
+    // Cool is airy as well as blue: lighter overall, the blue gaining most.
+    QVERIFY(cool.b - before.b > cool.r - before.r + 10);
+    QVERIFY(cool.r + cool.g + cool.b > before.r + before.g + before.b + 30);
 }
 
 void EffectsTest::posterizeUsesFourLevels() {
@@ -543,6 +555,139 @@ void EffectsTest::halftoneDrawsDotsOnPaper() {
         ImageEffects::apply(QStringLiteral("halftone"), solid(180, 90, QColor(128, 128, 128)));
     QVERIFY(at(grey, 2, 2) != paper);
     QCOMPARE(at(grey, 0, 0), paper);
+}
+
+void EffectsTest::tintColoursTheLook_data() {
+    QTest::addColumn<QString>("effect");
+    for (const QString &name : ImageEffects::names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Two templates of one look differ by their tint: the tint shows, towards its own colour.
+void EffectsTest::tintColoursTheLook() {
+    QFETCH(QString, effect);
+
+    const QImage photo = scene();
+    const QImage own = ImageEffects::apply(effect, photo);
+    const QImage red = ImageEffects::apply(effect, photo, QColor(220, 40, 40));
+    const QImage blue = ImageEffects::apply(effect, photo, QColor(40, 60, 220));
+    if (!ImageEffects::takesTint(effect)) {
+        QCOMPARE(red, own);
+        QCOMPARE(blue, own);
+        return;
+    }
+    QVERIFY2(difference(red, blue) > 1.0, qPrintable(QString::number(difference(red, blue))));
+    const Means r = means(red);
+    const Means b = means(blue);
+    QVERIFY2(b.b - b.r > r.b - r.r + 2,
+             qPrintable(QStringLiteral("%1 %2").arg(b.b - b.r).arg(r.b - r.r)));
+}
+
+void EffectsTest::nightDarkensAndLightsTheBrightParts() {
+    const QImage photo = scene();
+    const QImage result = ImageEffects::apply(QStringLiteral("night"), photo);
+    const Means before = means(photo);
+    const Means after = means(result);
+    QVERIFY(after.r + after.g + after.b < (before.r + before.g + before.b) * 0.7);
+    QVERIFY(after.b > after.r + 10);
+    // The white ellipse shines like a moon; the dark box stays dark.
+    QVERIFY(ImageKernels::luma(at(result, 60, 72)) > 180);
+    QVERIFY(ImageKernels::luma(at(result, 170, 120)) < 40);
+}
+
+void EffectsTest::glowSpreadsTheLights() {
+    QImage photo = solid(200, 200, QColor(60, 60, 60));
+    QPainter(&photo).fillRect(90, 90, 20, 20, Qt::white);
+    const QImage result = ImageEffects::apply(QStringLiteral("glow"), photo);
+    // Around the light a warm halo, where the photo is plain grey; far off, the scene dims.
+    const QRgb halo = at(result, 100, 114);
+    QVERIFY2(qRed(halo) > 100 && qRed(halo) > qBlue(halo) + 20, qPrintable(QColor(halo).name()));
+    QVERIFY(qRed(at(result, 3, 3)) < 50);
+}
+
+void EffectsTest::filmFadesAndLeaksLight() {
+    auto meanLuma = [](const QImage &image, const QRect &area) {
+        double sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                sum += ImageKernels::luma(at(image, x, y));
+        }
+        return sum / (area.width() * area.height());
+    };
+    const QRect right(170, 0, 30, 100);
+    const QImage black = ImageEffects::apply(QStringLiteral("film"), solid(200, 100, Qt::black));
+    const QImage white = ImageEffects::apply(QStringLiteral("film"), solid(200, 100, Qt::white));
+    // Faded: no deep black, no pure white.
+    QVERIFY(meanLuma(black, right) > 20);
+    QVERIFY(meanLuma(white, right) < 235);
+    // The light leaks in warm from the left.
+    const QImage grey =
+        ImageEffects::apply(QStringLiteral("film"), solid(200, 100, QColor(100, 100, 100)));
+    const Means left = means(grey.copy(0, 0, 20, 100));
+    const Means far = means(grey.copy(right));
+    QVERIFY(left.r > far.r + 60);
+    QVERIFY(left.r > left.b + 40);
+}
+
+void EffectsTest::drawingsPutLinesOnTheirGround_data() {
+    QTest::addColumn<QString>("effect");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QColor>("ground");
+
+    // A grey step: flat on both sides, one edge down the middle.
+    QTest::newRow("sketch on paper") << "sketch" << 255 << 120 << QColor(255, 253, 246);
+    QTest::newRow("ink on paper") << "ink" << 240 << 150 << QColor(252, 250, 245);
+    QTest::newRow("charcoal on paper") << "charcoal" << 255 << 150 << QColor(236, 230, 216);
+    QTest::newRow("chalk on the board") << "chalk" << 40 << 120 << QColor(38, 60, 48);
+    QTest::newRow("blueprint on its paper") << "blueprint" << 40 << 120 << QColor(24, 74, 150);
+}
+
+void EffectsTest::drawingsPutLinesOnTheirGround() {
+    QFETCH(QString, effect);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(QColor, ground);
+
+    QImage photo = solid(200, 180, QColor(left, left, left));
+    QPainter(&photo).fillRect(100, 0, 100, 180, QColor(right, right, right));
+    const QImage result = ImageEffects::apply(effect, photo);
+    // Away from the edge (and off the blueprint's grid) the ground shows as it is.
+    QCOMPARE(QColor(at(result, 10, 10)), ground);
+    const int line = ImageKernels::luma(at(result, 100, 90));
+    QVERIFY2(std::abs(line - ImageKernels::luma(ground.rgb())) > 80,
+             qPrintable(QString::number(line)));
+}
+
+void EffectsTest::pencilsDrawInThePhotosColours() {
+    QImage photo = solid(200, 100, QColor(200, 40, 40));
+    QPainter(&photo).fillRect(100, 0, 100, 100, QColor(40, 40, 200));
+    const QImage result = ImageEffects::apply(QStringLiteral("pencils"), photo);
+    const Means red = means(result.copy(10, 10, 60, 80));
+    const Means blue = means(result.copy(130, 10, 60, 80));
+    QVERIFY(red.r > red.b + 20);
+    QVERIFY(blue.b > blue.r + 20);
+    // The edge is drawn more firmly than the flat part.
+    const Means edge = means(result.copy(97, 10, 3, 80));
+    QVERIFY(edge.r + edge.g + edge.b < red.r + red.g + red.b - 15);
+}
+
+void EffectsTest::oilFlattensAreasAndKeepsEdges() {
+    QImage photo = solid(240, 180, QColor(200, 60, 60));
+    QPainter(&photo).fillRect(120, 0, 120, 180, QColor(60, 60, 200));
+    const QImage result = ImageEffects::apply(QStringLiteral("oil"), photo);
+    // Right beside the edge each side keeps its own colour, where a blur would mix them.
+    const QRgb beforeEdge = at(result, 117, 90);
+    const QRgb afterEdge = at(result, 122, 90);
+    QVERIFY(qRed(beforeEdge) > qBlue(beforeEdge) + 80);
+    QVERIFY(qBlue(afterEdge) > qRed(afterEdge) + 80);
+    // The paint is livelier than the photo, with brush streaks across the flat part.
+    const Means flat = means(result.copy(10, 10, 90, 160));
+    QVERIFY(flat.r > 210);
+    QSet<QRgb> shades;
+    for (int y = 10; y < 170; y += 3)
+        shades.insert(at(result, 50, y));
+    QVERIFY(shades.size() > 3);
 }
 
 void EffectsTest::frameBorderHasFrameColor_data() {

@@ -1,6 +1,8 @@
 #include "Core/Bundle.h"
 #include "Core/ServiceSettings.h"
+#include "ImageLikeness.h"
 #include "LocalServiceFixture.h"
+#include "ProcessingCatalogue.h"
 #include "TestHome.h"
 
 #include <QBuffer>
@@ -246,6 +248,10 @@ private slots:
     void captionsOnTextTemplatesOnly();
     void everyCatalogueTemplateRenders_data();
     void everyCatalogueTemplateRenders();
+    void templatesSharingALookKeepTheirTint();
+    void catalogueReadsEachTemplatesLook();
+    void catalogueRefusesLooksItCannotDraw_data();
+    void catalogueRefusesLooksItCannotDraw();
     void pollingSeesProgressFirst();
     void escapedAndUnencodedTextReadsBack();
     void refusedTasks_data();
@@ -261,6 +267,8 @@ private slots:
     void samplesAreServed();
     void previewsAreRenderedAndKept_data();
     void previewsAreRenderedAndKept();
+    void previewsOfAGroupLookTheirOwn_data();
+    void previewsOfAGroupLookTheirOwn();
 
     void executableRendersCaptionsWithoutADisplay();
     void executableRejectsBadProcessingOptions_data();
@@ -684,6 +692,87 @@ void TestServiceProcessing::everyCatalogueTemplateRenders() {
     QCOMPARE(result.frames > 1, animated);
 }
 
+// Two templates of one look and different tints: each task comes back in its own colours.
+void TestServiceProcessing::templatesSharingALookKeepTheirTint() {
+    QList<QImage> results;
+    for (const QString &title :
+         {QStringLiteral("Halftone Dots"), QStringLiteral("Newspaper Halftone")}) {
+        const Reply accepted = postTask(taskXml({{base() + "/lumatic/samples/1.jpg", {}, 0}},
+                                                "collage", collageParams(title), 240, 60));
+        const QString requestId = answerFields(accepted.body).value("request_id");
+        QVERIFY2(!requestId.isEmpty(), accepted.body.constData());
+        const QHash<QString, QString> done = poll(requestId);
+        QVERIFY2(done.value("status") == QLatin1String("OK"),
+                 qPrintable(done.value("description")));
+        results.append(
+            decode(collect(m_network->get(requestFor(QUrl(done.value("result_url"))))).body).image);
+    }
+    // The newspaper prints in near-black ink: where the photo's own colours give blue dots in
+    // the sky, its dots stay grey.
+    auto blueness = [](const QImage &image) {
+        double sum = 0;
+        for (int y = 0; y < image.height() / 3; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                sum += qBlue(p) - qRed(p);
+            }
+        }
+        return sum / (image.width() * (image.height() / 3));
+    };
+    QVERIFY2(
+        blueness(results[0]) > blueness(results[1]) + 10,
+        qPrintable(QStringLiteral("%1 %2").arg(blueness(results[0])).arg(blueness(results[1]))));
+}
+
+void TestServiceProcessing::catalogueReadsEachTemplatesLook() {
+    QString error;
+    const std::optional<ProcessingCatalogue> catalogue = ProcessingCatalogue::fromJson(
+        R"({"groups": [{"name": "cards", "templates": [
+            {"title": "Blue Ink", "templateId": 1, "effect": "ink", "tint": "#1040c0",
+             "sample": 3, "aspects": [[1.5, 1.0]]},
+            {"title": "Face Card", "templateId": 2, "effect": "mono", "isFaceDetection": true,
+             "mphotosstrong": 2, "aspects": [[0.75], [1.0]]}]}]})",
+        &error);
+    QVERIFY2(catalogue, qPrintable(error));
+    const CatalogueTemplate ink = *catalogue->collageTemplate(QStringLiteral("Blue Ink"));
+    QCOMPARE(ink.tint, QColor(0x10, 0x40, 0xc0));
+    QCOMPARE(ink.previewSample, 3);
+    QCOMPARE(ink.firstAspects, QList<double>{1.5});
+    QVERIFY(!ink.faceDetection);
+    const CatalogueTemplate face = *catalogue->collageTemplate(QStringLiteral("Face Card"));
+    QVERIFY(face.faceDetection && !face.tint.isValid());
+    QCOMPARE(face.previewSample, 1);
+    QCOMPARE(face.firstAspects, (QList<double>{0.75, 1.0}));
+}
+
+void TestServiceProcessing::catalogueRefusesLooksItCannotDraw_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("tint not a colour")
+        << QByteArray(R"("effect": "mono", "tint": "ink")") << "tint";
+    QTest::newRow("tint on a look that takes none")
+        << QByteArray(R"("effect": "popart", "tint": "#ff0000")") << "tint";
+    QTest::newRow("no such sample")
+        << QByteArray(R"("effect": "mono", "sample": 4)") << "no sample photo 4";
+    QTest::newRow("aspect of no width")
+        << QByteArray(R"("effect": "mono", "aspects": [[0]])") << "aspect";
+    QTest::newRow("unknown look") << QByteArray(R"("effect": "blur")")
+                                  << "nothing the service can render";
+}
+
+void TestServiceProcessing::catalogueRefusesLooksItCannotDraw() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, message);
+
+    QString error;
+    QVERIFY(!ProcessingCatalogue::fromJson(
+        R"({"groups": [{"name": "cards", "templates": [{"title": "Card", "templateId": 1, )" +
+            entry + "}]}]}",
+        &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
 void TestServiceProcessing::pollingSeesProgressFirst() {
     m_service->setMinimumProcessingTime(100);
     const QString url = photoUrl(QStringLiteral("upload:64x64"), 1);
@@ -1029,6 +1118,53 @@ void TestServiceProcessing::previewsAreRenderedAndKept() {
     file.write(replaced);
     file.close();
     QCOMPARE(collect(m_network->get(requestFor(url))).body, replaced);
+}
+
+void TestServiceProcessing::previewsOfAGroupLookTheirOwn_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("faces");
+
+    QFile file(platform::Bundle::main().pathForResource("catalogue", "json"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), "the bundle holds no catalogue.json");
+    const QJsonArray groups = QJsonDocument::fromJson(file.readAll()).object()["groups"].toArray();
+    for (const QJsonValue &group : groups) {
+        QStringList names;
+        for (const QJsonValue &entry : group["templates"].toArray())
+            names.append(entry["title"].toString().toLower().replace(' ', '_') + ".jpg");
+        if (names.size() > 1)
+            QTest::newRow(qPrintable(group["name"].toString()))
+                << names << (group["name"].toString() == QLatin1String("anim"));
+    }
+}
+
+// A group's grid shows its templates' previews side by side: each must look its own. The
+// caricatures all show the one face, so they differ where their warps act.
+void TestServiceProcessing::previewsOfAGroupLookTheirOwn() {
+    QFETCH(QStringList, names);
+    QFETCH(bool, faces);
+
+    QList<QImage> previews;
+    for (const QString &name : std::as_const(names)) {
+        const Reply reply = collect(m_network->get(
+            requestFor(m_service->url("/lumatic/ios/previews/284-q60/" +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(name))))));
+        QCOMPARE(reply.status, 200);
+        previews.append(QImage::fromData(reply.body, "JPEG"));
+        QVERIFY2(!previews.last().isNull(), qPrintable(name));
+    }
+    QStringList alike;
+    for (qsizetype a = 0; a < previews.size(); ++a) {
+        for (qsizetype b = a + 1; b < previews.size(); ++b) {
+            const double distance =
+                faces ? ImageLikeness::largestLocalDistance(previews[a], previews[b])
+                      : ImageLikeness::distance(previews[a], previews[b]);
+            if (distance < (faces ? ImageLikeness::kLocallyAlike : ImageLikeness::kAlike))
+                alike.append(QStringLiteral("%1 ~ %2 (%3)")
+                                 .arg(names[a], names[b])
+                                 .arg(distance, 0, 'f', 1));
+        }
+    }
+    QVERIFY2(alike.isEmpty(), qPrintable(alike.join(QStringLiteral(", "))));
 }
 
 void TestServiceProcessing::executableRendersCaptionsWithoutADisplay() {

@@ -74,45 +74,45 @@ Caricature caricatureOf(int type, const Face &f) {
     std::vector<Warp> &w = c.warps;
     switch (type) {
     case 1: // Smile
-        w.push_back(mouthCurve(f, 0.05));
-        addEyes(w, f, 0.12, 0.0, -0.2);
+        w.push_back(mouthCurve(f, 0.085, 0.15));
+        addEyes(w, f, 0.12, 0.0, -0.35);
         break;
     case 2: // Sad
-        w.push_back(mouthCurve(f, -0.05));
-        w.push_back(shift(f, -kEyeX - 0.06, kEyeY - 0.04, 0.1, 0.0, 0.03));
-        w.push_back(shift(f, kEyeX + 0.06, kEyeY - 0.04, 0.1, 0.0, 0.03));
-        w.push_back(scale(f, 0.0, 0.28, 0.3, 0.25, 0.0, 0.2));
+        w.push_back(mouthCurve(f, -0.08, 0.15));
+        w.push_back(shift(f, -kEyeX - 0.06, kEyeY - 0.04, 0.1, 0.0, 0.05));
+        w.push_back(shift(f, kEyeX + 0.06, kEyeY - 0.04, 0.1, 0.0, 0.05));
+        w.push_back(scale(f, 0.0, 0.28, 0.3, 0.25, 0.0, 0.3));
         break;
     case 3: // Oops
-        w.push_back(scale(f, 0.0, 0.19, 0.2, 0.16, 0.15, 0.6));
-        addEyes(w, f, 0.13, 0.45, 0.45);
+        w.push_back(scale(f, 0.0, 0.19, 0.2, 0.16, 0.3, 0.75));
+        addEyes(w, f, 0.13, 0.6, 0.6);
         break;
     case 4: // Squint Eyed
-        addEyes(w, f, 0.12, 0.0, -0.5);
-        w.push_back(shift(f, -kEyeX, kEyeY, 0.13, 0.04, 0.0));
-        w.push_back(shift(f, kEyeX, kEyeY, 0.13, -0.04, 0.0));
+        addEyes(w, f, 0.12, 0.0, -0.8);
+        w.push_back(shift(f, -kEyeX, kEyeY, 0.13, 0.06, 0.0));
+        w.push_back(shift(f, kEyeX, kEyeY, 0.13, -0.06, 0.0));
         break;
     case 5: // Troll
-        w.push_back(scale(f, 0.0, 0.19, 0.3, 0.15, 0.5, 0.15));
-        w.push_back(mouthCurve(f, 0.06, 0.18));
-        w.push_back(scale(f, 0.0, 0.04, 0.12, 0.12, 0.5, 0.5));
-        addEyes(w, f, 0.12, -0.3, -0.3);
+        w.push_back(scale(f, 0.0, 0.19, 0.36, 0.18, 0.85, 0.45));
+        w.push_back(mouthCurve(f, 0.14, 0.2));
+        w.push_back(scale(f, 0.0, 0.04, 0.16, 0.16, 0.85, 0.85));
+        addEyes(w, f, 0.12, -0.45, -0.45);
         break;
     case 6: // Wink
-        w.push_back(scale(f, -kEyeX, kEyeY, 0.12, 0.1, 0.1, -0.8));
-        w.push_back(mouthCurve(f, 0.03));
+        w.push_back(scale(f, -kEyeX, kEyeY, 0.12, 0.1, 0.1, -1.2));
+        w.push_back(mouthCurve(f, 0.07));
         break;
     case 7: // Flirt
-        w.push_back(scale(f, kEyeX, kEyeY, 0.12, 0.1, 0.0, -0.6));
-        w.push_back(scale(f, -kEyeX, kEyeY, 0.12, 0.1, 0.25, 0.25));
-        w.push_back(shift(f, -kEyeX, kEyeY - 0.07, 0.1, 0.0, -0.035));
-        w.push_back(mouthCurve(f, 0.025));
+        w.push_back(scale(f, kEyeX, kEyeY, 0.12, 0.1, 0.0, -1.0));
+        w.push_back(scale(f, -kEyeX, kEyeY, 0.12, 0.1, 0.4, 0.4));
+        w.push_back(shift(f, -kEyeX, kEyeY - 0.07, 0.1, 0.0, -0.05));
+        w.push_back(mouthCurve(f, 0.06));
         break;
     case 8: // Offended
-        w.push_back(scale(f, 0.0, 0.19, 0.2, 0.14, -0.45, 0.1));
-        w.push_back(mouthCurve(f, -0.03));
-        w.push_back(shift(f, -kEyeX, kEyeY - 0.07, 0.1, 0.0, 0.035));
-        w.push_back(shift(f, kEyeX, kEyeY - 0.07, 0.1, 0.0, 0.035));
+        w.push_back(scale(f, 0.0, 0.19, 0.2, 0.14, -0.8, 0.1));
+        w.push_back(mouthCurve(f, -0.07));
+        w.push_back(shift(f, -kEyeX, kEyeY - 0.07, 0.1, 0.0, 0.05));
+        w.push_back(shift(f, kEyeX, kEyeY - 0.07, 0.1, 0.0, 0.05));
         break;
     case 9: // Alien
         addEyes(w, f, 0.15, 0.7, 0.7);
@@ -127,11 +127,11 @@ Caricature caricatureOf(int type, const Face &f) {
         c.tint = {1.15, 0.82, 0.72, 20.0, 0.0, 0.0};
         break;
     case 11: // Bulb Head
-        w.push_back(scale(f, 0.0, -0.28, 0.45, 0.4, 0.6, 0.6));
+        w.push_back(scale(f, 0.0, -0.22, 0.45, 0.4, 0.7, 0.7));
         break;
     case 12: // Tough Guy
-        w.push_back(scale(f, 0.0, 0.22, 0.45, 0.3, 0.45, 0.05));
-        addEyes(w, f, 0.12, 0.05, -0.45);
+        w.push_back(scale(f, 0.0, 0.22, 0.45, 0.3, 0.6, 0.05));
+        addEyes(w, f, 0.12, 0.05, -0.6);
         w.push_back(shift(f, 0.0, kEyeY - 0.07, 0.22, 0.0, 0.025));
         break;
     case 13: // Grotesque

@@ -39,7 +39,7 @@ std::optional<Prepared> layOut(const EffectRequest &request, const QList<PhotoCr
         if (cut.isNull())
             return std::nullopt;
         QImage base = ImageKernels::scaledToLongerSide(cut, side);
-        QImage effected = ImageEffects::apply(request.effect, base, error);
+        QImage effected = ImageEffects::apply(request.effect, base, request.tint, error);
         return Prepared{base, effected};
     }
     const QSize canvas = MontageLayout::canvasSize(count, side);
@@ -56,7 +56,8 @@ std::optional<Prepared> layOut(const EffectRequest &request, const QList<PhotoCr
             return std::nullopt;
         const QImage cell = ImageKernels::coverScaled(cut, cells[i].size());
         plain.drawImage(cells[i].topLeft(), cell);
-        styled.drawImage(cells[i].topLeft(), ImageEffects::apply(request.effect, cell, error));
+        styled.drawImage(cells[i].topLeft(),
+                         ImageEffects::apply(request.effect, cell, request.tint, error));
     }
     return prepared;
 }

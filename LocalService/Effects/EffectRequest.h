@@ -22,9 +22,11 @@ struct EffectRequest {
     // Longer side of the result in pixels; 0 or less takes the default size.
     int resultSize = 0;
 
-    // Collage: one of ImageEffects::names() or empty for none, an optional frame colour
-    // (invalid: no frame), a caption drawn at the bottom, and whether to animate.
+    // Collage: one of ImageEffects::names() or empty for none, the colour the effect is toned
+    // with (invalid: its own), an optional frame colour (invalid: no frame), a caption drawn at
+    // the bottom, and whether to animate.
     QString effect;
+    QColor tint;
     QColor frameColor;
     QString caption;
     bool animated = false;

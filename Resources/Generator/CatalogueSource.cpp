@@ -1,5 +1,7 @@
 #include "CatalogueSource.h"
 
+#include "Effects/ImageEffects.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,12 +26,11 @@ struct SourceError {
 }
 
 const QSet<QString> groupKeys{"name", "title", "groupId", "local", "templates"};
-const QSet<QString> templateKeys{"title",           "templateId",   "effect",   "frame",
-                                 "isFaceDetection", "isText",       "animated", "mphotosstrong",
-                                 "mphotos",         "templateType", "aspects",  "new"};
+const QSet<QString> templateKeys{
+    "title",   "templateId",      "effect",  "tint",     "frame",
+    "sample",  "isFaceDetection", "isText",  "animated", "mphotosstrong",
+    "mphotos", "templateType",    "aspects", "new"};
 const QSet<QString> referenceKeys{"title", "group"};
-const QSet<QString> effects{"mono",     "sepia", "sketch", "oil",  "popart", "posterize",
-                            "vignette", "neon",  "mosaic", "warm", "cool",   "halftone"};
 
 // Caricature templates carry their effect type, 0 to 14, as id; every other template
 // starts at 100 so the two never meet.
@@ -131,22 +132,36 @@ std::shared_ptr<Template> makeTemplate(const QJsonObject &object, const QString 
         object, QStringLiteral("templateId"), where, caricature ? 0 : firstTemplateId,
         caricature ? caricatureTypes - 1 : std::numeric_limits<qint64>::max(), std::nullopt));
 
-    // The processing service draws by "effect" and "frame"; caricatures by their id.
+    // The processing service draws by "effect", "tint" and "frame"; caricatures by their id.
     if (caricature) {
-        if (object.contains(QStringLiteral("effect")) || object.contains(QStringLiteral("frame")))
-            fail(where, QStringLiteral("a caricature takes no \"effect\" or \"frame\""));
+        for (const char *key : {"effect", "tint", "frame"}) {
+            if (object.contains(QLatin1String(key)))
+                fail(where, QStringLiteral("a caricature takes no \"%1\"").arg(key));
+        }
     } else {
         const QString effect = nonEmptyText(object, QStringLiteral("effect"), where);
-        if (!effects.contains(effect))
+        if (!kelvoservice::ImageEffects::names().contains(effect))
             fail(where, QStringLiteral("unknown effect \"%1\"").arg(effect));
         static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
-        if (object.contains(QStringLiteral("frame")) &&
-            !colour.match(text(object, QStringLiteral("frame"), where, true)).hasMatch())
-            fail(where, QStringLiteral("\"frame\" is not a colour \"#rrggbb\""));
+        for (const char *key : {"tint", "frame"}) {
+            if (object.contains(QLatin1String(key)) &&
+                !colour.match(text(object, QLatin1String(key), where, true)).hasMatch())
+                fail(where, QStringLiteral("\"%1\" is not a colour \"#rrggbb\"").arg(key));
+        }
+        if (object.contains(QStringLiteral("tint")) &&
+            !kelvoservice::ImageEffects::takesTint(effect))
+            fail(where, QStringLiteral("the effect \"%1\" takes no \"tint\"").arg(effect));
     }
 
     constexpr qint64 int32Max = std::numeric_limits<qint32>::max();
     item->setIsFaceDetection(flag(object, QStringLiteral("isFaceDetection"), where));
+    // The sample a preview is drawn on; a face template's preview always shows the face.
+    if (object.contains(QStringLiteral("sample"))) {
+        if (caricature || item->isFaceDetection())
+            fail(where, QStringLiteral("a face template's preview shows the face sample: no "
+                                       "\"sample\""));
+        integer(object, QStringLiteral("sample"), where, 1, 3, std::nullopt);
+    }
     item->setIsText(flag(object, QStringLiteral("isText"), where));
     item->setSupportsAnimation(flag(object, QStringLiteral("animated"), where));
     item->setTemplateNew(flag(object, QStringLiteral("new"), where));

@@ -175,6 +175,9 @@ QImage drawLandscape() {
     return image;
 }
 
+// A head-and-shoulders portrait. Cut to a 3:4 portrait and then to the caricatures' face
+// square, the face sits where the caricatures look for it: centred across, eyes and mouth
+// at their expected heights.
 QImage drawFace() {
     QImage image(kSampleSize, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -184,17 +187,21 @@ QImage drawFace() {
     backdrop.setColorAt(1, QColor(40, 52, 66));
     painter.fillRect(image.rect(), backdrop);
 
-    const QPointF centre(800, 560);
+    const QPointF centre(800, 465);
+    auto at = [&centre](qreal dx, qreal dy) { return centre + QPointF(dx, dy); };
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(44, 58, 92));
-    painter.drawEllipse(QPointF(800, 1260), 520, 330);
+    painter.drawEllipse(at(0, 700), 520, 330);
     painter.setBrush(QColor(206, 160, 128));
-    painter.drawRect(QRectF(720, 760, 160, 220));
+    painter.drawRect(QRectF(at(-80, 200), QSizeF(160, 220)));
 
     painter.setBrush(QColor(60, 38, 24));
-    painter.drawEllipse(centre - QPointF(0, 60), 280, 320);
+    painter.drawEllipse(at(0, -60), 280, 320);
+    painter.setBrush(QColor(214, 164, 130));
+    for (const qreal side : {-1.0, 1.0})
+        painter.drawEllipse(at(side * 248, -10), 34, 62);
 
-    QRadialGradient skin(centre - QPointF(60, 80), 360);
+    QRadialGradient skin(at(-60, -80), 360);
     skin.setColorAt(0, QColor(246, 208, 178));
     skin.setColorAt(0.8, QColor(222, 172, 138));
     skin.setColorAt(1, QColor(190, 140, 110));
@@ -203,16 +210,16 @@ QImage drawFace() {
 
     // The fringe over the forehead.
     QPainterPath fringe;
-    fringe.moveTo(548, 520);
-    fringe.cubicTo(520, 120, 1080, 120, 1052, 520);
-    fringe.cubicTo(1010, 400, 930, 350, 860, 380);
-    fringe.cubicTo(780, 330, 700, 360, 650, 340);
-    fringe.cubicTo(600, 380, 570, 430, 548, 520);
+    fringe.moveTo(at(-252, -40));
+    fringe.cubicTo(at(-280, -440), at(280, -440), at(252, -40));
+    fringe.cubicTo(at(210, -160), at(130, -210), at(60, -180));
+    fringe.cubicTo(at(-20, -230), at(-100, -200), at(-150, -220));
+    fringe.cubicTo(at(-200, -180), at(-230, -130), at(-252, -40));
     painter.setBrush(QColor(60, 38, 24));
     painter.drawPath(fringe);
 
     for (const qreal side : {-1.0, 1.0}) {
-        const QPointF eye = centre + QPointF(side * 100, -40);
+        const QPointF eye = at(side * 115, -61);
         painter.setBrush(QColor(248, 248, 244));
         painter.drawEllipse(eye, 52, 26);
         painter.setBrush(QColor(70, 110, 90));
@@ -224,19 +231,19 @@ QImage drawFace() {
         painter.setPen(QPen(QColor(70, 46, 30), 12, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(eye + QPointF(-55, -50), eye + QPointF(50, -58));
         painter.setPen(Qt::NoPen);
-        QRadialGradient blush(centre + QPointF(side * 150, 90), 70);
+        QRadialGradient blush(at(side * 150, 60), 70);
         blush.setColorAt(0, QColor(230, 120, 120, 90));
         blush.setColorAt(1, QColor(230, 120, 120, 0));
         painter.setBrush(blush);
-        painter.drawEllipse(centre + QPointF(side * 150, 90), 70, 70);
+        painter.drawEllipse(at(side * 150, 60), 70, 70);
     }
     painter.setPen(QPen(QColor(170, 120, 96), 6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(centre + QPointF(0, -10), centre + QPointF(-18, 80));
-    painter.drawLine(centre + QPointF(-18, 80), centre + QPointF(10, 88));
+    painter.drawLine(at(0, -20), at(-18, 45));
+    painter.drawLine(at(-18, 45), at(10, 52));
     QPainterPath mouth;
-    mouth.moveTo(centre + QPointF(-80, 170));
-    mouth.quadTo(centre + QPointF(0, 220), centre + QPointF(80, 170));
-    mouth.quadTo(centre + QPointF(0, 190), centre + QPointF(-80, 170));
+    mouth.moveTo(at(-80, 125));
+    mouth.quadTo(at(0, 175), at(80, 125));
+    mouth.quadTo(at(0, 145), at(-80, 125));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(176, 70, 74));
     painter.drawPath(mouth);

@@ -4,16 +4,16 @@
 // - the template previews of the first three groups (the phone's home pages), as
 //   "<title lower-cased, spaces as _>.jpg": the very previews kelvo-service answers for
 //   them, so a preview looks the same whether it comes from the bundle or the host;
-// - one group preview "<group name>.jpg" per group: the group's first template applied to a
-//   sample photo, or a drawn tile for a group without templates. The tile writes the
-//   group's title under it, so the picture carries none.
+// - one group preview "<group name>.jpg" per group: its first four templates' previews side by
+//   side, two by two, so the tile shows what the group holds and looks like none of its
+//   templates alone; a drawn tile for a group without templates. The tile writes the group's
+//   title under it, so the picture carries none.
 // A catalogue or sample that cannot be used is refused; files already written stay whole.
 
 #include "CatalogueTemplate.h"
 #include "Core/AtomicFileWriter.h"
 #include "Core/Bundle.h"
-#include "Effects/EffectRenderer.h"
-#include "PhotoFile.h"
+#include "Effects/MontageLayout.h"
 #include "PreviewStore.h"
 #include "ProcessingCatalogue.h"
 #include "SamplePhotos.h"
@@ -43,6 +43,8 @@ constexpr int kHomeGroups = 3;
 // The group tile's picture: a square of 145 points above the title, at twice its size.
 const QSize kGroupPreviewSize(290, 290);
 constexpr int kGroupPreviewQuality = 80;
+// How many templates a group preview shows.
+constexpr int kGroupPreviewTemplates = 4;
 
 struct CatalogueGroup {
     QString name;
@@ -109,46 +111,44 @@ bool writeJpeg(const QImage &image, const QString &path, int quality) {
     return true;
 }
 
-// The template's look on the samples, as kelvo-service draws it, at a size for the tile.
-std::optional<QImage> renderTemplate(const CatalogueTemplate &chosen, const SamplePhotos &samples,
-                                     QString *error) {
-    using kelvoservice::EffectRequest;
-    EffectRequest request;
-    request.resultSize = 2 * kGroupPreviewSize.height();
-    int count = chosen.mphotosstrong > 0 ? chosen.mphotosstrong : chosen.maxPhotos;
-    if (chosen.isCaricature) {
-        request.method = EffectRequest::Method::Caricature;
-        request.caricatureType = chosen.templateId;
-        request.cropPortrait = true;
-        count = 1;
-    } else {
-        request.effect = chosen.effect;
-        request.frameColor = chosen.frameColor;
-    }
-    for (int i = 0; i < count; ++i) {
-        // The face is the second sample; a collage cycles through all three.
-        const int number = chosen.isCaricature ? 2 : i % SamplePhotos::kCount + 1;
-        const QImage photo = PhotoFile::read(samples.filePath(number), 2 * request.resultSize);
-        if (photo.isNull()) {
-            *error = QStringLiteral("no sample photo %1 in the bundle").arg(number);
-            return std::nullopt;
-        }
-        request.photos.append({photo, QString(), 0.0});
-    }
-    const std::optional<kelvoservice::RenderedEffect> rendered =
-        kelvoservice::EffectRenderer::render(request, error);
-    if (!rendered)
-        return std::nullopt;
-    return rendered->image();
+// The picture cut to `size` around its middle.
+QImage filled(const QImage &picture, const QSize &size) {
+    const QImage scaled =
+        picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPoint offset((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2);
+    return scaled.copy(QRect(offset, size));
 }
 
-// The picture cut to the tile's shape around its middle.
-QImage fillTile(const QImage &picture) {
-    const QImage scaled =
-        picture.scaled(kGroupPreviewSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QPoint offset((scaled.width() - kGroupPreviewSize.width()) / 2,
-                        (scaled.height() - kGroupPreviewSize.height()) / 2);
-    return scaled.copy(QRect(offset, kGroupPreviewSize)).convertToFormat(QImage::Format_RGB32);
+// The group's first templates as their previews show them, on a white ground in the cells of a
+// montage of that many photos.
+std::optional<QImage> drawGroupMontage(const CatalogueGroup &group,
+                                       const ProcessingCatalogue &catalogue,
+                                       const PreviewStore &previews) {
+    const QStringList shown = group.templateTitles.mid(0, kGroupPreviewTemplates);
+    QImage tile(kGroupPreviewSize, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    QPainter painter(&tile);
+    const QList<QRect> cells = kelvoservice::MontageLayout::cells(int(shown.size()), tile.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const std::optional<CatalogueTemplate> chosen =
+            catalogue.templateForPreview(previewNameOf(shown.at(i)));
+        if (!chosen) {
+            fail(QStringLiteral("group \"%1\": no template \"%2\" to draw")
+                     .arg(group.name, shown.at(i)));
+            return std::nullopt;
+        }
+        QString error;
+        const QRect cell = cells.at(i);
+        const std::optional<QImage> look =
+            previews.draw(*chosen, 2 * std::max(cell.width(), cell.height()), &error);
+        if (!look) {
+            fail(QStringLiteral("group \"%1\": %2").arg(group.name, error));
+            return std::nullopt;
+        }
+        painter.drawImage(cell.topLeft(), filled(*look, cell.size()));
+    }
+    painter.end();
+    return tile;
 }
 
 // The mark of a group without templates, in white on a rounded square.
@@ -199,14 +199,15 @@ void drawMark(QPainter &painter, const QString &groupName, const QRectF &box) {
 }
 
 QImage drawSpecialTile(const QString &groupName) {
-    QColor top(40, 120, 200);
-    QColor bottom(20, 60, 130);
+    // A light blue, a strong coral and a deep violet: apart in colour and in brightness.
+    QColor top(80, 170, 235);
+    QColor bottom(40, 110, 190);
     if (groupName == QLatin1String("stickers")) {
-        top = QColor(250, 120, 140);
-        bottom = QColor(240, 150, 60);
+        top = QColor(240, 80, 110);
+        bottom = QColor(230, 110, 30);
     } else if (groupName != QLatin1String("editor")) {
-        top = QColor(130, 80, 200);
-        bottom = QColor(60, 40, 120);
+        top = QColor(100, 50, 170);
+        bottom = QColor(36, 20, 80);
     }
     QImage tile(kGroupPreviewSize, QImage::Format_RGB32);
     QPainter painter(&tile);
@@ -222,22 +223,15 @@ QImage drawSpecialTile(const QString &groupName) {
 }
 
 bool writeGroupPreview(const CatalogueGroup &group, const ProcessingCatalogue &catalogue,
-                       const SamplePhotos &samples, const QDir &output) {
+                       const PreviewStore &previews, const QDir &output) {
     QImage tile;
     if (group.templateTitles.isEmpty()) {
         tile = drawSpecialTile(group.name);
     } else {
-        const QString first = group.templateTitles.first();
-        const std::optional<CatalogueTemplate> chosen =
-            catalogue.templateForPreview(previewNameOf(first));
-        if (!chosen)
-            return fail(
-                QStringLiteral("group \"%1\": no template \"%2\" to draw").arg(group.name, first));
-        QString error;
-        const std::optional<QImage> picture = renderTemplate(*chosen, samples, &error);
-        if (!picture)
-            return fail(QStringLiteral("group \"%1\": %2").arg(group.name, error));
-        tile = fillTile(*picture);
+        const std::optional<QImage> montage = drawGroupMontage(group, catalogue, previews);
+        if (!montage)
+            return false;
+        tile = *montage;
     }
     return writeJpeg(tile, output.filePath(group.name + QStringLiteral(".jpg")),
                      kGroupPreviewQuality);
@@ -296,7 +290,7 @@ int main(int argc, char *argv[]) {
         const CatalogueGroup &group = groups->at(index);
         if (index < kHomeGroups)
             ok = writeTemplatePreviews(group, previews, output) && ok;
-        ok = writeGroupPreview(group, *catalogue, samples, output) && ok;
+        ok = writeGroupPreview(group, *catalogue, previews, output) && ok;
     }
     return ok ? 0 : 1;
 }
