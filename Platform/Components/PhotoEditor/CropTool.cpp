@@ -65,6 +65,10 @@ qreal CropTool::aspectRatio(const QString &aspect, const QSizeF &size) {
     return height > 0 ? sides[0].toDouble() / height : 0;
 }
 
+qreal CropTool::frameRatio(const QVariantMap &parameters, const QSize &size) const {
+    return aspectRatio(parameters.value(aspectKey).toString(), QSizeF(size));
+}
+
 QRectF CropTool::fitted(const QRectF &frame, qreal ratio) {
     if (ratio <= 0 || frame.isEmpty())
         return frame;

@@ -16,6 +16,7 @@ public:
     QVariantMap defaults() const override;
     Gesture gesture() const override { return Gesture::Frame; }
     bool previewsLive() const override { return false; }
+    qreal frameRatio(const QVariantMap &parameters, const QSize &size) const override;
     QVariantMap adjusted(const QVariantMap &parameters, const QString &key,
                          const QSize &size) const override;
 

@@ -57,6 +57,11 @@ QVariantMap FocusTool::defaults() const {
     return {{shapeKey, radial}, {xKey, 0.5}, {yKey, 0.5}, {sizeKey, 35}, {blurKey, 50}};
 }
 
+PhotoEditTool::Outline FocusTool::outline(const QVariantMap &parameters, qreal *reach) const {
+    *reach = parameters.value(sizeKey).toInt() / 100.0 * largestReach / 2;
+    return parameters.value(shapeKey).toString() == linear ? Outline::Band : Outline::Circle;
+}
+
 bool FocusTool::changesImage(const QVariantMap &parameters) const {
     return parameters.value(blurKey).toInt() > 0;
 }

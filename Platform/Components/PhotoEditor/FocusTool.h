@@ -14,6 +14,7 @@ public:
     QList<PhotoEditControl> controls() const override;
     QVariantMap defaults() const override;
     Gesture gesture() const override { return Gesture::Point; }
+    Outline outline(const QVariantMap &parameters, qreal *reach) const override;
     bool changesImage(const QVariantMap &parameters) const override;
     bool apply(QImage &image, const QVariantMap &parameters) const override;
 

@@ -13,11 +13,17 @@ namespace {
 constexpr qreal reducedRadius = 3.0;
 constexpr int passes = 3;
 
+// A window's sum over its span, rounded: a truncating mean would darken a little at every
+// pass.
+int mean(quint32 sum, quint32 scale) {
+    return int((quint64(sum) * scale + (1u << 15)) >> 16);
+}
+
 // One box pass along each row, in place.
 void blurRows(QImage &image, int radius) {
     const int width = image.width();
     const int span = 2 * radius + 1;
-    const quint32 scale = (1u << 16) / quint32(span);
+    const quint32 scale = ((1u << 16) + quint32(span) / 2) / quint32(span);
     std::vector<QRgb> line(static_cast<size_t>(width));
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -29,8 +35,7 @@ void blurRows(QImage &image, int radius) {
             a += qAlpha(p), r += qRed(p), g += qGreen(p), b += qBlue(p);
         }
         for (int x = 0; x < width; ++x) {
-            row[x] = qRgba(int((r * scale) >> 16), int((g * scale) >> 16), int((b * scale) >> 16),
-                           int((a * scale) >> 16));
+            row[x] = qRgba(mean(r, scale), mean(g, scale), mean(b, scale), mean(a, scale));
             const QRgb in = at(x + radius + 1);
             const QRgb out = at(x - radius);
             a += qAlpha(in) - qAlpha(out), r += qRed(in) - qRed(out);
@@ -44,7 +49,7 @@ void blurColumns(const QImage &source, QImage &target, int radius) {
     const int width = source.width();
     const int height = source.height();
     const int span = 2 * radius + 1;
-    const quint32 scale = (1u << 16) / quint32(span);
+    const quint32 scale = ((1u << 16) + quint32(span) / 2) / quint32(span);
     std::vector<quint32> sums(size_t(width) * 4, 0);
     auto row = [&](int y) {
         return reinterpret_cast<const QRgb *>(source.constScanLine(std::clamp(y, 0, height - 1)));
@@ -63,8 +68,8 @@ void blurColumns(const QImage &source, QImage &target, int radius) {
         const QRgb *gone = row(y - radius);
         for (int x = 0; x < width; ++x) {
             quint32 *sum = &sums[size_t(x) * 4];
-            out[x] = qRgba(int((sum[1] * scale) >> 16), int((sum[2] * scale) >> 16),
-                           int((sum[3] * scale) >> 16), int((sum[0] * scale) >> 16));
+            out[x] = qRgba(mean(sum[1], scale), mean(sum[2], scale), mean(sum[3], scale),
+                           mean(sum[0], scale));
             sum[0] += qAlpha(in[x]) - qAlpha(gone[x]), sum[1] += qRed(in[x]) - qRed(gone[x]);
             sum[2] += qGreen(in[x]) - qGreen(gone[x]), sum[3] += qBlue(in[x]) - qBlue(gone[x]);
         }

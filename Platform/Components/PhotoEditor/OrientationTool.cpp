@@ -35,6 +35,39 @@ void OrientationTool::drawIcon(QPainter &painter, const QRectF &box) const {
     painter.drawLine(QPointF(20, 11), QPointF(22.5, 8.5));
 }
 
+bool OrientationTool::drawOption(QPainter &painter, const QString &, const QString &option,
+                                 const QRectF &box) const {
+    beginIcon(painter, box);
+    if (option == rotateLeft || option == rotateRight) {
+        // A frame with a quarter arrow over it, turning the way the button turns.
+        if (option == rotateLeft) {
+            painter.translate(24, 0);
+            painter.scale(-1, 1);
+        }
+        painter.drawRoundedRect(QRectF(3, 10, 12, 11), 1.5, 1.5);
+        QPainterPath arc;
+        arc.moveTo(9, 6);
+        arc.cubicTo(14, 2, 20, 4, 21, 11);
+        painter.drawPath(arc);
+        painter.drawPolyline(QPolygonF({QPointF(18, 9), QPointF(21, 12), QPointF(23.5, 8.5)}));
+        return true;
+    }
+    if (option == flipHorizontalKey || option == flipVerticalKey) {
+        if (option == flipVerticalKey) {
+            painter.translate(24, 0);
+            painter.rotate(90);
+        }
+        painter.drawLine(QPointF(12, 2), QPointF(12, 22));
+        painter.drawPolygon(QPolygonF({QPointF(9, 5), QPointF(9, 19), QPointF(2, 19)}));
+        painter.save();
+        painter.setBrush(painter.pen().color());
+        painter.drawPolygon(QPolygonF({QPointF(15, 5), QPointF(15, 19), QPointF(22, 19)}));
+        painter.restore();
+        return true;
+    }
+    return false;
+}
+
 QList<PhotoEditControl> OrientationTool::controls() const {
     return {PhotoEditControl::actions({rotateLeft, rotateRight, flipHorizontalKey, flipVerticalKey},
                                       {QStringLiteral("Left"), QStringLiteral("Right"),

@@ -11,6 +11,8 @@ public:
     QString key() const override;
     QString title() const override;
     void drawIcon(QPainter &painter, const QRectF &box) const override;
+    bool drawOption(QPainter &painter, const QString &control, const QString &option,
+                    const QRectF &box) const override;
     QList<PhotoEditControl> controls() const override;
     QVariantMap defaults() const override;
     QVariantMap act(const QVariantMap &parameters, const QString &action) const override;

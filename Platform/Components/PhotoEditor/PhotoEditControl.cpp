@@ -51,6 +51,12 @@ PhotoEditControl PhotoEditControl::text(const QString &key, const QString &place
     return control;
 }
 
+PhotoEditControl PhotoEditControl::pictured() const {
+    PhotoEditControl control = *this;
+    control.m_pictured = true;
+    return control;
+}
+
 QList<QColor> PhotoEditControl::palette() {
     return {QColor(0xffffff), QColor(0x111111), QColor(0xe53935), QColor(0xffc107),
             QColor(0x43a047), QColor(0x1e88e5), QColor(0x8e24aa), QColor(0xff6f91)};

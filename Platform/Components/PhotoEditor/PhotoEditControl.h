@@ -18,12 +18,15 @@ public:
     static PhotoEditControl slider(const QString &key, const QString &title, int minimum,
                                    int maximum);
     // Options are parameter values; titles are what the panel shows for them (the options
-    // themselves when none are given). A choice whose tool draws its options shows pictures.
+    // themselves when none are given).
     static PhotoEditControl choice(const QString &key, const QString &title,
                                    const QStringList &options, const QStringList &titles = {});
     static PhotoEditControl actions(const QStringList &actions, const QStringList &titles);
     static PhotoEditControl colour(const QString &key, const QString &title);
     static PhotoEditControl text(const QString &key, const QString &placeholder);
+
+    // The same control with its options drawn by the tool (PhotoEditTool::drawOption).
+    PhotoEditControl pictured() const;
 
     // The colours a colour control offers.
     static QList<QColor> palette();
@@ -36,6 +39,7 @@ public:
     int maximum() const { return m_maximum; }
     QStringList options() const { return m_options; }
     QStringList optionTitles() const { return m_optionTitles; }
+    bool isPictured() const { return m_pictured; }
 
 private:
     Kind m_kind = Kind::Slider;
@@ -45,6 +49,7 @@ private:
     int m_maximum = 0;
     QStringList m_options;
     QStringList m_optionTitles;
+    bool m_pictured = false;
 };
 
 } // namespace platform

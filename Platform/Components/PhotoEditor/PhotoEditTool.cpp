@@ -10,6 +10,15 @@ bool PhotoEditTool::drawOption(QPainter &, const QString &, const QString &, con
     return false;
 }
 
+PhotoEditTool::Outline PhotoEditTool::outline(const QVariantMap &, qreal *reach) const {
+    *reach = 0;
+    return Outline::None;
+}
+
+qreal PhotoEditTool::frameRatio(const QVariantMap &, const QSize &) const {
+    return 0;
+}
+
 QVariantMap PhotoEditTool::act(const QVariantMap &parameters, const QString &) const {
     return parameters;
 }

@@ -32,6 +32,9 @@ public:
         Frame
     };
 
+    // The outline the photo shows about a point tool's point while the tool is open.
+    enum class Outline { None, Circle, Band };
+
     PhotoEditTool() = default;
     virtual ~PhotoEditTool();
     PhotoEditTool(const PhotoEditTool &) = delete;
@@ -52,6 +55,10 @@ public:
     virtual QVariantMap defaults() const = 0;
     // Whether the preview shows the step while it is set; a crop shows its frame instead.
     virtual bool previewsLive() const { return true; }
+    // The outline about the point, and how far it reaches as a fraction of the shorter side.
+    virtual Outline outline(const QVariantMap &parameters, qreal *reach) const;
+    // The width/height a frame tool's frame keeps on an image of `size`; 0 for any.
+    virtual qreal frameRatio(const QVariantMap &parameters, const QSize &size) const;
 
     // The parameters after an action button of the panel.
     virtual QVariantMap act(const QVariantMap &parameters, const QString &action) const;

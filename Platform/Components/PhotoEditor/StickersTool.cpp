@@ -52,7 +52,8 @@ QList<PhotoEditControl> StickersTool::controls() const {
         titles.append(StickerArt::title(name));
     return {PhotoEditControl::choice(stickerKey, QStringLiteral("Sticker"),
                                      QStringList{QString()} + StickerArt::names(),
-                                     QStringList{QStringLiteral("None")} + titles),
+                                     QStringList{QStringLiteral("None")} + titles)
+                .pictured(),
             PhotoEditControl::slider(sizeKey, QStringLiteral("Size"), 5, 100),
             PhotoEditControl::slider(rotationKey, QStringLiteral("Rotation"), -180, 180)};
 }
