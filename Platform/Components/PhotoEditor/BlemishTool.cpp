@@ -27,6 +27,10 @@ QString BlemishTool::title() const {
     return QStringLiteral("Blemish");
 }
 
+QString BlemishTool::hint() const {
+    return QStringLiteral("Paint over spots to smooth them away");
+}
+
 void BlemishTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     painter.translate(12, 12);

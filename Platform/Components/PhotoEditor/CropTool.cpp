@@ -33,6 +33,10 @@ QString CropTool::title() const {
     return QStringLiteral("Crop");
 }
 
+QString CropTool::hint() const {
+    return QStringLiteral("Drag the corners or move the frame");
+}
+
 void CropTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     painter.drawPolyline(QPolygonF({QPointF(6, 1), QPointF(6, 18), QPointF(23, 18)}));

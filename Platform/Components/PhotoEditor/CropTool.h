@@ -11,6 +11,7 @@ class CropTool : public PhotoEditTool {
 public:
     QString key() const override;
     QString title() const override;
+    QString hint() const override;
     void drawIcon(QPainter &painter, const QRectF &box) const override;
     QList<PhotoEditControl> controls() const override;
     QVariantMap defaults() const override;

@@ -25,6 +25,10 @@ QString DrawTool::title() const {
     return QStringLiteral("Draw");
 }
 
+QString DrawTool::hint() const {
+    return QStringLiteral("Draw on the photo with your finger");
+}
+
 void DrawTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     painter.drawPolygon(QPolygonF(

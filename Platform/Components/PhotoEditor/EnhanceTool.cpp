@@ -58,39 +58,38 @@ bool EnhanceTool::apply(QImage &image, const QVariantMap &parameters) const {
     const int strength = parameters.value(strengthKey).toInt();
     const qint64 pixels = qint64(image.width()) * image.height();
     const int step = std::max(1, int(std::sqrt(double(pixels) / histogramSamples)));
-    std::array<std::array<qint64, 256>, 3> histograms{};
+    // One histogram of all three channels, so that one curve stretches them alike and the
+    // colours keep their balance.
+    std::array<qint64, 256> histogram{};
     qint64 samples = 0;
     for (int y = step / 2; y < image.height(); y += step) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = step / 2; x < image.width(); x += step) {
-            ++histograms[0][qRed(line[x])];
-            ++histograms[1][qGreen(line[x])];
-            ++histograms[2][qBlue(line[x])];
-            ++samples;
+            ++histogram[size_t(qRed(line[x]))];
+            ++histogram[size_t(qGreen(line[x]))];
+            ++histogram[size_t(qBlue(line[x]))];
+            samples += 3;
         }
     }
     const auto clipped = qint64(samples * clipShare);
-    std::array<Table, 3> tables{};
-    for (int channel = 0; channel < 3; ++channel) {
-        const auto &histogram = histograms[size_t(channel)];
-        int low = 0;
-        for (qint64 seen = histogram[0]; low < 255 && seen <= clipped;
-             seen += histogram[size_t(++low)]) {
-        }
-        int high = 255;
-        for (qint64 seen = histogram[255]; high > 0 && seen <= clipped;
-             seen += histogram[size_t(--high)]) {
-        }
-        Table &table = tables[size_t(channel)];
-        for (int level = 0; level < 256; ++level) {
-            const int stretched =
-                high - low < flatSpan ? level : Pixels::clamp((level - low) * 255 / (high - low));
-            table[size_t(level)] = uchar(level + (stretched - level) * strength / 100);
-        }
+    int low = 0;
+    for (qint64 seen = histogram[0]; low < 255 && seen <= clipped;
+         seen += histogram[size_t(++low)]) {
     }
-    Pixels::forEach(image, image.rect(), [&tables](QRgb &pixel, int, int) {
-        pixel = qRgba(tables[0][size_t(qRed(pixel))], tables[1][size_t(qGreen(pixel))],
-                      tables[2][size_t(qBlue(pixel))], qAlpha(pixel));
+    int high = 255;
+    for (qint64 seen = histogram[255]; high > 0 && seen <= clipped;
+         seen += histogram[size_t(--high)]) {
+    }
+    if (high - low < flatSpan)
+        return true;
+    Table table{};
+    for (int level = 0; level < 256; ++level) {
+        const int stretched = Pixels::clamp((level - low) * 255 / (high - low));
+        table[size_t(level)] = uchar(level + (stretched - level) * strength / 100);
+    }
+    Pixels::forEach(image, image.rect(), [&table](QRgb &pixel, int, int) {
+        pixel = qRgba(table[size_t(qRed(pixel))], table[size_t(qGreen(pixel))],
+                      table[size_t(qBlue(pixel))], qAlpha(pixel));
     });
     return true;
 }

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// "enhance": automatic levels. Each channel is stretched so that its darkest and lightest
-// half percent reach black and white, by "strength" percent.
+// "enhance": automatic levels. One curve over every channel stretches the levels so that the
+// darkest and lightest half percent of them reach black and white, by "strength" percent.
 class EnhanceTool : public PhotoEditTool {
 public:
     QString key() const override;

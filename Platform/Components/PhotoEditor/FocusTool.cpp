@@ -36,6 +36,10 @@ QString FocusTool::title() const {
     return QStringLiteral("Focus");
 }
 
+QString FocusTool::hint() const {
+    return QStringLiteral("Tap or drag on the photo to place the sharp area");
+}
+
 void FocusTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     painter.drawEllipse(QPointF(12, 12), 9, 9);

@@ -10,6 +10,7 @@ class FocusTool : public PhotoEditTool {
 public:
     QString key() const override;
     QString title() const override;
+    QString hint() const override;
     void drawIcon(QPainter &painter, const QRectF &box) const override;
     QList<PhotoEditControl> controls() const override;
     QVariantMap defaults() const override;

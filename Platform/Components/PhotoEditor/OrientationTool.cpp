@@ -71,7 +71,8 @@ bool OrientationTool::drawOption(QPainter &painter, const QString &, const QStri
 QList<PhotoEditControl> OrientationTool::controls() const {
     return {PhotoEditControl::actions({rotateLeft, rotateRight, flipHorizontalKey, flipVerticalKey},
                                       {QStringLiteral("Left"), QStringLiteral("Right"),
-                                       QStringLiteral("Mirror"), QStringLiteral("Flip")})};
+                                       QStringLiteral("Mirror"), QStringLiteral("Flip")})
+                .pictured()};
 }
 
 QVariantMap OrientationTool::defaults() const {

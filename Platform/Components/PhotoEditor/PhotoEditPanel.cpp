@@ -60,6 +60,13 @@ PhotoEditPanel::PhotoEditPanel(const PhotoEditTool *tool, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 0);
     layout->setSpacing(8);
+    if (const QString hint = tool->hint(); !hint.isEmpty()) {
+        QLabel *line = label(hint, PhotoEditorStyle::dimText(), 12, this);
+        line->setObjectName(QStringLiteral("hint"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        layout->addWidget(line);
+    }
     for (const PhotoEditControl &control : tool->controls()) {
         switch (control.kind()) {
         case PhotoEditControl::Kind::Slider:

@@ -6,11 +6,15 @@ namespace platform {
 
 namespace {
 
-constexpr int spacing = 8;
 constexpr int edge = 12;
 constexpr int rim = 4;
 
 } // namespace
+
+int PhotoEditStrip::spacing() const {
+    // Tools sit close, as their captions leave room between their pictures.
+    return m_style == PhotoEditStripItem::Style::Tool ? 2 : 8;
+}
 
 PhotoEditStrip::PhotoEditStrip(PhotoEditStripItem::Style style, QWidget *parent)
     : ScrollView(parent), m_style(style) {
@@ -55,7 +59,7 @@ QSize PhotoEditStrip::sizeHint() const {
     int width = 2 * edge;
     for (PhotoEditStripItem *item : items()) {
         height = std::max(height, item->sizeHint().height());
-        width += item->sizeHint().width() + spacing;
+        width += item->sizeHint().width() + spacing();
     }
     return {width, height + 2 * rim};
 }
@@ -64,16 +68,16 @@ void PhotoEditStrip::layoutSubviews() {
     ScrollView::layoutSubviews();
     int total = 0;
     for (PhotoEditStripItem *item : items())
-        total += item->sizeHint().width() + spacing;
-    total = std::max(0, total - spacing);
+        total += item->sizeHint().width() + spacing();
+    total = std::max(0, total - spacing());
     // Centred when everything fits; otherwise from the left edge, scrolling.
     int x = std::max(edge, (width() - total) / 2);
     for (PhotoEditStripItem *item : items()) {
         const QSize size = item->sizeHint();
         item->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
-        x += size.width() + spacing;
+        x += size.width() + spacing();
     }
-    const QSizeF content(std::max(width(), x - spacing + edge), height());
+    const QSizeF content(std::max(width(), x - spacing() + edge), height());
     if (content != contentSize())
         setContentSize(content);
 }

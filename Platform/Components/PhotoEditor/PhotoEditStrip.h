@@ -34,6 +34,8 @@ protected:
     void tapped(const QPointF &contentPoint) override;
 
 private:
+    int spacing() const;
+
     PhotoEditStripItem::Style m_style;
     QList<QPointer<PhotoEditStripItem>> m_items;
 };

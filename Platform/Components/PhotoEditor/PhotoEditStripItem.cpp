@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr int toolWidth = 66;
+constexpr int toolWidth = 62;
 constexpr int toolHeight = 64;
 constexpr int chipHeight = 30;
 constexpr int swatchSide = 36;

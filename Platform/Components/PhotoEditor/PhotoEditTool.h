@@ -43,6 +43,8 @@ public:
     // The key callers name the tool by, as in the editor's tool order.
     virtual QString key() const = 0;
     virtual QString title() const = 0;
+    // A line the panel shows on what to do with the tool; empty when its controls say it.
+    virtual QString hint() const { return {}; }
     // A line drawing in the painter's pen, filling `box`.
     virtual void drawIcon(QPainter &painter, const QRectF &box) const = 0;
     // Draws an option of a choice as a picture; false when the option is shown as text.

@@ -117,6 +117,10 @@ PhotoEditorView::PhotoEditorView(QWidget *parent) : QWidget(parent) {
     m_title = title;
 }
 
+PhotoEditPanel *PhotoEditorView::panel() const {
+    return m_panel;
+}
+
 void PhotoEditorView::showPanel(PhotoEditPanel *panel) {
     delete m_panel.data();
     m_panel = panel;

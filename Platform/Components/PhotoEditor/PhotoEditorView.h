@@ -26,7 +26,8 @@ public:
     QLabel *titleLabel() const { return m_title; }
     PhotoEditCanvas *canvas() const { return m_canvas; }
     PhotoEditStrip *toolStrip() const { return m_tools; }
-    PhotoEditPanel *panel() const { return m_panel; }
+    // The open tool's panel; null while the tool strip shows.
+    PhotoEditPanel *panel() const;
 
     // Shows the panel in place of the tool strip; the view owns it from now on.
     void showPanel(PhotoEditPanel *panel);

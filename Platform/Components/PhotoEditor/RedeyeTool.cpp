@@ -18,6 +18,10 @@ QString RedeyeTool::title() const {
     return QStringLiteral("Redeye");
 }
 
+QString RedeyeTool::hint() const {
+    return QStringLiteral("Paint over red eyes");
+}
+
 void RedeyeTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     QPainterPath eye;

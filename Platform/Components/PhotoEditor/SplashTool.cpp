@@ -15,6 +15,10 @@ QString SplashTool::title() const {
     return QStringLiteral("Splash");
 }
 
+QString SplashTool::hint() const {
+    return QStringLiteral("Paint to bring colour back");
+}
+
 void SplashTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     painter.drawEllipse(QPointF(12, 12), 10, 10);

@@ -27,6 +27,10 @@ QString StickersTool::title() const {
     return QStringLiteral("Stickers");
 }
 
+QString StickersTool::hint() const {
+    return QStringLiteral("Pick a sticker, then drag it into place");
+}
+
 void StickersTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     QPainterPath sheet;

@@ -30,6 +30,10 @@ QString TextTool::title() const {
     return QStringLiteral("Text");
 }
 
+QString TextTool::hint() const {
+    return QStringLiteral("Type a caption, then drag it into place");
+}
+
 void TextTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     painter.drawPolyline(QPolygonF({QPointF(4, 7), QPointF(4, 3), QPointF(20, 3), QPointF(20, 7)}));

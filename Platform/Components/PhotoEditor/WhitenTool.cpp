@@ -16,6 +16,10 @@ QString WhitenTool::title() const {
     return QStringLiteral("Whiten");
 }
 
+QString WhitenTool::hint() const {
+    return QStringLiteral("Paint over teeth or eyes to whiten them");
+}
+
 void WhitenTool::drawIcon(QPainter &painter, const QRectF &box) const {
     beginIcon(painter, box);
     QPainterPath tooth;

@@ -9,6 +9,7 @@ class WhitenTool : public BrushTool {
 public:
     QString key() const override;
     QString title() const override;
+    QString hint() const override;
     void drawIcon(QPainter &painter, const QRectF &box) const override;
 
 protected:
