@@ -18,11 +18,9 @@ class PhotoEditCanvas : public QWidget {
 public:
     explicit PhotoEditCanvas(QWidget *parent = nullptr);
 
-    QImage image() const { return m_image; }
     void setImage(const QImage &image);
 
     void setGesture(PhotoEditTool::Gesture gesture);
-    PhotoEditTool::Gesture gesture() const { return m_gesture; }
     // The outline about a point tool's point, reaching a fraction of the shorter side.
     void setOutline(PhotoEditTool::Outline outline, const QPointF &centre = {}, qreal reach = 0);
     // The radius of the brush ring shown under the finger, as a fraction of the shorter side.

@@ -16,8 +16,6 @@ public:
     QString tool() const { return m_tool; }
     QVariantMap parameters() const { return m_parameters; }
 
-    bool operator==(const PhotoEditOperation &other) const = default;
-
 private:
     QString m_tool;
     QVariantMap m_parameters;

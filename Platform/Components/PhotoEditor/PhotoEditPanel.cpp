@@ -49,8 +49,7 @@ QString sliderStyle() {
 
 } // namespace
 
-PhotoEditPanel::PhotoEditPanel(const PhotoEditTool *tool, QWidget *parent)
-    : QWidget(parent), m_tool(tool) {
+PhotoEditPanel::PhotoEditPanel(const PhotoEditTool *tool, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("panel-") + tool->key());
     setAutoFillBackground(true);
     QPalette palette = this->palette();

@@ -18,7 +18,6 @@ class PhotoEditPanel : public QWidget {
 public:
     explicit PhotoEditPanel(const PhotoEditTool *tool, QWidget *parent = nullptr);
 
-    const PhotoEditTool *tool() const { return m_tool; }
     // Shows the parameters' values in the controls without reporting them back.
     void setValues(const QVariantMap &parameters);
 
@@ -34,7 +33,6 @@ signals:
 private:
     QWidget *makeSlider(const QString &key, const QString &title, int minimum, int maximum);
 
-    const PhotoEditTool *m_tool;
     QAbstractButton *m_apply = nullptr;
     QAbstractButton *m_discard = nullptr;
 };

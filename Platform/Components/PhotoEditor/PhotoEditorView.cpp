@@ -114,7 +114,6 @@ PhotoEditorView::PhotoEditorView(QWidget *parent) : QWidget(parent) {
     m_cancel = cancel;
     m_undo = undo;
     m_done = done;
-    m_title = title;
 }
 
 PhotoEditPanel *PhotoEditorView::panel() const {

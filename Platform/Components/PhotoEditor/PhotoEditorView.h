@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +22,6 @@ public:
     QAbstractButton *cancelButton() const { return m_cancel; }
     QAbstractButton *undoButton() const { return m_undo; }
     QAbstractButton *doneButton() const { return m_done; }
-    QLabel *titleLabel() const { return m_title; }
     PhotoEditCanvas *canvas() const { return m_canvas; }
     PhotoEditStrip *toolStrip() const { return m_tools; }
     // The open tool's panel; null while the tool strip shows.
@@ -44,7 +42,6 @@ private:
     QAbstractButton *m_cancel = nullptr;
     QAbstractButton *m_undo = nullptr;
     QAbstractButton *m_done = nullptr;
-    QLabel *m_title = nullptr;
     PhotoEditCanvas *m_canvas = nullptr;
     PhotoEditStrip *m_tools = nullptr;
     QWidget *m_bottom = nullptr;
