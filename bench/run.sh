@@ -26,7 +26,8 @@ done
 build="${KELVO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target kelvo-resize-bench \
-    kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench kelvo-homepage-bench
+    kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench kelvo-homepage-bench \
+    kelvo-photoeditor-bench
 
 export QT_QPA_PLATFORM=offscreen
 export KELVO_BUNDLE="$PWD/$build/Resources"
@@ -43,6 +44,9 @@ echo "$startup_output" | sed '/^ratios/,$d'
 echo "== 500 templates on one page of the home screen"
 homepage_output=$("$build/kelvo-homepage-bench")
 echo "$homepage_output" | sed '/^figures/,$d'
+echo "== the photo editor's full-size render beside the same edits in plain QImage/QPainter"
+editor_output=$("$build/kelvo-photoeditor-bench" "$@")
+echo "$editor_output" | sed '/^ratio/,$d'
 echo "== resizing camera photos to the upload size"
 "$build/kelvo-resize-bench" "$@"
 echo
@@ -51,5 +55,7 @@ echo
 echo "$startup_output" | sed -n '/^ratios/,$p'
 echo
 echo "$homepage_output" | sed -n '/^figures/,$p'
+echo
+echo "$editor_output" | sed -n '/^ratio/,$p'
 echo
 echo "$digest_output" | tail -n 1
