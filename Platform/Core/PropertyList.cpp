@@ -5,13 +5,18 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <plist/plist.h>
 
+#include <bit>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -21,9 +26,16 @@ namespace {
 // Values nested deeper than this (leaves included) are refused: libplist recurses on nesting
 // and frees recursively, so deep trees must be refused before it sees them.
 constexpr int kMaxDepth = 512;
-// Binary plists share objects by reference and libplist expands every reference into a
-// copy; this caps the expanded tree so a small file cannot explode in memory.
-constexpr quint64 kMaxExpandedNodes = quint64(1) << 22;
+// Binary plists share objects by reference and libplist expands every reference into a copy
+// of its own, which the value tree copies again: 542 bytes can ask for a gigabyte. Before
+// libplist reads a binary plist, the memory its expansion takes is estimated (kNodeBytes a
+// node in both trees, a text or data twice its bytes) and refused past kExpansionFloor plus
+// kExpansionFactor times the file's size. Keyed archives share keys, class records and small
+// numbers: catalogues of 500 to 50,000 templates expand 22 to 31 times by this estimate. The
+// factor leaves room well above that; the floor lets small files share freely.
+constexpr quint64 kNodeBytes = 128;
+constexpr quint64 kExpansionFloor = quint64(32) << 20;
+constexpr quint64 kExpansionFactor = 256;
 // libplist takes buffer lengths as 32-bit values.
 constexpr qint64 kMaxDataSize = std::numeric_limits<std::uint32_t>::max();
 // Seconds from the Unix epoch to 2001-01-01, the plist date epoch.
@@ -46,12 +58,29 @@ quint64 readBigEndian(const uchar *bytes, int size) {
     return value;
 }
 
+// Seconds since the plist epoch that libplist answers as a 32-bit value: a date outside them
+// would be converted with undefined behaviour, so such a date is refused as damage.
+constexpr double kMinDateSeconds = double(std::numeric_limits<std::int32_t>::min());
+constexpr double kDateSecondsEnd = double(std::numeric_limits<std::int32_t>::max()) + 1;
+
+bool isDateInRange(double seconds) {
+    return seconds >= kMinDateSeconds && seconds < kDateSecondsEnd;
+}
+
+QString dateOutOfRange() {
+    return QStringLiteral("property list holds a date out of range (1932-12-13 to 2069-01-19)");
+}
+
+QString integerOutOfRange() {
+    return QStringLiteral("property list holds an integer beyond 64 bits");
+}
+
 // The layout of a binary plist, checked before libplist walks it.
 class BinaryShape {
 public:
     explicit BinaryShape(const QByteArray &data)
-        : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size())) {
-    }
+        : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size())),
+          m_expansionLimit(kExpansionFloor + kExpansionFactor * m_size) {}
 
     bool check(QString *error) {
         if (!readTrailer()) {
@@ -64,9 +93,12 @@ public:
 private:
     struct Object {
         int type = 0;
+        int low = 0;
         quint64 payloadAt = 0;
         quint64 length = 0;
         quint64 refCount = 0;
+        // The memory the object takes once read, its children not counted.
+        quint64 cost = 0;
     };
     struct Frame {
         quint64 index;
@@ -121,7 +153,7 @@ private:
         }
         const quint64 room = m_tableAt - pos;
         quint64 payload = 0;
-        *object = Object{type, pos, length, 0};
+        *object = Object{type, low, pos, length, 0, kNodeBytes};
         switch (type) {
         case 0x0:
             break;
@@ -143,11 +175,13 @@ private:
         case 0x4:
         case 0x5:
             payload = length;
+            object->cost += 2 * payload;
             break;
         case 0x6:
             if (length > room / 2)
                 return false;
             payload = length * 2;
+            object->cost += 2 * payload;
             break;
         case 0x8:
             payload = quint64(low) + 1;
@@ -171,6 +205,25 @@ private:
         return payload <= room;
     }
 
+    // Values libplist would read wrongly: an integer of 16 bytes beyond the 64-bit range
+    // (libplist keeps its low half) and a date beyond what it answers.
+    std::optional<QString> valueProblem(const Object &object) const {
+        if (object.type == 0x1 && object.low == 4) {
+            const quint64 high = readBigEndian(m_bytes + object.payloadAt, 8);
+            const quint64 low = readBigEndian(m_bytes + object.payloadAt + 8, 8);
+            const quint64 signExtension = (low >> 63) ? ~quint64(0) : 0;
+            if (high != signExtension)
+                return integerOutOfRange();
+        }
+        if (object.type == 0x3) {
+            const double seconds =
+                std::bit_cast<double>(readBigEndian(m_bytes + object.payloadAt, 8));
+            if (!isDateInRange(seconds))
+                return dateOutOfRange();
+        }
+        return std::nullopt;
+    }
+
     // A dictionary key must be a text; libplist aborts on a UTF-16 key holding a NUL.
     bool isSoundKey(quint64 index) const {
         Object key;
@@ -191,12 +244,13 @@ private:
         return readBigEndian(m_bytes + object.payloadAt + slot * m_refSize, m_refSize);
     }
 
-    // Depth-first from the root without recursion: refuses cycles, deep nesting and
-    // trees that expand beyond the cap.
+    // Depth-first from the root without recursion: refuses cycles, deep nesting, values
+    // libplist misreads and trees whose expansion would take more memory than allowed.
     bool walk(QString *error) {
         enum : uchar { Unseen, Open, Done };
         std::vector<uchar> state(m_count, Unseen);
         std::vector<quint32> depth(m_count, 0);
+        // The memory each finished object takes once expanded, its children included.
         std::vector<quint64> expanded(m_count, 0);
         std::vector<Frame> stack;
 
@@ -204,6 +258,10 @@ private:
             Frame frame{index, {}, 0};
             if (!locate(index, &frame.object)) {
                 setError(error, QStringLiteral("binary property list has a damaged object"));
+                return false;
+            }
+            if (const std::optional<QString> problem = valueProblem(frame.object)) {
+                setError(error, *problem);
                 return false;
             }
             if (stack.size() >= std::size_t(kMaxDepth)) {
@@ -222,13 +280,17 @@ private:
             const Object &object = frame.object;
             if (frame.next == object.refCount) {
                 quint32 deepest = 0;
-                quint64 total = 1;
+                quint64 total = object.cost;
                 for (quint64 i = 0; i < object.refCount; ++i) {
                     const quint64 child = reference(object, i);
                     deepest = std::max(deepest, depth[child]);
+                    // Both terms are within the limit, so the sum cannot overflow.
                     total += expanded[child];
-                    if (total > kMaxExpandedNodes) {
-                        setError(error, QStringLiteral("property list is too large"));
+                    if (total > m_expansionLimit) {
+                        setError(error,
+                                 QStringLiteral("property list is too large: its shared objects "
+                                                "would take more than %1 MB once read")
+                                     .arg(m_expansionLimit >> 20));
                         return false;
                     }
                 }
@@ -267,6 +329,7 @@ private:
 
     const uchar *m_bytes;
     quint64 m_size;
+    quint64 m_expansionLimit;
     int m_offsetSize = 0;
     int m_refSize = 0;
     quint64 m_count = 0;
@@ -274,19 +337,92 @@ private:
     quint64 m_tableAt = 0;
 };
 
-// libplist's XML reader is lenient; a strict reader checks well-formedness and depth.
+// libplist reads an integer's text as a sign and then strtoull's reading of the rest, and
+// wraps what lies beyond 64 bits; the same reading here finds those.
+bool isXmlIntegerInRange(const QString &text) {
+    const std::string digits = text.toStdString();
+    std::size_t at = digits.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos)
+        return true;
+    const bool negative = digits[at] == '-';
+    if (negative || digits[at] == '+')
+        ++at;
+    errno = 0;
+    const unsigned long long magnitude = std::strtoull(digits.c_str() + at, nullptr, 0);
+    if (errno == ERANGE)
+        return false;
+    return magnitude <= quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+}
+
+// libplist reads a date's text with strptime and answers 1970 for a text it cannot read, so
+// only the form every writer uses is taken, and only within the range libplist answers.
+std::optional<QString> xmlDateProblem(const QString &text) {
+    static const QRegularExpression form(QStringLiteral(
+        "^[ \t\r\n]*([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})Z$"));
+    const QRegularExpressionMatch match = form.match(text);
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const QDate date = match.hasMatch() ? QDate(number(1), number(2), number(3)) : QDate();
+    const QTime time = match.hasMatch() ? QTime(number(4), number(5), number(6)) : QTime();
+    if (!date.isValid() || !time.isValid())
+        return QStringLiteral("property list has a damaged date");
+    const qint64 seconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - kPlistEpochOffset;
+    if (!isDateInRange(double(seconds)))
+        return dateOutOfRange();
+    return std::nullopt;
+}
+
+// The text of the <integer> or <date> just started, read up to its end tag, when it is plain
+// characters: libplist reads the raw bytes, so an entity, comment or section inside would
+// make it read another text than the one checked here.
+std::optional<QString> plainText(QXmlStreamReader &reader) {
+    const qint64 start = reader.characterOffset();
+    QString text;
+    if (reader.readNext() == QXmlStreamReader::Characters && !reader.isCDATA()) {
+        text = reader.text().toString();
+        // The reader may count the '<' after the text; an entity takes at least three
+        // characters more than it gives.
+        if (reader.characterOffset() - start - text.size() > 1)
+            return std::nullopt;
+        reader.readNext();
+    }
+    if (reader.tokenType() != QXmlStreamReader::EndElement)
+        return std::nullopt;
+    return text;
+}
+
+// libplist's XML reader is lenient; a strict reader checks well-formedness, depth, and the
+// integers and dates that libplist would misread.
 bool checkXmlShape(const QByteArray &data, QString *error) {
     QXmlStreamReader reader(data);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             // The <plist> element itself is one level.
             if (++depth > kMaxDepth + 1) {
                 setError(error, QStringLiteral("property list is nested too deeply"));
                 return false;
             }
+            const QString name = reader.name().toString();
+            if (name != QLatin1String("integer") && name != QLatin1String("date"))
+                break;
+            const std::optional<QString> text = plainText(reader);
+            if (reader.hasError())
+                break;
+            --depth;
+            std::optional<QString> problem;
+            if (!text)
+                problem = QStringLiteral("property list has a damaged %1").arg(name);
+            else if (name == QLatin1String("date"))
+                problem = xmlDateProblem(*text);
+            else if (!isXmlIntegerInRange(*text))
+                problem = integerOutOfRange();
+            if (problem) {
+                setError(error, *problem);
+                return false;
+            }
             break;
+        }
         case QXmlStreamReader::EndElement:
             --depth;
             break;
@@ -351,16 +487,27 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString *error) {
         return QVariant::fromValue(uid);
     }
     case PLIST_ARRAY: {
+        // Walked with an iterator: libplist finds an element by index from the start of the
+        // array, which made reading quadratic in its length.
         QVariantList list;
-        const std::uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            auto item = toVariant(plist_array_get_item(node, i), depth + 1, error);
+        list.reserve(plist_array_get_size(node));
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        std::optional<QVariant> result;
+        for (;;) {
+            plist_t element = nullptr;
+            plist_array_next_item(node, iter, &element);
+            if (!element) {
+                result = QVariant(list);
+                break;
+            }
+            auto item = toVariant(element, depth + 1, error);
             if (!item)
-                return std::nullopt;
+                break;
             list.append(std::move(*item));
         }
-        return QVariant(list);
+        std::free(iter);
+        return result;
     }
     case PLIST_DICT: {
         QVariantMap map;
