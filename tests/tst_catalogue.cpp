@@ -128,6 +128,7 @@ private slots:
     void damagedRecordIsRefused();
     void numbersOfEitherKindDecode_data();
     void numbersOfEitherKindDecode();
+    void titleWithoutXmlFormIsNotWritten();
 
     void titleKeyForName_data();
     void titleKeyForName();
@@ -493,6 +494,33 @@ void TestCatalogue::numbersOfEitherKindDecode() {
     QCOMPARE(read->mphotos(), 1);
     QCOMPARE(read->isNew(), true);
     QCOMPARE(read->templateId(), qint64(101));
+}
+
+// Found by fuzzing: a binary catalogue whose title holds a control character was read, and
+// written again as XML that no reader takes. The XML form is refused; the binary one keeps it.
+void TestCatalogue::titleWithoutXmlFormIsNotWritten() {
+    auto group = std::make_shared<Group>();
+    group->setName(QStringLiteral("featured"));
+    group->setTemplates({makeTemplate(QString::fromLatin1("Pencil\x01\x0fketch"), 101)});
+    const QVariant catalogue(QVariantList{QVariant::fromValue<platform::CodablePtr>(group)});
+
+    platform::KeyedArchiver xml;
+    xml.encodeObject(catalogue);
+    QString error;
+    QVERIFY(!xml.finishEncoding(platform::PropertyList::Format::Xml, &error));
+    QVERIFY2(error.contains("U+0001"), qPrintable(error));
+
+    platform::KeyedArchiver binary;
+    binary.encodeObject(catalogue);
+    const std::optional<QByteArray> data =
+        binary.finishEncoding(platform::PropertyList::Format::Binary, &error);
+    QVERIFY2(data, qPrintable(error));
+    const auto back = platform::KeyedUnarchiver::unarchivedFirstObject(*data, &error);
+    QVERIFY2(back, qPrintable(error));
+    const auto read =
+        std::dynamic_pointer_cast<Group>(back->toList().value(0).value<platform::CodablePtr>());
+    QVERIFY(read);
+    QCOMPARE(read->templates().value(0)->title(), QString::fromLatin1("Pencil\x01\x0fketch"));
 }
 
 void TestCatalogue::titleKeyForName_data() {

@@ -185,6 +185,8 @@ private slots:
     void readsXmlFromOtherWriters();
     void valuesWithoutPlistFormAreRefused_data();
     void valuesWithoutPlistFormAreRefused();
+    void textsWithoutXmlFormAreWrittenInBinaryOnly_data();
+    void textsWithoutXmlFormAreWrittenInBinaryOnly();
     void nestingLimit_data();
     void nestingLimit();
     void hostileDataIsRefused_data();
@@ -493,6 +495,35 @@ void PropertyListTest::valuesWithoutPlistFormAreRefused() {
         QVERIFY(!PropertyList::toData(value, format, &error));
         QVERIFY(!error.isEmpty());
     }
+}
+
+void PropertyListTest::textsWithoutXmlFormAreWrittenInBinaryOnly_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("character");
+
+    QTest::newRow("control characters in a text")
+        << QVariant(QString::fromLatin1("Pencil\x01\x0fketch")) << "U+0001";
+    QTest::newRow("control character in a key")
+        << QVariant(QVariantMap{{QString::fromLatin1("referenc\x03"), 1}}) << "U+0003";
+    QTest::newRow("escape in a nested text")
+        << QVariant(QVariantList{QVariantMap{{"k", QString::fromLatin1("\x1b[0m")}}}) << "U+001b";
+    QTest::newRow("U+FFFF") << QVariant(QString(QChar(0xFFFF))) << "U+ffff";
+}
+
+// Found by fuzzing: a binary plist holding such a text was read, and written as XML that no
+// reader takes.
+void PropertyListTest::textsWithoutXmlFormAreWrittenInBinaryOnly() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, character);
+
+    QString error;
+    QVERIFY(!PropertyList::toData(value, Format::Xml, &error));
+    QVERIFY2(error.contains(character) && error.contains("XML"), qPrintable(error));
+    const std::optional<QByteArray> binary = PropertyList::toData(value, Format::Binary, &error);
+    QVERIFY2(binary, qPrintable(error));
+    const std::optional<QVariant> back = PropertyList::fromData(*binary, &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(*back, value);
 }
 
 void PropertyListTest::nestingLimit_data() {

@@ -539,14 +539,40 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString *error) {
     }
 }
 
-PlistNode toNode(const QVariant &value, int depth, QString *error);
+PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, QString *error);
 
-PlistNode stringNode(const QString &text, QString *error) {
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.contains('\0')) {
-        setError(error, QStringLiteral("a text holding a NUL character has no property-list form"));
-        return nullptr;
+// XML holds no control character but tab, line feed and carriage return, and neither U+FFFE
+// nor U+FFFF; libplist writes them as they are, and no reader takes the file.
+std::optional<char16_t> characterXmlCannotHold(const QString &text) {
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
+            return c;
     }
+    return std::nullopt;
+}
+
+// Texts are dictionary keys and string values.
+bool hasTextForm(const QString &text, PropertyList::Format format, QString *error) {
+    if (text.contains(QChar(0))) {
+        setError(error, QStringLiteral("a text holding a NUL character has no property-list form"));
+        return false;
+    }
+    if (format == PropertyList::Format::Xml) {
+        if (const std::optional<char16_t> c = characterXmlCannotHold(text)) {
+            setError(error, QStringLiteral("a text holding the character U+%1 has no XML "
+                                           "property-list form")
+                                .arg(quint16(*c), 4, 16, QLatin1Char('0')));
+            return false;
+        }
+    }
+    return true;
+}
+
+PlistNode stringNode(const QString &text, PropertyList::Format format, QString *error) {
+    if (!hasTextForm(text, format, error))
+        return nullptr;
+    const QByteArray utf8 = text.toUtf8();
     return PlistNode(plist_new_string(utf8.constData()));
 }
 
@@ -567,18 +593,16 @@ PlistNode dateNode(const QDateTime &date, QString *error) {
     return PlistNode(plist_new_date(std::int32_t(seconds), std::int32_t(remainder * 1000)));
 }
 
-template <typename Map> PlistNode dictNode(const Map &map, int depth, QString *error) {
+template <typename Map>
+PlistNode dictNode(const Map &map, PropertyList::Format format, int depth, QString *error) {
     PlistNode dict(plist_new_dict());
     QStringList keys = map.keys();
     keys.sort();
     for (const QString &key : keys) {
-        const QByteArray name = key.toUtf8();
-        if (name.contains('\0')) {
-            setError(error,
-                     QStringLiteral("a key holding a NUL character has no property-list form"));
+        if (!hasTextForm(key, format, error))
             return nullptr;
-        }
-        PlistNode item = toNode(map.value(key), depth + 1, error);
+        const QByteArray name = key.toUtf8();
+        PlistNode item = toNode(map.value(key), format, depth + 1, error);
         if (!item)
             return nullptr;
         plist_dict_set_item(dict.get(), name.constData(), item.release());
@@ -586,7 +610,7 @@ template <typename Map> PlistNode dictNode(const Map &map, int depth, QString *e
     return dict;
 }
 
-PlistNode toNode(const QVariant &value, int depth, QString *error) {
+PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, QString *error) {
     if (depth >= kMaxDepth) {
         setError(error, QStringLiteral("value is nested too deeply for a property list"));
         return nullptr;
@@ -618,7 +642,7 @@ PlistNode toNode(const QVariant &value, int depth, QString *error) {
     case QMetaType::Float:
         return PlistNode(plist_new_real(value.toDouble()));
     case QMetaType::QString:
-        return stringNode(value.toString(), error);
+        return stringNode(value.toString(), format, error);
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return PlistNode(plist_new_data(bytes.constData(), std::uint64_t(bytes.size())));
@@ -629,7 +653,7 @@ PlistNode toNode(const QVariant &value, int depth, QString *error) {
     case QMetaType::QStringList: {
         PlistNode array(plist_new_array());
         for (const QVariant &element : value.toList()) {
-            PlistNode item = toNode(element, depth + 1, error);
+            PlistNode item = toNode(element, format, depth + 1, error);
             if (!item)
                 return nullptr;
             plist_array_append_item(array.get(), item.release());
@@ -637,9 +661,9 @@ PlistNode toNode(const QVariant &value, int depth, QString *error) {
         return array;
     }
     case QMetaType::QVariantMap:
-        return dictNode(value.toMap(), depth, error);
+        return dictNode(value.toMap(), format, depth, error);
     case QMetaType::QVariantHash:
-        return dictNode(value.toHash(), depth, error);
+        return dictNode(value.toHash(), format, depth, error);
     default:
         break;
     }
@@ -690,7 +714,7 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray &data, QString *
 
 std::optional<QByteArray> PropertyList::toData(const QVariant &value, Format format,
                                                QString *error) {
-    PlistNode root = toNode(value, 0, error);
+    PlistNode root = toNode(value, format, 0, error);
     if (!root)
         return std::nullopt;
     char *bytes = nullptr;
