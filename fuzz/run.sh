@@ -25,7 +25,9 @@ build=$(cd "$build" && pwd)
 work="$build/fuzz"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export KELVO_BUNDLE="$build/Resources" KELVO_HOME="$home" QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$home/runtime"
+export KELVO_BUNDLE="$build/Resources" KELVO_HOME="$home" QT_QPA_PLATFORM=offscreen \
+    XDG_RUNTIME_DIR="$home/runtime"
 rm -rf "$work/seeds"
 "$build/kelvo-fuzz-seeds" "$work/seeds"
 

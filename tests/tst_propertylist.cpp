@@ -142,6 +142,34 @@ QByteArray sharedLeaf(const QByteArray &leaf, int fanOut, int levels) {
     return layout.build();
 }
 
+// An XML dictionary of `keys`, each holding true.
+QByteArray xmlDictionary(const QList<QByteArray> &keys) {
+    QByteArray body = "<dict>";
+    for (const QByteArray &key : keys)
+        body += "<key>" + key + "</key><true/>";
+    return xmlPlist(body + "</dict>");
+}
+
+QList<QByteArray> distinctKeys(int count) {
+    QList<QByteArray> keys;
+    for (int i = 0; i < count; ++i)
+        keys.append("k" + QByteArray::number(i));
+    return keys;
+}
+
+// Keys that libplist's hash files alike: "Ez" and "FY" hash the same, and so does any string
+// of them of one length.
+QList<QByteArray> keysAlike(int count) {
+    QList<QByteArray> keys;
+    for (int i = 0; i < count; ++i) {
+        QByteArray key;
+        for (int bit = 0; bit < 18; ++bit)
+            key += (i >> bit) & 1 ? "Ez" : "FY";
+        keys.append(key);
+    }
+    return keys;
+}
+
 // The values that are not lists in a tree of lists.
 int leafCount(const QVariant &value) {
     if (value.typeId() != QMetaType::QVariantList)
@@ -178,6 +206,8 @@ private slots:
     void negativeIntegersAreWrittenSigned();
     void sharedObjectsExpandWithinBounds_data();
     void sharedObjectsExpandWithinBounds();
+    void largeDictionaries_data();
+    void largeDictionaries();
     void valuesAtTheEdgesAreRead_data();
     void valuesAtTheEdgesAreRead();
     void damagedValuesAreRefused_data();
@@ -327,6 +357,34 @@ void PropertyListTest::sharedObjectsExpandWithinBounds() {
     }
     QVERIFY2(value, qPrintable(error));
     QCOMPARE(leafCount(*value), leaves);
+}
+
+void PropertyListTest::largeDictionaries_data() {
+    QTest::addColumn<QByteArray>("data");
+    // The keys read, 0 when the file is refused.
+    QTest::addColumn<int>("keys");
+
+    QTest::newRow("100,000 keys") << xmlDictionary(distinctKeys(100000)) << 100000;
+    // libplist took 18 and 21 seconds on these 2 MB.
+    QTest::newRow("40,000 keys alike") << xmlDictionary(keysAlike(40000)) << 0;
+    QList<QByteArray> repeated = distinctKeys(10000);
+    for (int i = 0; i < 100000; ++i)
+        repeated.append(repeated.at(9999));
+    QTest::newRow("a key given 100,000 times") << xmlDictionary(repeated) << 0;
+}
+
+void PropertyListTest::largeDictionaries() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, keys);
+    QString error;
+    const std::optional<QVariant> value = PropertyList::fromData(data, &error);
+    if (keys == 0) {
+        QVERIFY(!value);
+        QVERIFY2(error.contains("too large"), qPrintable(error));
+        return;
+    }
+    QVERIFY2(value, qPrintable(error));
+    QCOMPARE(value->toMap().size(), keys);
 }
 
 void PropertyListTest::valuesAtTheEdgesAreRead_data() {

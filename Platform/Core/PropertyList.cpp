@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <plist/plist.h>
@@ -36,6 +37,11 @@ constexpr int kMaxDepth = 512;
 constexpr quint64 kNodeBytes = 128;
 constexpr quint64 kExpansionFloor = quint64(32) << 20;
 constexpr quint64 kExpansionFactor = 256;
+// XML dictionaries are refused past this many steps of libplist's filing of their keys (see
+// XmlDictionaryCost): keys of ordinary dictionaries take a step or two each, up to dictionaries
+// of a million keys; keys made alike take thousands.
+constexpr quint64 kXmlStepsFloor = quint64(1) << 24;
+constexpr quint64 kXmlStepsFactor = 16;
 // libplist takes buffer lengths as 32-bit values.
 constexpr qint64 kMaxDataSize = std::numeric_limits<std::uint32_t>::max();
 // Seconds from the Unix epoch to 2001-01-01, the plist date epoch.
@@ -390,26 +396,81 @@ std::optional<QString> plainText(QXmlStreamReader &reader) {
     return text;
 }
 
-// libplist's XML reader is lenient; a strict reader checks well-formedness, depth, and the
-// integers and dates that libplist would misread.
+// libplist 2.2 files each key of an XML dictionary by looking for it first: among all the keys
+// before it while the dictionary holds up to 250, then among the keys that share its list in a
+// table of 4096 lists by a hash of the key; a key given again is also found by position. Keys
+// made to share a list, or given again and again, make reading quadratic: the steps are counted
+// here as libplist takes them, with its hash.
+class XmlDictionaryCost {
+public:
+    // The steps libplist takes to file `key` in this dictionary.
+    quint64 add(const QByteArray &key) {
+        const quint64 before = m_keys.size();
+        if (m_keys.contains(key))
+            return 2 * before;
+        m_keys.insert(key);
+        if (before < kListedFrom)
+            return before;
+        if (m_lists.empty()) {
+            m_lists.assign(kLists, 0);
+            for (const QByteArray &listed : std::as_const(m_keys))
+                ++m_lists[listOf(listed)];
+            return before;
+        }
+        return 2 * quint64(m_lists[listOf(key)]++);
+    }
+
+private:
+    static constexpr qsizetype kListedFrom = 250;
+    static constexpr std::size_t kLists = 4096;
+
+    // libplist's hash (djb2 over the key's chars, signed here).
+    static std::size_t listOf(const QByteArray &key) {
+        unsigned int hash = 5381;
+        for (const char c : key)
+            hash = hash * 33 + static_cast<unsigned int>(static_cast<signed char>(c));
+        return hash % kLists;
+    }
+
+    QSet<QByteArray> m_keys;
+    std::vector<quint32> m_lists;
+};
+
+// libplist's XML reader is lenient; a strict reader checks well-formedness, depth, the integers
+// and dates that libplist would misread, and the dictionaries it would take quadratic time on.
 bool checkXmlShape(const QByteArray &data, QString *error) {
     QXmlStreamReader reader(data);
-    int depth = 0;
+    // The open elements: whether each is a dictionary, and the cost of those that are.
+    std::vector<bool> isDictionary;
+    std::vector<XmlDictionaryCost> dictionaries;
+    // The key being read in a dictionary: its text and its element's depth.
+    std::optional<QString> key;
+    std::size_t keyDepth = 0;
+    quint64 dictionarySteps = 0;
+    const quint64 maxDictionarySteps = kXmlStepsFloor + kXmlStepsFactor * quint64(data.size());
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             // The <plist> element itself is one level.
-            if (++depth > kMaxDepth + 1) {
+            if (isDictionary.size() >= std::size_t(kMaxDepth + 1)) {
                 setError(error, QStringLiteral("property list is nested too deeply"));
                 return false;
             }
             const QString name = reader.name().toString();
-            if (name != QLatin1String("integer") && name != QLatin1String("date"))
+            if (name == QLatin1String("key") && !key && !isDictionary.empty() &&
+                isDictionary.back()) {
+                key = QString();
+                keyDepth = isDictionary.size();
+            }
+            if (name != QLatin1String("integer") && name != QLatin1String("date")) {
+                isDictionary.push_back(name == QLatin1String("dict"));
+                if (isDictionary.back())
+                    dictionaries.emplace_back();
                 break;
+            }
             const std::optional<QString> text = plainText(reader);
             if (reader.hasError())
                 break;
-            --depth;
             std::optional<QString> problem;
             if (!text)
                 problem = QStringLiteral("property list has a damaged %1").arg(name);
@@ -423,8 +484,25 @@ bool checkXmlShape(const QByteArray &data, QString *error) {
             }
             break;
         }
+        case QXmlStreamReader::Characters:
+            if (key)
+                *key += reader.text();
+            break;
         case QXmlStreamReader::EndElement:
-            --depth;
+            if (isDictionary.empty())
+                break;
+            if (isDictionary.back())
+                dictionaries.pop_back();
+            isDictionary.pop_back();
+            if (key && isDictionary.size() == keyDepth) {
+                dictionarySteps += dictionaries.back().add(key->toUtf8());
+                key.reset();
+                if (dictionarySteps > maxDictionarySteps) {
+                    setError(error, QStringLiteral("property list is too large: its dictionaries "
+                                                   "hold too many keys alike"));
+                    return false;
+                }
+            }
             break;
         default:
             break;
