@@ -27,7 +27,7 @@ build="${KELVO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target kelvo-resize-bench \
     kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench kelvo-homepage-bench \
-    kelvo-photoeditor-bench
+    kelvo-photoeditor-bench kelvo-archive-bench
 
 export QT_QPA_PLATFORM=offscreen
 export KELVO_BUNDLE="$PWD/$build/Resources"
@@ -41,6 +41,9 @@ echo "$processing_output" | sed '/^ratios/,$d'
 echo "== start-up to the home screen beside a bare Qt window; catalogue decode"
 startup_output=$("$build/kelvo-startup-bench" "$@")
 echo "$startup_output" | sed '/^ratios/,$d'
+echo "== reading keyed archives of 500, 5,000 and 50,000 templates, binary and XML"
+archive_output=$("$build/kelvo-archive-bench" "$@")
+echo "$archive_output" | sed '/^ratios/,$d'
 echo "== 500 templates on one page of the home screen"
 homepage_output=$("$build/kelvo-homepage-bench")
 echo "$homepage_output" | sed '/^figures/,$d'
@@ -53,6 +56,8 @@ echo
 echo "$processing_output" | sed -n '/^ratios/,$p'
 echo
 echo "$startup_output" | sed -n '/^ratios/,$p'
+echo
+echo "$archive_output" | sed -n '/^ratios/,$p'
 echo
 echo "$homepage_output" | sed -n '/^figures/,$p'
 echo

@@ -23,6 +23,8 @@
 
 using Kind = ArchiveRecord::Kind;
 
+Q_DECLARE_METATYPE(platform::PropertyList::Format)
+
 namespace {
 
 const QString rootKey = QStringLiteral("root");
@@ -124,6 +126,9 @@ private slots:
     void isLocalReadsNonZeroAsYes();
     void damagedRecordIsRefused_data();
     void damagedRecordIsRefused();
+    void numbersOfEitherKindDecode_data();
+    void numbersOfEitherKindDecode();
+    void titleWithoutXmlFormIsNotWritten();
 
     void titleKeyForName_data();
     void titleKeyForName();
@@ -439,6 +444,83 @@ void TestCatalogue::damagedRecordIsRefused() {
     const auto value = platform::KeyedUnarchiver::unarchivedObject(data, rootKey, &error);
     QVERIFY(!value);
     QVERIFY(!error.isEmpty());
+}
+
+void TestCatalogue::numbersOfEitherKindDecode_data() {
+    QTest::addColumn<platform::PropertyList::Format>("format");
+    QTest::newRow("binary") << platform::PropertyList::Format::Binary;
+    QTest::newRow("xml") << platform::PropertyList::Format::Xml;
+}
+
+// Other archivers write a flag as an integer or an integer as a boolean; the catalogue still
+// decodes, each number read as the other kind.
+void TestCatalogue::numbersOfEitherKindDecode() {
+    QFETCH(platform::PropertyList::Format, format);
+    auto item = std::make_shared<ArchiveRecord>(QStringLiteral("Template"));
+    item->set(QStringLiteral("title"), Kind::Object, QStringLiteral("Pencil Sketch"));
+    item->set(QStringLiteral("group"), Kind::Object, QStringLiteral("sketch"));
+    item->set(QStringLiteral("isFaceDetection"), Kind::Int32, 1);
+    item->set(QStringLiteral("isText"), Kind::Int32, 0);
+    item->set(QStringLiteral("animated"), Kind::Int64, 2);
+    item->set(QStringLiteral("mphotos"), Kind::Bool, true);
+    item->set(QStringLiteral("templateId"), Kind::Int64, 101);
+    item->set(QStringLiteral("templateNew"), Kind::Int32, 1);
+    auto group = std::make_shared<ArchiveRecord>(QStringLiteral("Group"));
+    group->set(QStringLiteral("name"), Kind::Object, QStringLiteral("sketch"));
+    group->set(QStringLiteral("templates"), Kind::Object,
+               QVariantList{QVariant::fromValue<platform::CodablePtr>(item)});
+    group->set(QStringLiteral("newTemplatesNumber"), Kind::Bool, false);
+    group->set(QStringLiteral("isLocal"), Kind::Bool, true);
+    platform::KeyedArchiver archiver;
+    archiver.encodeObject(QVariantList{QVariant::fromValue<platform::CodablePtr>(group)});
+    QString error;
+    const std::optional<QByteArray> data = archiver.finishEncoding(format, &error);
+    QVERIFY2(data, qPrintable(error));
+
+    const auto catalogue = platform::KeyedUnarchiver::unarchivedFirstObject(*data, &error);
+    QVERIFY2(catalogue, qPrintable(error));
+    QCOMPARE(catalogue->toList().size(), 1);
+    const auto back =
+        std::dynamic_pointer_cast<Group>(catalogue->toList().at(0).value<platform::CodablePtr>());
+    QVERIFY(back);
+    QCOMPARE(back->local(), true);
+    QCOMPARE(back->newTemplatesNumber(), 0);
+    QCOMPARE(back->templates().size(), 1);
+    const std::shared_ptr<Template> read = back->templates().at(0);
+    QCOMPARE(read->title(), QStringLiteral("Pencil Sketch"));
+    QCOMPARE(read->isFaceDetection(), true);
+    QCOMPARE(read->isText(), false);
+    QCOMPARE(read->supportsAnimation(), true);
+    QCOMPARE(read->mphotos(), 1);
+    QCOMPARE(read->isNew(), true);
+    QCOMPARE(read->templateId(), qint64(101));
+}
+
+// Found by fuzzing: a binary catalogue whose title holds a control character was read, and
+// written again as XML that no reader takes. The XML form is refused; the binary one keeps it.
+void TestCatalogue::titleWithoutXmlFormIsNotWritten() {
+    auto group = std::make_shared<Group>();
+    group->setName(QStringLiteral("featured"));
+    group->setTemplates({makeTemplate(QString::fromLatin1("Pencil\x01\x0fketch"), 101)});
+    const QVariant catalogue(QVariantList{QVariant::fromValue<platform::CodablePtr>(group)});
+
+    platform::KeyedArchiver xml;
+    xml.encodeObject(catalogue);
+    QString error;
+    QVERIFY(!xml.finishEncoding(platform::PropertyList::Format::Xml, &error));
+    QVERIFY2(error.contains("U+0001"), qPrintable(error));
+
+    platform::KeyedArchiver binary;
+    binary.encodeObject(catalogue);
+    const std::optional<QByteArray> data =
+        binary.finishEncoding(platform::PropertyList::Format::Binary, &error);
+    QVERIFY2(data, qPrintable(error));
+    const auto back = platform::KeyedUnarchiver::unarchivedFirstObject(*data, &error);
+    QVERIFY2(back, qPrintable(error));
+    const auto read =
+        std::dynamic_pointer_cast<Group>(back->toList().value(0).value<platform::CodablePtr>());
+    QVERIFY(read);
+    QCOMPARE(read->templates().value(0)->title(), QString::fromLatin1("Pencil\x01\x0fketch"));
 }
 
 void TestCatalogue::titleKeyForName_data() {

@@ -25,6 +25,7 @@ using Format = PropertyList::Format;
 using Kind = ArchiveRecord::Kind;
 
 Q_DECLARE_METATYPE(PropertyList::Format)
+Q_DECLARE_METATYPE(ArchiveRecord::Kind)
 
 namespace {
 
@@ -200,6 +201,8 @@ private slots:
     void scalarsRoundTrip_data();
     void scalarsRoundTrip();
     void missingKeysReadAsZero();
+    void numbersReadAsEitherKind_data();
+    void numbersReadAsEitherKind();
     void sequentialAndKeyedMix_data();
     void sequentialAndKeyedMix();
     void sharedObjectsStayShared_data();
@@ -395,6 +398,49 @@ void KeyedArchiveTest::missingKeysReadAsZero() {
     QCOMPARE(folder->flag, false);
     QVERIFY(folder->notes.isEmpty());
     QVERIFY(!folder->child);
+}
+
+void KeyedArchiveTest::numbersReadAsEitherKind_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+
+    // Other archivers write a flag as an integer or an integer as a boolean.
+    QTest::newRow("true read as an int32")
+        << "count" << Kind::Bool << QVariant(true) << QVariant(1);
+    QTest::newRow("false read as an int32")
+        << "count" << Kind::Bool << QVariant(false) << QVariant(0);
+    QTest::newRow("true read as an int64")
+        << "big" << Kind::Bool << QVariant(true) << QVariant(qint64(1));
+    QTest::newRow("1 read as a boolean") << "flag" << Kind::Int32 << QVariant(1) << QVariant(true);
+    QTest::newRow("0 read as a boolean") << "flag" << Kind::Int32 << QVariant(0) << QVariant(false);
+    QTest::newRow("7 read as a boolean") << "flag" << Kind::Int32 << QVariant(7) << QVariant(true);
+    QTest::newRow("-1 read as a boolean")
+        << "flag" << Kind::Int32 << QVariant(-1) << QVariant(true);
+    QTest::newRow("2^40 read as a boolean")
+        << "flag" << Kind::Int64 << QVariant(qint64(1) << 40) << QVariant(true);
+}
+
+void KeyedArchiveTest::numbersReadAsEitherKind() {
+    QFETCH(QString, key);
+    QFETCH(Kind, kind);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+
+    const QVariant root = archivedRecord(ArchiveRecord("KTFolder").set(key, kind, stored));
+    for (const auto &[name, format] : formats) {
+        QString error;
+        const std::optional<QVariant> value =
+            KeyedUnarchiver::unarchivedObject(encoded(root, format), "root", &error);
+        QVERIFY2(value, qPrintable(QStringLiteral("%1: %2").arg(name, error)));
+        const auto folder = std::dynamic_pointer_cast<Folder>(value->value<CodablePtr>());
+        QVERIFY(folder);
+        const QVariant read = key == QLatin1String("count") ? QVariant(folder->count)
+                              : key == QLatin1String("big") ? QVariant(folder->big)
+                                                            : QVariant(folder->flag);
+        QCOMPARE(read, expected);
+    }
 }
 
 void KeyedArchiveTest::sequentialAndKeyedMix_data() {
@@ -742,9 +788,6 @@ void KeyedArchiveTest::hostileArchivesAreRefused_data() {
     QTest::newRow("int32 read from a text")
         << archivedRecord(ArchiveRecord("KTFolder").set("count", Kind::Object, QString("seven")))
         << "\"count\" is not an integer";
-    QTest::newRow("int32 read from a boolean")
-        << archivedRecord(ArchiveRecord("KTFolder").set("count", Kind::Bool, true))
-        << "\"count\" is not an integer";
     QTest::newRow("int32 above its range")
         << archivedRecord(ArchiveRecord("KTFolder").set("count", Kind::Int64, qint64(1) << 31))
         << "\"count\" is out of the 32-bit range";
@@ -755,8 +798,11 @@ void KeyedArchiveTest::hostileArchivesAreRefused_data() {
     QTest::newRow("int64 read from a real")
         << QVariant(archiveRoot({"$null", coded(2, {{"big", 2.5}}), classRecord("KTFolder")}))
         << "\"big\" is not an integer";
-    QTest::newRow("boolean read from an integer")
-        << archivedRecord(ArchiveRecord("KTFolder").set("flag", Kind::Int32, 1))
+    QTest::newRow("boolean read from a real")
+        << QVariant(archiveRoot({"$null", coded(2, {{"flag", 1.0}}), classRecord("KTFolder")}))
+        << "\"flag\" is not a boolean";
+    QTest::newRow("boolean read from a text")
+        << archivedRecord(ArchiveRecord("KTFolder").set("flag", Kind::Object, QString("yes")))
         << "\"flag\" is not a boolean";
     QTest::newRow("object read from an integer")
         << archivedRecord(ArchiveRecord("KTFolder").set("name", Kind::Int32, 1))

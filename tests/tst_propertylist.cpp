@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -106,6 +109,83 @@ QByteArray nestedBinary(int levels) {
     return layout.build();
 }
 
+QByteArray xmlPlist(const QByteArray &body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body + "</plist>";
+}
+
+// A binary plist whose only object is a date `seconds` after 2001.
+QByteArray binaryDate(double seconds) {
+    QByteArray object("\x33");
+    appendBigEndian(object, std::bit_cast<quint64>(seconds), 8);
+    return BinaryLayout({object}).build();
+}
+
+// A binary plist whose only object is an integer written in 16 bytes.
+QByteArray binaryWideInteger(quint64 high, quint64 low) {
+    QByteArray object("\x14");
+    appendBigEndian(object, high, 8);
+    appendBigEndian(object, low, 8);
+    return BinaryLayout({object}).build();
+}
+
+// Arrays `levels` deep, each holding `fanOut` references to the next and the last to `leaf`:
+// the file holds the leaf once and reads it fanOut^levels times.
+QByteArray sharedLeaf(const QByteArray &leaf, int fanOut, int levels) {
+    BinaryLayout layout;
+    for (int level = 0; level < levels; ++level) {
+        QByteArray array("\xAF\x11");
+        appendBigEndian(array, quint64(fanOut), 2);
+        array += QByteArray(fanOut, char(level + 1));
+        layout.objects.append(array);
+    }
+    layout.objects.append(leaf);
+    return layout.build();
+}
+
+// An XML dictionary of `keys`, each holding true.
+QByteArray xmlDictionary(const QList<QByteArray> &keys) {
+    QByteArray body = "<dict>";
+    for (const QByteArray &key : keys)
+        body += "<key>" + key + "</key><true/>";
+    return xmlPlist(body + "</dict>");
+}
+
+QList<QByteArray> distinctKeys(int count) {
+    QList<QByteArray> keys;
+    for (int i = 0; i < count; ++i)
+        keys.append("k" + QByteArray::number(i));
+    return keys;
+}
+
+// Keys that libplist's hash files alike: "Ez" and "FY" hash the same, and so does any string
+// of them of one length.
+QList<QByteArray> keysAlike(int count) {
+    QList<QByteArray> keys;
+    for (int i = 0; i < count; ++i) {
+        QByteArray key;
+        for (int bit = 0; bit < 18; ++bit)
+            key += (i >> bit) & 1 ? "Ez" : "FY";
+        keys.append(key);
+    }
+    return keys;
+}
+
+// The values that are not lists in a tree of lists.
+int leafCount(const QVariant &value) {
+    if (value.typeId() != QMetaType::QVariantList)
+        return 1;
+    int count = 0;
+    for (const QVariant &element : value.toList())
+        count += leafCount(element);
+    return count;
+}
+
+qint64 peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
 QVariantMap sample() {
     return {{"text", QStringLiteral("Grüße ✓ 😀")},
             {"count", qint64(-5)},
@@ -124,9 +204,19 @@ private slots:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void negativeIntegersAreWrittenSigned();
+    void sharedObjectsExpandWithinBounds_data();
+    void sharedObjectsExpandWithinBounds();
+    void largeDictionaries_data();
+    void largeDictionaries();
+    void valuesAtTheEdgesAreRead_data();
+    void valuesAtTheEdgesAreRead();
+    void damagedValuesAreRefused_data();
+    void damagedValuesAreRefused();
     void readsXmlFromOtherWriters();
     void valuesWithoutPlistFormAreRefused_data();
     void valuesWithoutPlistFormAreRefused();
+    void textsWithoutXmlFormAreWrittenInBinaryOnly_data();
+    void textsWithoutXmlFormAreWrittenInBinaryOnly();
     void nestingLimit_data();
     void nestingLimit();
     void hostileDataIsRefused_data();
@@ -151,6 +241,10 @@ void PropertyListTest::valuesRoundTrip_data() {
     QTest::addColumn<QVariant>("expected");
 
     const qint64 whole = 1700000000000;
+    // Long enough that reading its elements one by one from the start would take minutes.
+    QVariantList longList;
+    for (qint64 i = 0; i < 200000; ++i)
+        longList.append(i);
     const QList<std::pair<const char *, Format>> formats{{"binary", Format::Binary},
                                                          {"xml", Format::Xml}};
     for (const auto &[name, format] : formats) {
@@ -179,6 +273,7 @@ void PropertyListTest::valuesRoundTrip_data() {
         same("list", QVariant(QVariantList{qint64(1), QStringLiteral("a"), QVariantList{}}));
         row("string list", QStringList{"a", "b"},
             QVariantList{QStringLiteral("a"), QStringLiteral("b")});
+        same("long list", longList);
         same("dictionary", sample());
         row("hash", QVariantHash{{"k", true}}, QVariantMap{{"k", true}});
         same("empty dictionary", QVariantMap());
@@ -224,6 +319,170 @@ void PropertyListTest::negativeIntegersAreWrittenSigned() {
     const std::optional<QByteArray> binary = PropertyList::toData(qint64(-5), Format::Binary);
     QVERIFY(binary);
     QVERIFY(binary->contains(QByteArray::fromHex("13fffffffffffffffb")));
+}
+
+void PropertyListTest::sharedObjectsExpandWithinBounds_data() {
+    QTest::addColumn<QByteArray>("data");
+    // The leaves read, 0 when the file is refused.
+    QTest::addColumn<int>("leaves");
+
+    const QByteArray text = QByteArray::fromHex("5f110400") + QByteArray(1024, 'a');
+    const QByteArray data = QByteArray::fromHex("4f111000") + QByteArray(4096, '\x5A');
+    QByteArray wideText = QByteArray::fromHex("6f110200");
+    for (int i = 0; i < 512; ++i)
+        wideText += QByteArray("\x00\xE9", 2);
+    const QByteArray number("\x10\x07");
+    // Some hundred bytes to 16 KB on disk, gigabytes once every reference is a copy.
+    QTest::newRow("text of 1 KB read 16^5 times") << sharedLeaf(text, 16, 5) << 0;
+    QTest::newRow("data of 4 KB read 32^4 times") << sharedLeaf(data, 32, 4) << 0;
+    QTest::newRow("UTF-16 text read 16^5 times") << sharedLeaf(wideText, 16, 5) << 0;
+    QTest::newRow("number read 2000^2 times") << sharedLeaf(number, 2000, 2) << 0;
+    QTest::newRow("text of 1 KB read 16^3 times") << sharedLeaf(text, 16, 3) << 4096;
+    QTest::newRow("number read 1000 times") << sharedLeaf(number, 1000, 1) << 1000;
+}
+
+void PropertyListTest::sharedObjectsExpandWithinBounds() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, leaves);
+
+    const qint64 peakBefore = peakResidentBytes();
+    QString error;
+    const std::optional<QVariant> value = PropertyList::fromData(data, &error);
+    if (leaves == 0) {
+        QVERIFY(!value);
+        QVERIFY2(error.contains("too large"), qPrintable(error));
+        // Refused before anything is expanded.
+        QVERIFY(peakResidentBytes() - peakBefore < qint64(64) << 20);
+        return;
+    }
+    QVERIFY2(value, qPrintable(error));
+    QCOMPARE(leafCount(*value), leaves);
+}
+
+void PropertyListTest::largeDictionaries_data() {
+    QTest::addColumn<QByteArray>("data");
+    // The keys read, 0 when the file is refused.
+    QTest::addColumn<int>("keys");
+
+    QTest::newRow("100,000 keys") << xmlDictionary(distinctKeys(100000)) << 100000;
+    // libplist took 18 and 21 seconds on these 2 MB.
+    QTest::newRow("40,000 keys alike") << xmlDictionary(keysAlike(40000)) << 0;
+    QList<QByteArray> repeated = distinctKeys(10000);
+    for (int i = 0; i < 100000; ++i)
+        repeated.append(repeated.at(9999));
+    QTest::newRow("a key given 100,000 times") << xmlDictionary(repeated) << 0;
+}
+
+void PropertyListTest::largeDictionaries() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, keys);
+    QString error;
+    const std::optional<QVariant> value = PropertyList::fromData(data, &error);
+    if (keys == 0) {
+        QVERIFY(!value);
+        QVERIFY2(error.contains("too large"), qPrintable(error));
+        return;
+    }
+    QVERIFY2(value, qPrintable(error));
+    QCOMPARE(value->toMap().size(), keys);
+}
+
+void PropertyListTest::valuesAtTheEdgesAreRead_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QVariant>("expected");
+
+    // Dates are held as whole seconds since 2001 in 32 bits.
+    const qint64 first = (978307200 - 2147483648LL) * 1000;
+    const qint64 last = (978307200 + 2147483647LL) * 1000;
+    QTest::newRow("xml date at the first second")
+        << xmlPlist("<date>1932-12-13T20:45:52Z</date>") << QVariant(utc(first));
+    QTest::newRow("xml date at the last second")
+        << xmlPlist("<date>2069-01-19T03:14:07Z</date>") << QVariant(utc(last));
+    QTest::newRow("xml date after blanks")
+        << xmlPlist("<date>\n\t2020-02-29T12:30:00Z</date>")
+        << QVariant(QDateTime(QDate(2020, 2, 29), QTime(12, 30), Qt::UTC));
+    QTest::newRow("binary date at the first second")
+        << binaryDate(-2147483648.0) << QVariant(utc(first));
+    QTest::newRow("binary date in the last second")
+        << binaryDate(2147483647.5) << QVariant(utc(last + 500));
+    QTest::newRow("binary integer in 16 bytes") << binaryWideInteger(0, 5) << QVariant(qint64(5));
+    QTest::newRow("binary negative integer in 16 bytes")
+        << binaryWideInteger(~quint64(0), quint64(-5)) << QVariant(qint64(-5));
+    QTest::newRow("xml integer int64 min") << xmlPlist("<integer>-9223372036854775808</integer>")
+                                           << QVariant(std::numeric_limits<qint64>::min());
+}
+
+void PropertyListTest::valuesAtTheEdgesAreRead() {
+    QFETCH(QByteArray, data);
+    QFETCH(QVariant, expected);
+    QString error;
+    const std::optional<QVariant> value = PropertyList::fromData(data, &error);
+    QVERIFY2(value, qPrintable(error));
+    QCOMPARE(*value, expected);
+}
+
+void PropertyListTest::damagedValuesAreRefused_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("reason");
+
+    const QString dateRange = QStringLiteral("date out of range");
+    const QString damagedDate = QStringLiteral("damaged date");
+    const QString wideInteger = QStringLiteral("integer beyond 64 bits");
+    const auto xmlDate = [](const QByteArray &text) {
+        return xmlPlist("<date>" + text + "</date>");
+    };
+    const auto xmlInteger = [](const QByteArray &text) {
+        return xmlPlist("<integer>" + text + "</integer>");
+    };
+
+    // libplist answered these as 1932-12-13 after converting them with undefined behaviour.
+    QTest::newRow("xml date in the year 9999") << xmlDate("9999-01-01T00:00:00Z") << dateRange;
+    QTest::newRow("xml date a second after the last")
+        << xmlDate("2069-01-19T03:14:08Z") << dateRange;
+    QTest::newRow("xml date a second before the first")
+        << xmlDate("1932-12-13T20:45:51Z") << dateRange;
+    QTest::newRow("xml date in the year 1") << xmlDate("0001-01-01T00:00:00Z") << dateRange;
+    QTest::newRow("binary date of 1e300") << binaryDate(1e300) << dateRange;
+    QTest::newRow("binary date of -1e300") << binaryDate(-1e300) << dateRange;
+    QTest::newRow("binary date not a number") << binaryDate(std::nan("")) << dateRange;
+    QTest::newRow("binary date at infinity")
+        << binaryDate(std::numeric_limits<double>::infinity()) << dateRange;
+    QTest::newRow("binary date a second after the last") << binaryDate(2147483648.0) << dateRange;
+    QTest::newRow("binary date just before the first") << binaryDate(-2147483648.5) << dateRange;
+    // libplist read these as 1970 or 2001, or another day than written.
+    QTest::newRow("xml date that is not a date") << xmlDate("yesterday") << damagedDate;
+    QTest::newRow("xml empty date") << xmlPlist("<date/>") << damagedDate;
+    QTest::newRow("xml date without its time") << xmlDate("2020-02-29") << damagedDate;
+    QTest::newRow("xml date of February 30") << xmlDate("2020-02-30T00:00:00Z") << damagedDate;
+    // libplist reads the raw text: an entity or comment would make it read another date.
+    QTest::newRow("xml date holding an entity")
+        << xmlDate("2&#48;20-02-29T12:30:00Z") << damagedDate;
+    QTest::newRow("xml date holding a comment")
+        << xmlDate("9999<!-- -->-01-01T00:00:00Z") << damagedDate;
+
+    // libplist read these as wrapped negative numbers or cut them to 64 bits, without error.
+    QTest::newRow("xml integer 2^63") << xmlInteger("9223372036854775808") << wideInteger;
+    QTest::newRow("xml integer 10^20") << xmlInteger("100000000000000000000") << wideInteger;
+    QTest::newRow("xml integer below -2^63") << xmlInteger("-9223372036854775809") << wideInteger;
+    QTest::newRow("xml integer -10^20") << xmlInteger("-100000000000000000000") << wideInteger;
+    QTest::newRow("xml hexadecimal integer 2^64")
+        << xmlInteger("0x10000000000000000") << wideInteger;
+    QTest::newRow("binary integer 2^63 in 16 bytes")
+        << binaryWideInteger(0, quint64(1) << 63) << wideInteger;
+    QTest::newRow("binary integer 10^20 in 16 bytes")
+        << binaryWideInteger(5, 0x6BC75E2D63100000) << wideInteger;
+    QTest::newRow("binary integer below -2^63 in 16 bytes")
+        << binaryWideInteger(~quint64(0), ~(quint64(1) << 63)) << wideInteger;
+    QTest::newRow("xml integer in a section")
+        << xmlInteger("<![CDATA[9223372036854775808]]>") << QStringLiteral("damaged integer");
+}
+
+void PropertyListTest::damagedValuesAreRefused() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, reason);
+    QString error;
+    QVERIFY(!PropertyList::fromData(data, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
 void PropertyListTest::readsXmlFromOtherWriters() {
@@ -294,6 +553,35 @@ void PropertyListTest::valuesWithoutPlistFormAreRefused() {
         QVERIFY(!PropertyList::toData(value, format, &error));
         QVERIFY(!error.isEmpty());
     }
+}
+
+void PropertyListTest::textsWithoutXmlFormAreWrittenInBinaryOnly_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("character");
+
+    QTest::newRow("control characters in a text")
+        << QVariant(QString::fromLatin1("Pencil\x01\x0fketch")) << "U+0001";
+    QTest::newRow("control character in a key")
+        << QVariant(QVariantMap{{QString::fromLatin1("referenc\x03"), 1}}) << "U+0003";
+    QTest::newRow("escape in a nested text")
+        << QVariant(QVariantList{QVariantMap{{"k", QString::fromLatin1("\x1b[0m")}}}) << "U+001b";
+    QTest::newRow("U+FFFF") << QVariant(QString(QChar(0xFFFF))) << "U+ffff";
+}
+
+// Found by fuzzing: a binary plist holding such a text was read, and written as XML that no
+// reader takes.
+void PropertyListTest::textsWithoutXmlFormAreWrittenInBinaryOnly() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, character);
+
+    QString error;
+    QVERIFY(!PropertyList::toData(value, Format::Xml, &error));
+    QVERIFY2(error.contains(character) && error.contains("XML"), qPrintable(error));
+    const std::optional<QByteArray> binary = PropertyList::toData(value, Format::Binary, &error);
+    QVERIFY2(binary, qPrintable(error));
+    const std::optional<QVariant> back = PropertyList::fromData(*binary, &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(*back, value);
 }
 
 void PropertyListTest::nestingLimit_data() {

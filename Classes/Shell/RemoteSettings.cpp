@@ -341,38 +341,48 @@ void RemoteSettings::finishLoading(int statusCode, bool transportError, const QB
     emit settingsLoaded();
 }
 
-void RemoteSettings::checkMirelleSettingsFromData(const QByteArray &data) {
+std::optional<RemoteSettings::Configuration>
+RemoteSettings::configurationFromData(const QByteArray &data) {
     const QJsonDocument document = QJsonDocument::fromJson(data);
     if (!document.isObject())
-        return;
+        return std::nullopt;
     const QJsonObject root = document.object();
 
-    RemoteBanner banners[BannerCount];
+    Configuration configuration;
     for (int index = 0; index < BannerCount; ++index)
-        banners[index] = bannerFrom(root.value(kBannerKeys[index].member));
+        configuration.banners[index] = bannerFrom(root.value(kBannerKeys[index].member));
     const QJsonValue logo =
         root.value(QStringLiteral("branding")).toObject().value(QStringLiteral("by_default"));
-    const QJsonValue description = root.value(QStringLiteral("premium_promo_text"));
-    const qint64 configId = integerValue(root.value(QStringLiteral("config_id"))).value_or(0);
+    configuration.logoRequired = logo.isBool() && logo.toBool();
+    if (const QJsonValue description = root.value(QStringLiteral("premium_promo_text"));
+        description.isObject()) {
+        QVariantMap texts;
+        const QJsonObject object = description.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it.value().isString())
+                texts.insert(it.key(), it.value().toString());
+        }
+        configuration.deluxeDescription = texts;
+    }
+    configuration.configId = integerValue(root.value(QStringLiteral("config_id"))).value_or(0);
+    return configuration;
+}
 
+void RemoteSettings::checkMirelleSettingsFromData(const QByteArray &data) {
+    const std::optional<Configuration> configuration = configurationFromData(data);
+    if (!configuration)
+        return;
     qint64 status = 0;
     {
         QMutexLocker locker(&m_mutex);
         for (int index = 0; index < BannerCount; ++index)
-            m_banners[index] = banners[index];
-        m_logoRequired = logo.isBool() && logo.toBool();
-        if (description.isObject()) {
-            QVariantMap texts;
-            const QJsonObject object = description.toObject();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                if (it.value().isString())
-                    texts.insert(it.key(), it.value().toString());
-            }
-            m_deluxeDescription = texts;
-        }
+            m_banners[index] = configuration->banners[index];
+        m_logoRequired = configuration->logoRequired;
+        if (configuration->deluxeDescription)
+            m_deluxeDescription = *configuration->deluxeDescription;
         status = m_requestConfigCode;
     }
-    TWAnalitic::sendAction(configurationEvent, eventLabel(status, configId));
+    TWAnalitic::sendAction(configurationEvent, eventLabel(status, configuration->configId));
 }
 
 void RemoteSettings::resetMirelleSettings() {

@@ -12,8 +12,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The remote configuration: promotion banner settings, the logo requirement, the premium
 // group's description, the sharing hashtags and the reminder list the push service
@@ -89,6 +91,16 @@ public:
     void checkSettings();
     // Main thread: fetches the file; its answer is read on the main thread.
     void startLoadSettings();
+    // What a configuration file sets: its banners (post-download, processing, premium and
+    // teaser), the logo requirement, the premium description when it holds one, and its id.
+    struct Configuration {
+        std::array<RemoteBanner, 4> banners;
+        bool logoRequired = false;
+        std::optional<QVariantMap> deluxeDescription;
+        qint64 configId = 0;
+    };
+    // Reads a configuration file; nothing for a body that is not a JSON object.
+    static std::optional<Configuration> configurationFromData(const QByteArray &data);
     // Applies a configuration file and logs "props_config_requested"; a body that is not a
     // JSON object changes nothing and logs nothing.
     void checkMirelleSettingsFromData(const QByteArray &data);

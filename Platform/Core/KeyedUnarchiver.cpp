@@ -312,11 +312,13 @@ qint32 KeyedUnarchiver::decodeInt32(const QString &key) {
     return qint32(value);
 }
 
+// Integers and booleans are both numbers to other archivers, which write a flag either way and
+// read either as the other: a boolean is 1 or 0, an integer is true when it is not 0.
 qint64 KeyedUnarchiver::decodeInt64(const QString &key) {
     const QVariant value = d->value(escapedKey(key));
     if (!value.isValid())
         return 0;
-    if (value.typeId() != QMetaType::LongLong) {
+    if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Bool) {
         d->fail(QStringLiteral("\"%1\" is not an integer").arg(key));
         return 0;
     }
@@ -327,11 +329,11 @@ bool KeyedUnarchiver::decodeBool(const QString &key) {
     const QVariant value = d->value(escapedKey(key));
     if (!value.isValid())
         return false;
-    if (value.typeId() != QMetaType::Bool) {
+    if (value.typeId() != QMetaType::Bool && value.typeId() != QMetaType::LongLong) {
         d->fail(QStringLiteral("\"%1\" is not a boolean").arg(key));
         return false;
     }
-    return value.toBool();
+    return value.toLongLong() != 0;
 }
 
 double KeyedUnarchiver::decodeDouble(const QString &key) {

@@ -35,7 +35,8 @@ public:
     QVariant decodeObject(const QString &key);
     // Sequential (unkeyed) decoding: "$0", "$1", ... of the current object.
     QVariant decodeObject();
-    // Integers out of the type's range, or of another type, fail the archive.
+    // Integers out of the type's range, or of another type, fail the archive. A boolean reads
+    // as 1 or 0 and an integer as a boolean that is true when it is not 0.
     qint32 decodeInt32(const QString &key);
     qint64 decodeInt64(const QString &key);
     bool decodeBool(const QString &key);

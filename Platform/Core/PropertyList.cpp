@@ -5,13 +5,19 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <plist/plist.h>
 
+#include <bit>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -21,9 +27,21 @@ namespace {
 // Values nested deeper than this (leaves included) are refused: libplist recurses on nesting
 // and frees recursively, so deep trees must be refused before it sees them.
 constexpr int kMaxDepth = 512;
-// Binary plists share objects by reference and libplist expands every reference into a
-// copy; this caps the expanded tree so a small file cannot explode in memory.
-constexpr quint64 kMaxExpandedNodes = quint64(1) << 22;
+// Binary plists share objects by reference and libplist expands every reference into a copy
+// of its own, which the value tree copies again: 542 bytes can ask for a gigabyte. Before
+// libplist reads a binary plist, the memory its expansion takes is estimated (kNodeBytes a
+// node in both trees, a text or data twice its bytes) and refused past kExpansionFloor plus
+// kExpansionFactor times the file's size. Keyed archives share keys, class records and small
+// numbers: catalogues of 500 to 50,000 templates expand 22 to 31 times by this estimate. The
+// factor leaves room well above that; the floor lets small files share freely.
+constexpr quint64 kNodeBytes = 128;
+constexpr quint64 kExpansionFloor = quint64(32) << 20;
+constexpr quint64 kExpansionFactor = 256;
+// XML dictionaries are refused past this many steps of libplist's filing of their keys (see
+// XmlDictionaryCost): keys of ordinary dictionaries take a step or two each, up to dictionaries
+// of a million keys; keys made alike take thousands.
+constexpr quint64 kXmlStepsFloor = quint64(1) << 24;
+constexpr quint64 kXmlStepsFactor = 16;
 // libplist takes buffer lengths as 32-bit values.
 constexpr qint64 kMaxDataSize = std::numeric_limits<std::uint32_t>::max();
 // Seconds from the Unix epoch to 2001-01-01, the plist date epoch.
@@ -46,12 +64,29 @@ quint64 readBigEndian(const uchar *bytes, int size) {
     return value;
 }
 
+// Seconds since the plist epoch that libplist answers as a 32-bit value: a date outside them
+// would be converted with undefined behaviour, so such a date is refused as damage.
+constexpr double kMinDateSeconds = double(std::numeric_limits<std::int32_t>::min());
+constexpr double kDateSecondsEnd = double(std::numeric_limits<std::int32_t>::max()) + 1;
+
+bool isDateInRange(double seconds) {
+    return seconds >= kMinDateSeconds && seconds < kDateSecondsEnd;
+}
+
+QString dateOutOfRange() {
+    return QStringLiteral("property list holds a date out of range (1932-12-13 to 2069-01-19)");
+}
+
+QString integerOutOfRange() {
+    return QStringLiteral("property list holds an integer beyond 64 bits");
+}
+
 // The layout of a binary plist, checked before libplist walks it.
 class BinaryShape {
 public:
     explicit BinaryShape(const QByteArray &data)
-        : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size())) {
-    }
+        : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size())),
+          m_expansionLimit(kExpansionFloor + kExpansionFactor * m_size) {}
 
     bool check(QString *error) {
         if (!readTrailer()) {
@@ -64,9 +99,12 @@ public:
 private:
     struct Object {
         int type = 0;
+        int low = 0;
         quint64 payloadAt = 0;
         quint64 length = 0;
         quint64 refCount = 0;
+        // The memory the object takes once read, its children not counted.
+        quint64 cost = 0;
     };
     struct Frame {
         quint64 index;
@@ -121,7 +159,7 @@ private:
         }
         const quint64 room = m_tableAt - pos;
         quint64 payload = 0;
-        *object = Object{type, pos, length, 0};
+        *object = Object{type, low, pos, length, 0, kNodeBytes};
         switch (type) {
         case 0x0:
             break;
@@ -143,11 +181,13 @@ private:
         case 0x4:
         case 0x5:
             payload = length;
+            object->cost += 2 * payload;
             break;
         case 0x6:
             if (length > room / 2)
                 return false;
             payload = length * 2;
+            object->cost += 2 * payload;
             break;
         case 0x8:
             payload = quint64(low) + 1;
@@ -171,6 +211,25 @@ private:
         return payload <= room;
     }
 
+    // Values libplist would read wrongly: an integer of 16 bytes beyond the 64-bit range
+    // (libplist keeps its low half) and a date beyond what it answers.
+    std::optional<QString> valueProblem(const Object &object) const {
+        if (object.type == 0x1 && object.low == 4) {
+            const quint64 high = readBigEndian(m_bytes + object.payloadAt, 8);
+            const quint64 low = readBigEndian(m_bytes + object.payloadAt + 8, 8);
+            const quint64 signExtension = (low >> 63) ? ~quint64(0) : 0;
+            if (high != signExtension)
+                return integerOutOfRange();
+        }
+        if (object.type == 0x3) {
+            const double seconds =
+                std::bit_cast<double>(readBigEndian(m_bytes + object.payloadAt, 8));
+            if (!isDateInRange(seconds))
+                return dateOutOfRange();
+        }
+        return std::nullopt;
+    }
+
     // A dictionary key must be a text; libplist aborts on a UTF-16 key holding a NUL.
     bool isSoundKey(quint64 index) const {
         Object key;
@@ -191,12 +250,13 @@ private:
         return readBigEndian(m_bytes + object.payloadAt + slot * m_refSize, m_refSize);
     }
 
-    // Depth-first from the root without recursion: refuses cycles, deep nesting and
-    // trees that expand beyond the cap.
+    // Depth-first from the root without recursion: refuses cycles, deep nesting, values
+    // libplist misreads and trees whose expansion would take more memory than allowed.
     bool walk(QString *error) {
         enum : uchar { Unseen, Open, Done };
         std::vector<uchar> state(m_count, Unseen);
         std::vector<quint32> depth(m_count, 0);
+        // The memory each finished object takes once expanded, its children included.
         std::vector<quint64> expanded(m_count, 0);
         std::vector<Frame> stack;
 
@@ -204,6 +264,10 @@ private:
             Frame frame{index, {}, 0};
             if (!locate(index, &frame.object)) {
                 setError(error, QStringLiteral("binary property list has a damaged object"));
+                return false;
+            }
+            if (const std::optional<QString> problem = valueProblem(frame.object)) {
+                setError(error, *problem);
                 return false;
             }
             if (stack.size() >= std::size_t(kMaxDepth)) {
@@ -222,13 +286,17 @@ private:
             const Object &object = frame.object;
             if (frame.next == object.refCount) {
                 quint32 deepest = 0;
-                quint64 total = 1;
+                quint64 total = object.cost;
                 for (quint64 i = 0; i < object.refCount; ++i) {
                     const quint64 child = reference(object, i);
                     deepest = std::max(deepest, depth[child]);
+                    // Both terms are within the limit, so the sum cannot overflow.
                     total += expanded[child];
-                    if (total > kMaxExpandedNodes) {
-                        setError(error, QStringLiteral("property list is too large"));
+                    if (total > m_expansionLimit) {
+                        setError(error,
+                                 QStringLiteral("property list is too large: its shared objects "
+                                                "would take more than %1 MB once read")
+                                     .arg(m_expansionLimit >> 20));
                         return false;
                     }
                 }
@@ -267,6 +335,7 @@ private:
 
     const uchar *m_bytes;
     quint64 m_size;
+    quint64 m_expansionLimit;
     int m_offsetSize = 0;
     int m_refSize = 0;
     quint64 m_count = 0;
@@ -274,21 +343,166 @@ private:
     quint64 m_tableAt = 0;
 };
 
-// libplist's XML reader is lenient; a strict reader checks well-formedness and depth.
+// libplist reads an integer's text as a sign and then strtoull's reading of the rest, and
+// wraps what lies beyond 64 bits; the same reading here finds those.
+bool isXmlIntegerInRange(const QString &text) {
+    const std::string digits = text.toStdString();
+    std::size_t at = digits.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos)
+        return true;
+    const bool negative = digits[at] == '-';
+    if (negative || digits[at] == '+')
+        ++at;
+    errno = 0;
+    const unsigned long long magnitude = std::strtoull(digits.c_str() + at, nullptr, 0);
+    if (errno == ERANGE)
+        return false;
+    return magnitude <= quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+}
+
+// libplist reads a date's text with strptime and answers 1970 for a text it cannot read, so
+// only the form every writer uses is taken, and only within the range libplist answers.
+std::optional<QString> xmlDateProblem(const QString &text) {
+    static const QRegularExpression form(QStringLiteral(
+        "^[ \t\r\n]*([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})Z$"));
+    const QRegularExpressionMatch match = form.match(text);
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const QDate date = match.hasMatch() ? QDate(number(1), number(2), number(3)) : QDate();
+    const QTime time = match.hasMatch() ? QTime(number(4), number(5), number(6)) : QTime();
+    if (!date.isValid() || !time.isValid())
+        return QStringLiteral("property list has a damaged date");
+    const qint64 seconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - kPlistEpochOffset;
+    if (!isDateInRange(double(seconds)))
+        return dateOutOfRange();
+    return std::nullopt;
+}
+
+// The text of the <integer> or <date> just started, read up to its end tag, when it is plain
+// characters: libplist reads the raw bytes, so an entity, comment or section inside would
+// make it read another text than the one checked here.
+std::optional<QString> plainText(QXmlStreamReader &reader) {
+    const qint64 start = reader.characterOffset();
+    QString text;
+    if (reader.readNext() == QXmlStreamReader::Characters && !reader.isCDATA()) {
+        text = reader.text().toString();
+        // The reader may count the '<' after the text; an entity takes at least three
+        // characters more than it gives.
+        if (reader.characterOffset() - start - text.size() > 1)
+            return std::nullopt;
+        reader.readNext();
+    }
+    if (reader.tokenType() != QXmlStreamReader::EndElement)
+        return std::nullopt;
+    return text;
+}
+
+// libplist 2.2 files each key of an XML dictionary by looking for it first: among all the keys
+// before it while the dictionary holds up to 250, then among the keys that share its list in a
+// table of 4096 lists by a hash of the key; a key given again is also found by position. Keys
+// made to share a list, or given again and again, make reading quadratic: the steps are counted
+// here as libplist takes them, with its hash.
+class XmlDictionaryCost {
+public:
+    // The steps libplist takes to file `key` in this dictionary.
+    quint64 add(const QByteArray &key) {
+        const quint64 before = m_keys.size();
+        if (m_keys.contains(key))
+            return 2 * before;
+        m_keys.insert(key);
+        if (before < kListedFrom)
+            return before;
+        if (m_lists.empty()) {
+            m_lists.assign(kLists, 0);
+            for (const QByteArray &listed : std::as_const(m_keys))
+                ++m_lists[listOf(listed)];
+            return before;
+        }
+        return 2 * quint64(m_lists[listOf(key)]++);
+    }
+
+private:
+    static constexpr qsizetype kListedFrom = 250;
+    static constexpr std::size_t kLists = 4096;
+
+    // libplist's hash (djb2 over the key's chars, signed here).
+    static std::size_t listOf(const QByteArray &key) {
+        unsigned int hash = 5381;
+        for (const char c : key)
+            hash = hash * 33 + static_cast<unsigned int>(static_cast<signed char>(c));
+        return hash % kLists;
+    }
+
+    QSet<QByteArray> m_keys;
+    std::vector<quint32> m_lists;
+};
+
+// libplist's XML reader is lenient; a strict reader checks well-formedness, depth, the integers
+// and dates that libplist would misread, and the dictionaries it would take quadratic time on.
 bool checkXmlShape(const QByteArray &data, QString *error) {
     QXmlStreamReader reader(data);
-    int depth = 0;
+    // The open elements: whether each is a dictionary, and the cost of those that are.
+    std::vector<bool> isDictionary;
+    std::vector<XmlDictionaryCost> dictionaries;
+    // The key being read in a dictionary: its text and its element's depth.
+    std::optional<QString> key;
+    std::size_t keyDepth = 0;
+    quint64 dictionarySteps = 0;
+    const quint64 maxDictionarySteps = kXmlStepsFloor + kXmlStepsFactor * quint64(data.size());
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             // The <plist> element itself is one level.
-            if (++depth > kMaxDepth + 1) {
+            if (isDictionary.size() >= std::size_t(kMaxDepth + 1)) {
                 setError(error, QStringLiteral("property list is nested too deeply"));
                 return false;
             }
+            const QString name = reader.name().toString();
+            if (name == QLatin1String("key") && !key && !isDictionary.empty() &&
+                isDictionary.back()) {
+                key = QString();
+                keyDepth = isDictionary.size();
+            }
+            if (name != QLatin1String("integer") && name != QLatin1String("date")) {
+                isDictionary.push_back(name == QLatin1String("dict"));
+                if (isDictionary.back())
+                    dictionaries.emplace_back();
+                break;
+            }
+            const std::optional<QString> text = plainText(reader);
+            if (reader.hasError())
+                break;
+            std::optional<QString> problem;
+            if (!text)
+                problem = QStringLiteral("property list has a damaged %1").arg(name);
+            else if (name == QLatin1String("date"))
+                problem = xmlDateProblem(*text);
+            else if (!isXmlIntegerInRange(*text))
+                problem = integerOutOfRange();
+            if (problem) {
+                setError(error, *problem);
+                return false;
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (key)
+                *key += reader.text();
             break;
         case QXmlStreamReader::EndElement:
-            --depth;
+            if (isDictionary.empty())
+                break;
+            if (isDictionary.back())
+                dictionaries.pop_back();
+            isDictionary.pop_back();
+            if (key && isDictionary.size() == keyDepth) {
+                dictionarySteps += dictionaries.back().add(key->toUtf8());
+                key.reset();
+                if (dictionarySteps > maxDictionarySteps) {
+                    setError(error, QStringLiteral("property list is too large: its dictionaries "
+                                                   "hold too many keys alike"));
+                    return false;
+                }
+            }
             break;
         default:
             break;
@@ -351,16 +565,27 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString *error) {
         return QVariant::fromValue(uid);
     }
     case PLIST_ARRAY: {
+        // Walked with an iterator: libplist finds an element by index from the start of the
+        // array, which made reading quadratic in its length.
         QVariantList list;
-        const std::uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            auto item = toVariant(plist_array_get_item(node, i), depth + 1, error);
+        list.reserve(plist_array_get_size(node));
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        std::optional<QVariant> result;
+        for (;;) {
+            plist_t element = nullptr;
+            plist_array_next_item(node, iter, &element);
+            if (!element) {
+                result = QVariant(list);
+                break;
+            }
+            auto item = toVariant(element, depth + 1, error);
             if (!item)
-                return std::nullopt;
+                break;
             list.append(std::move(*item));
         }
-        return QVariant(list);
+        std::free(iter);
+        return result;
     }
     case PLIST_DICT: {
         QVariantMap map;
@@ -392,14 +617,40 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString *error) {
     }
 }
 
-PlistNode toNode(const QVariant &value, int depth, QString *error);
+PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, QString *error);
 
-PlistNode stringNode(const QString &text, QString *error) {
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.contains('\0')) {
-        setError(error, QStringLiteral("a text holding a NUL character has no property-list form"));
-        return nullptr;
+// XML holds no control character but tab, line feed and carriage return, and neither U+FFFE
+// nor U+FFFF; libplist writes them as they are, and no reader takes the file.
+std::optional<char16_t> characterXmlCannotHold(const QString &text) {
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
+            return c;
     }
+    return std::nullopt;
+}
+
+// Texts are dictionary keys and string values.
+bool hasTextForm(const QString &text, PropertyList::Format format, QString *error) {
+    if (text.contains(QChar(0))) {
+        setError(error, QStringLiteral("a text holding a NUL character has no property-list form"));
+        return false;
+    }
+    if (format == PropertyList::Format::Xml) {
+        if (const std::optional<char16_t> c = characterXmlCannotHold(text)) {
+            setError(error, QStringLiteral("a text holding the character U+%1 has no XML "
+                                           "property-list form")
+                                .arg(quint16(*c), 4, 16, QLatin1Char('0')));
+            return false;
+        }
+    }
+    return true;
+}
+
+PlistNode stringNode(const QString &text, PropertyList::Format format, QString *error) {
+    if (!hasTextForm(text, format, error))
+        return nullptr;
+    const QByteArray utf8 = text.toUtf8();
     return PlistNode(plist_new_string(utf8.constData()));
 }
 
@@ -420,18 +671,16 @@ PlistNode dateNode(const QDateTime &date, QString *error) {
     return PlistNode(plist_new_date(std::int32_t(seconds), std::int32_t(remainder * 1000)));
 }
 
-template <typename Map> PlistNode dictNode(const Map &map, int depth, QString *error) {
+template <typename Map>
+PlistNode dictNode(const Map &map, PropertyList::Format format, int depth, QString *error) {
     PlistNode dict(plist_new_dict());
     QStringList keys = map.keys();
     keys.sort();
     for (const QString &key : keys) {
-        const QByteArray name = key.toUtf8();
-        if (name.contains('\0')) {
-            setError(error,
-                     QStringLiteral("a key holding a NUL character has no property-list form"));
+        if (!hasTextForm(key, format, error))
             return nullptr;
-        }
-        PlistNode item = toNode(map.value(key), depth + 1, error);
+        const QByteArray name = key.toUtf8();
+        PlistNode item = toNode(map.value(key), format, depth + 1, error);
         if (!item)
             return nullptr;
         plist_dict_set_item(dict.get(), name.constData(), item.release());
@@ -439,7 +688,7 @@ template <typename Map> PlistNode dictNode(const Map &map, int depth, QString *e
     return dict;
 }
 
-PlistNode toNode(const QVariant &value, int depth, QString *error) {
+PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, QString *error) {
     if (depth >= kMaxDepth) {
         setError(error, QStringLiteral("value is nested too deeply for a property list"));
         return nullptr;
@@ -471,7 +720,7 @@ PlistNode toNode(const QVariant &value, int depth, QString *error) {
     case QMetaType::Float:
         return PlistNode(plist_new_real(value.toDouble()));
     case QMetaType::QString:
-        return stringNode(value.toString(), error);
+        return stringNode(value.toString(), format, error);
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return PlistNode(plist_new_data(bytes.constData(), std::uint64_t(bytes.size())));
@@ -482,7 +731,7 @@ PlistNode toNode(const QVariant &value, int depth, QString *error) {
     case QMetaType::QStringList: {
         PlistNode array(plist_new_array());
         for (const QVariant &element : value.toList()) {
-            PlistNode item = toNode(element, depth + 1, error);
+            PlistNode item = toNode(element, format, depth + 1, error);
             if (!item)
                 return nullptr;
             plist_array_append_item(array.get(), item.release());
@@ -490,9 +739,9 @@ PlistNode toNode(const QVariant &value, int depth, QString *error) {
         return array;
     }
     case QMetaType::QVariantMap:
-        return dictNode(value.toMap(), depth, error);
+        return dictNode(value.toMap(), format, depth, error);
     case QMetaType::QVariantHash:
-        return dictNode(value.toHash(), depth, error);
+        return dictNode(value.toHash(), format, depth, error);
     default:
         break;
     }
@@ -543,7 +792,7 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray &data, QString *
 
 std::optional<QByteArray> PropertyList::toData(const QVariant &value, Format format,
                                                QString *error) {
-    PlistNode root = toNode(value, 0, error);
+    PlistNode root = toNode(value, format, 0, error);
     if (!root)
         return std::nullopt;
     char *bytes = nullptr;

@@ -1,0 +1,215 @@
+// Writes the fuzz targets' seed corpora, each made by the project's own writers:
+//   kelvo-fuzz-seeds FOLDER
+// FOLDER/<target>/ gets property lists in both forms, keyed archives of a small catalogue and
+// of the remote settings, the processing service's answers, the service's configuration file,
+// and an upload, an add-task form and task XML as the application sends them.
+
+#include "Catalogue/ArchiveClasses.h"
+#include "Catalogue/Group.h"
+#include "Catalogue/Template.h"
+#include "ConfigurationStore.h"
+#include "Core/Bundle.h"
+#include "Core/KeyedArchiver.h"
+#include "Core/MultipartFormData.h"
+#include "Core/PropertyList.h"
+#include "Core/PropertyListUid.h"
+#include "Core/ServiceSettings.h"
+#include "ProcessResponse.h"
+#include "Processing/ProcessInfo.h"
+#include "Processing/ProcessInfoCartoon.h"
+#include "Processing/ProcessingURLManager.h"
+#include "Processing/TWRequestOperation.h"
+#include "ServiceAddresses.h"
+#include "ServiceBodyInput.h"
+#include "Shell/RemoteSettings.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace {
+
+using Format = platform::PropertyList::Format;
+
+// Writes one seed; false, after a message, when it cannot.
+bool writeSeed(const QString &folder, const QString &target, const QString &name,
+               const std::optional<QByteArray> &data) {
+    const QDir targetFolder(QDir(folder).filePath(target));
+    QFile file(targetFolder.filePath(name));
+    if (data && !data->isEmpty() && QDir().mkpath(targetFolder.path()) &&
+        file.open(QIODevice::WriteOnly) && file.write(*data) == data->size())
+        return true;
+    std::fprintf(stderr, "kelvo-fuzz-seeds: cannot make %s\n", qPrintable(file.fileName()));
+    return false;
+}
+
+QVariantMap userDefaultsLike() {
+    return {{"initialAppVersion", QStringLiteral("1.0")},
+            {"launchCount", qint64(12)},
+            {"premium", false},
+            {"quality", 0.85},
+            {"token", QByteArray("\x00\x01\xFE\xFF", 4)},
+            {"firstLaunch", QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC)},
+            {"watched", QVariantList{qint64(101), qint64(-5), qint64(1) << 40}},
+            {"names", QVariantMap{{"Grüße ✓", QStringLiteral("<&>")}}},
+            {"reference", QVariant::fromValue(platform::PropertyListUid{3})}};
+}
+
+std::shared_ptr<Template> makeTemplate(const QString &title, const QString &group, qint64 id) {
+    auto item = std::make_shared<Template>();
+    item->setTitle(title);
+    item->setGroup(group);
+    item->setTemplateId(id);
+    item->setAspects({QVariant(QVariantList{0.75, 1.0})});
+    return item;
+}
+
+QVariantList smallCatalogue() {
+    auto featured = std::make_shared<Group>();
+    featured->setTitle(QStringLiteral("Featured"));
+    featured->setName(QStringLiteral("featured"));
+    featured->setGroupId(1);
+    featured->setNewTemplatesNumber(1);
+    auto sketch = makeTemplate(QStringLiteral("Pencil Sketch"), QStringLiteral("featured"), 101);
+    sketch->setIsFaceDetection(true);
+    sketch->setMphotos(4);
+    sketch->setTemplateNew(true);
+    featured->setTemplates(
+        {sketch, makeTemplate(QStringLiteral("Warm Film"), QStringLiteral("featured"), 203)});
+    auto local = std::make_shared<Group>();
+    local->setName(QStringLiteral("new"));
+    local->setGroupId(7);
+    local->setLocal(true);
+    local->setTemplates(
+        {makeTemplate(QStringLiteral("Warm Film"), QStringLiteral("featured"), 203)});
+    auto editor = std::make_shared<Group>();
+    editor->setName(QStringLiteral("editor"));
+    editor->setGroupId(-1);
+    QVariantList groups;
+    for (const auto &group : {featured, local, editor})
+        groups.append(QVariant::fromValue<platform::CodablePtr>(group));
+    return groups;
+}
+
+std::optional<QByteArray> archived(const QVariant &first, Format format) {
+    platform::KeyedArchiver archiver;
+    archiver.encodeObject(first);
+    return archiver.finishEncoding(format);
+}
+
+// The task XML and add-task form of a run as the application makes them.
+std::optional<QString> taskXml(const ProcessInfo &info, const QStringList &addresses) {
+    TWRequestOperation::TaskModel model = TWRequestOperation::TaskModel::of(info);
+    return TWRequestOperation::taskXml(model, addresses);
+}
+
+QByteArray smallJpeg() {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return buffer.data();
+}
+
+bool writeSeeds(const QString &folder) {
+    bool written = true;
+    const auto seed = [&](const char *target, const QString &name,
+                          const std::optional<QByteArray> &data) {
+        written = writeSeed(folder, QString::fromLatin1(target), name, data) && written;
+    };
+    const platform::Bundle &bundle = platform::Bundle::main();
+
+    for (const auto &[format, suffix] :
+         {std::pair{Format::Binary, "binary"}, std::pair{Format::Xml, "xml"}}) {
+        const QString name = QString::fromLatin1(suffix);
+        seed("propertylist", "defaults-" + name,
+             platform::PropertyList::toData(userDefaultsLike(), format));
+        seed("keyedarchive", "catalogue-" + name, archived(smallCatalogue(), format));
+        auto settings = std::make_shared<RemoteSettings>();
+        seed("keyedarchive", "remote-settings-" + name,
+             platform::KeyedArchiver::archivedData(
+                 QVariant::fromValue<platform::CodablePtr>(settings), RemoteSettings::archiveKey,
+                 format));
+    }
+    seed("propertylist", "info-plist",
+         bundle.dataForResource(QStringLiteral("Info"), QStringLiteral("plist")));
+    seed("keyedarchive", "default-settings",
+         bundle.dataForResource(RemoteSettings::defaultSettingsResource, QString()));
+
+    seed("responsexml", "accepted", ProcessResponse::accepted(QStringLiteral("r1a2")).body);
+    seed("responsexml", "in-progress", ProcessResponse::inProgress(QStringLiteral("r1a2")).body);
+    seed("responsexml", "ready",
+         ProcessResponse::ready(QStringLiteral("r1a2"),
+                                QUrl(QStringLiteral("http://127.0.0.1:47810/r/1.jpg")),
+                                QUrl(QStringLiteral("http://127.0.0.1:47810/r/1t.jpg")))
+             .body);
+    seed("responsexml", "failed",
+         ProcessResponse::failed(ProcessResponse::Error::BadTask, QStringLiteral("no photo <&>"),
+                                 QStringLiteral("r1a2"))
+             .body);
+
+    const QJsonDocument configuration(ConfigurationStore::defaultConfiguration());
+    seed("configuration", "default", configuration.toJson(QJsonDocument::Indented));
+    seed("configuration", "compact", configuration.toJson(QJsonDocument::Compact));
+
+    const ServiceAddresses addresses(platform::ServiceSettings::shared(), ServiceBodyInput::port);
+    const QString upload =
+        addresses
+            .url(ServiceAddresses::Service::Upload,
+                 QStringLiteral("/uploads/") + QLatin1String(ServiceBodyInput::uploadName))
+            .toString();
+    const QString sample =
+        addresses.url(ServiceAddresses::Service::Samples, QStringLiteral("/lumatic/samples/2.jpg"))
+            .toString();
+    ProcessInfo collage;
+    collage.setTemplateName(QStringLiteral("Best Friends"));
+    collage.setCropRects({QStringLiteral("(0.1,0.0,0.9,1.0)"), QString()});
+    collage.setRotations({90, 0});
+    collage.setText(QStringLiteral("Hello & <you>"));
+    ProcessInfoCartoon caricature;
+    caricature.setCartoonEffectType(3);
+    caricature.setCropRects({QString()});
+    caricature.setRotations({270});
+    for (const auto &[name, task] : {std::pair{"collage", taskXml(collage, {upload, sample})},
+                                     std::pair{"caricature", taskXml(caricature, {sample})}}) {
+        if (!task) {
+            seed("servicebodies", QString::fromLatin1(name), std::nullopt);
+            continue;
+        }
+        seed("servicebodies", QStringLiteral("%1-xml").arg(name),
+             ServiceBodyInput::taskXml + task->toUtf8());
+        seed("servicebodies", QStringLiteral("%1-form").arg(name),
+             ServiceBodyInput::taskForm +
+                 ProcessingURLManager::postParamsByRequestXMLWithoutSessionId(*task).toUtf8());
+    }
+    platform::MultipartFormData form(addresses.baseUrl(ServiceAddresses::Service::Upload),
+                                     QStringLiteral("upload.php/"));
+    form.setField(QStringLiteral("note"), QStringLiteral("photo 1"));
+    form.addFileData(QStringLiteral("img.jpg"), smallJpeg(), QStringLiteral("img.jpg"));
+    const std::optional<platform::HttpRequest> request = form.request();
+    seed("servicebodies", "upload",
+         request ? std::optional<QByteArray>(ServiceBodyInput::upload +
+                                             request->header("Content-Type") + '\n' + request->body)
+                 : std::nullopt);
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
+        std::fprintf(stderr, "usage: kelvo-fuzz-seeds FOLDER\n");
+        return 2;
+    }
+    ArchiveClasses::registerAll();
+    RemoteSettings::registerArchiveClass();
+    return writeSeeds(app.arguments().at(1)) ? 0 : 1;
+}
