@@ -142,6 +142,10 @@ public:
     std::optional<QVariantMap> info() const;
     void setInfo(std::optional<QVariantMap> info);
 
+    // Opens a screen the home screen asks for, on the main navigation controller: for now the
+    // photo screen of a one-photo template; other requests are not served yet.
+    void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
+
 signals:
     // The preview preload follows the current group.
     void currentGroupChanged(std::shared_ptr<Group> group);
