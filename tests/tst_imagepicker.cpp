@@ -114,6 +114,13 @@ void TestImagePicker::libraryOpensOnTheSavedPhotosFilteredToImages() {
              QFileInfo(library.savedPhotosPath()).canonicalFilePath());
     QCOMPARE(dialog->selectedNameFilter(), ImagePickerController::nameFilter);
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    // It fills the phone's screen, its buttons within reach.
+    m_window->resize(320, 568);
+    QTRY_COMPARE(dialog->geometry(), picker->view()->rect());
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    const QRect shown(buttons->mapTo(m_window.get(), QPoint(0, 0)), buttons->size());
+    QVERIFY(m_window->rect().contains(shown));
 }
 
 void TestImagePicker::libraryAnswersTheChosenFile_data() {

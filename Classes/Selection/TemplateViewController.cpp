@@ -148,6 +148,9 @@ void TemplateViewController::buildCells() {
     m_btnSelectFromLibrary = new SelectImageButton(m_selectPhotoCell.get());
     for (QPushButton *button : {m_btnSelectFromCamera, m_btnSelectFromLibrary}) {
         button->setMinimumHeight(selectPhotoHeight - 20);
+        QPalette text = button->palette();
+        text.setColor(QPalette::ButtonText, Qt::white);
+        button->setPalette(text);
         buttons->addWidget(button);
     }
     connect(m_btnSelectFromCamera, &QPushButton::clicked, this,

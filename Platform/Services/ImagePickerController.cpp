@@ -5,6 +5,7 @@
 #include "ImagePickerInfo.h"
 #include "PhotoLibrary.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,14 +43,24 @@ void ImagePickerController::loadLibraryView(QWidget *view) {
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     // Embedded as a plain widget: the picker is the screen, the dialog its content.
-    auto *dialog = new QFileDialog(view, Qt::Widget);
+    auto *dialog = new QFileDialog(view);
+    // A dialog made with no window type becomes a window of its own; this makes it a child.
+    dialog->setWindowFlags(Qt::Widget);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(nameFilter);
     const PhotoLibrary library;
     const QString savedPhotos = library.savedPhotosPath();
+    // The album's folder is the library's own: made here when it is not there yet, so the
+    // dialog opens on it rather than on the working folder.
+    QDir().mkpath(savedPhotos);
     dialog->setDirectory(QFileInfo(savedPhotos).isDir() ? savedPhotos : library.rootPath());
+    // A phone-wide screen: the combo boxes give up their long texts' width.
+    for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(6);
+    }
     dialog->setSidebarUrls(
         {QUrl::fromLocalFile(library.rootPath()), QUrl::fromLocalFile(QDir::homePath())});
     connect(dialog, &QFileDialog::fileSelected, this, &ImagePickerController::fileChosen);
