@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -220,6 +221,7 @@ private slots:
     void unusablePickChangesNothing_data();
     void unusablePickChangesNothing();
     void libraryPhotoFoundNowhereEndsThePick();
+    void photoTheStoreCannotTakeEndsThePick();
     void cameraRoad_data();
     void cameraRoad();
     void withoutCameraTheButtonDoesNothing();
@@ -490,6 +492,23 @@ void TemplateScreenTest::libraryPhotoFoundNowhereEndsThePick() {
     QVERIFY(stage.alertTexts().isEmpty());
     QVERIFY(filesIn(QStringLiteral("RecentImages")).isEmpty());
     QVERIFY(stage.requests.isEmpty());
+}
+
+void TemplateScreenTest::photoTheStoreCannotTakeEndsThePick() {
+    // A file where the recent photos' folder belongs: nothing can be moved in or named there.
+    QDir().mkpath(CacheManager::pathToCacheFolder(QString()));
+    QVERIFY(CameraJpeg::write(folder(QStringLiteral("RecentImages")), "not a folder"));
+    const QString path =
+        platform::PhotoLibrary().savedPhotosPath() + QStringLiteral("/IMG_0010.JPG");
+    QVERIFY(writePhoto(path, QSize(400, 300)));
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    QVERIFY(stage.pickFromLibrary(path));
+    QVERIFY(!stage.overlayShown());
+    QCOMPARE(stage.alertTexts(), QStringList{QLatin1Char('|') + localized("error_unknown")});
+    QVERIFY(stage.requests.isEmpty());
+    QVERIFY(QFileInfo(folder(QStringLiteral("RecentImages"))).isFile());
+    QVERIFY(!QFileInfo::exists(PhotoIntake::workFilePath()));
 }
 
 void TemplateScreenTest::cameraRoad_data() {
