@@ -26,7 +26,8 @@ done
 build="${KELVO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target kelvo-resize-bench \
-    kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench kelvo-homepage-bench
+    kelvo-intake-bench kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench \
+    kelvo-homepage-bench
 
 export QT_QPA_PLATFORM=offscreen
 export KELVO_BUNDLE="$PWD/$build/Resources"
@@ -43,8 +44,13 @@ echo "$startup_output" | sed '/^ratios/,$d'
 echo "== 500 templates on one page of the home screen"
 homepage_output=$("$build/kelvo-homepage-bench")
 echo "$homepage_output" | sed '/^figures/,$d'
+echo "== taking in camera photos at the upload size, beside libjpeg-turbo in one program"
+intake_output=$("$build/kelvo-intake-bench" "$@")
+echo "$intake_output" | sed '/^ratios/,$d'
 echo "== resizing camera photos to the upload size"
 "$build/kelvo-resize-bench" "$@"
+echo
+echo "$intake_output" | sed -n '/^ratios/,$p'
 echo
 echo "$processing_output" | sed -n '/^ratios/,$p'
 echo
