@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release tree (build-bench, or KELVO_BENCH_BUILD) and runs them;
-# each prints its ratios last. Needs libjpeg-turbo's djpeg and cjpeg, curl and openssl, installed here when
+# each prints its ratios last. Needs libjpeg-turbo's djpeg, cjpeg and headers, curl and openssl, installed here when
 # missing (as root), and coreutils' md5sum.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,15 @@ if ! command -v djpeg >/dev/null || ! command -v cjpeg >/dev/null; then
         exit 1
     fi
     apt-get install -y libjpeg-turbo-progs || { apt-get update && apt-get install -y libjpeg-turbo-progs; }
+fi
+
+# The intake benchmark's libjpeg-turbo program is built against its headers.
+if ! dpkg-query -W -f='${Status}' libjpeg-dev 2>/dev/null | grep -q 'install ok installed'; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "bench/run.sh: libjpeg-turbo's headers are missing; install libjpeg-dev" >&2
+        exit 1
+    fi
+    apt-get install -y libjpeg-dev || { apt-get update && apt-get install -y libjpeg-dev; }
 fi
 
 for tool in curl openssl; do
