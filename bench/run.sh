@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release tree (build-bench, or KELVO_BENCH_BUILD) and runs them;
-# each prints its ratios last. Needs libjpeg-turbo's djpeg and cjpeg, curl and openssl, installed here when
+# each prints its ratios last. Needs libjpeg-turbo's djpeg, cjpeg and headers, curl and openssl, installed here when
 # missing (as root), and coreutils' md5sum.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,15 @@ if ! command -v djpeg >/dev/null || ! command -v cjpeg >/dev/null; then
         exit 1
     fi
     apt-get install -y libjpeg-turbo-progs || { apt-get update && apt-get install -y libjpeg-turbo-progs; }
+fi
+
+# The intake benchmark's libjpeg-turbo program is built against its headers.
+if ! dpkg-query -W -f='${Status}' libjpeg-dev 2>/dev/null | grep -q 'install ok installed'; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "bench/run.sh: libjpeg-turbo's headers are missing; install libjpeg-dev" >&2
+        exit 1
+    fi
+    apt-get install -y libjpeg-dev || { apt-get update && apt-get install -y libjpeg-dev; }
 fi
 
 for tool in curl openssl; do
@@ -26,8 +35,8 @@ done
 build="${KELVO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target kelvo-resize-bench \
-    kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench kelvo-homepage-bench \
-    kelvo-photoeditor-bench kelvo-archive-bench
+    kelvo-intake-bench kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench \
+    kelvo-homepage-bench kelvo-photoeditor-bench kelvo-archive-bench
 
 export QT_QPA_PLATFORM=offscreen
 export KELVO_BUNDLE="$PWD/$build/Resources"
@@ -50,8 +59,13 @@ echo "$homepage_output" | sed '/^figures/,$d'
 echo "== the photo editor's full-size render beside the same edits in plain QImage/QPainter"
 editor_output=$("$build/kelvo-photoeditor-bench" "$@")
 echo "$editor_output" | sed '/^ratio/,$d'
+echo "== taking in camera photos at the upload size, beside libjpeg-turbo in one program"
+intake_output=$("$build/kelvo-intake-bench" "$@")
+echo "$intake_output" | sed '/^ratios/,$d'
 echo "== resizing camera photos to the upload size"
 "$build/kelvo-resize-bench" "$@"
+echo
+echo "$intake_output" | sed -n '/^ratios/,$p'
 echo
 echo "$processing_output" | sed -n '/^ratios/,$p'
 echo

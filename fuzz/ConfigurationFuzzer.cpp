@@ -1,6 +1,6 @@
 // libFuzzer target: the reader of the configuration file the application downloads.
 
-#include "Shell/RemoteSettings.h"
+#include "Services/RemoteSettings.h"
 
 #include <QCoreApplication>
 

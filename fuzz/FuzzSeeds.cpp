@@ -21,7 +21,7 @@
 #include "Processing/TWRequestOperation.h"
 #include "ServiceAddresses.h"
 #include "ServiceBodyInput.h"
-#include "Shell/RemoteSettings.h"
+#include "Services/RemoteSettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "Catalogue/Group.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
-#include "Shell/RemoteSettings.h"
+#include "Services/RemoteSettings.h"
 
 #include <QCoreApplication>
 

@@ -7,7 +7,7 @@
 #include "Core/Bundle.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 
 #include <QFile>
 #include <QHash>

@@ -9,7 +9,7 @@
 #include "Services/CloudRecordStore.h"
 #include "Services/MemoryKeychain.h"
 #include "Services/Reachability.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"

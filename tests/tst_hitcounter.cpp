@@ -2,7 +2,7 @@
 #include "TestHome.h"
 
 #include "Core/ServiceSettings.h"
-#include "Shell/HitsInformerManager.h"
+#include "Services/HitsInformerManager.h"
 
 #include <QFile>
 #include <QRegularExpression>

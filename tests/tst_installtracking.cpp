@@ -2,9 +2,9 @@
 
 #include "Core/UserDefaults.h"
 #include "Services/Pasteboard.h"
+#include "Services/TWAnalitic.h"
+#include "Services/TWPasteBoardSuite.h"
 #include "Services/UrlHandlers.h"
-#include "Shell/TWAnalitic.h"
-#include "Shell/TWPasteBoardSuite.h"
 #include "UI/Application.h"
 
 #include <QJsonDocument>

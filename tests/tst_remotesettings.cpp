@@ -8,8 +8,8 @@
 #include "Core/KeyedUnarchiver.h"
 #include "Core/NotificationCenter.h"
 #include "Services/Reachability.h"
-#include "Shell/RemoteSettings.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/RemoteSettings.h"
+#include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Application.h"
 

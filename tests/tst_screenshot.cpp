@@ -2,8 +2,14 @@
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/RootViewController.h"
+#include "CameraJpeg.h"
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
+#include "Catalogue/Template.h"
 #include "Core/Device.h"
 #include "Core/HomeRoot.h"
+#include "Selection/PreviewButton.h"
+#include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
@@ -13,6 +19,7 @@
 #include "UI/ImageView.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/ScrollView.h"
 #include "UI/Window.h"
 
 #include <QDir>
@@ -23,7 +30,8 @@
 
 // Starts the application as the program does, in each idiom, and keeps a picture of its
 // window under the build tree's "artifacts" folder; the phone's shows the home screen's
-// tiles with their previews.
+// tiles with their previews, and a second one the photo screen of a template with its strips
+// filled.
 class ScreenshotTest : public QObject {
     Q_OBJECT
 
@@ -32,7 +40,33 @@ private slots:
     void cleanup();
     void windowShowsHome_data();
     void windowShowsHome();
+    void photoScreenWithFilledStrips();
 };
+
+namespace {
+
+// Saves the picture under the artifacts folder and answers its path; empty on failure.
+QString saveArtifact(const QImage &shot, const QString &name) {
+    const QString folder = QDir(QCoreApplication::applicationDirPath())
+                               .absoluteFilePath(QStringLiteral("../artifacts"));
+    if (!QDir().mkpath(folder))
+        return {};
+    const QString path = QDir(folder).filePath(name);
+    return shot.save(path) ? path : QString();
+}
+
+// Enough colours in that part of the picture to be a photo, not a blank.
+int coloursIn(const QImage &picture, const QRect &area) {
+    QSet<QRgb> colours;
+    const QImage region = picture.copy(area);
+    for (int y = 0; y < region.height(); y += 3) {
+        for (int x = 0; x < region.width(); x += 3)
+            colours.insert(region.pixel(x, y));
+    }
+    return int(colours.size());
+}
+
+} // namespace
 
 void ScreenshotTest::initTestCase() {
     platform::Reachability::setRealBackendsEnabled(false);
@@ -124,6 +158,82 @@ void ScreenshotTest::windowShowsHome() {
         }
         QVERIFY2(colours.size() >= 8, qPrintable(QString::number(colours.size())));
     }
+}
+
+void ScreenshotTest::photoScreenWithFilledStrips() {
+    EventLogFixture fixture;
+    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
+    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
+    QVERIFY(fixture.service().writeSettingsFile(settings));
+    ApplicationMain program;
+    QString error;
+    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"),
+                            QStringLiteral("phone"), QStringLiteral("--home"),
+                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                           &error),
+             qPrintable(error));
+    platform::Window *window = program.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Photos picked and results made earlier.
+    for (quint32 seed = 1; seed <= 5; ++seed) {
+        const QString path = fixture.scratchPath(QStringLiteral("photo%1.jpg").arg(seed));
+        QVERIFY(CameraJpeg::write(
+            path, CameraJpeg::encode(CameraJpeg::scene(QSize(480, 360), 12, seed), 0, 90)));
+        QVERIFY(CacheManager::addImageAtPathToRecents(path));
+    }
+    for (quint32 seed = 6; seed <= 8; ++seed)
+        CacheManager::addToResults(
+            CameraJpeg::encode(CameraJpeg::scene(QSize(360, 480), 12, seed), 0, 90));
+
+    // A tap on a one-photo template of the home screen.
+    kelvoAppDelegate *delegate = program.delegate();
+    std::shared_ptr<Template> chosen;
+    for (const std::shared_ptr<Group> &group :
+         delegate->arrGroups().value_or(kelvoAppDelegate::GroupList())) {
+        for (const std::shared_ptr<Template> &entry : group->templates()) {
+            if (entry->title() == QStringLiteral("Haunted Neon"))
+                chosen = entry;
+        }
+    }
+    QVERIFY(chosen);
+    delegate->setCurrentTemplate(chosen);
+    auto *home =
+        qobject_cast<RootViewController *>(delegate->navigationController()->topViewController());
+    QVERIFY(home);
+    home->pushTemplateController();
+    TemplateViewController *screen = nullptr;
+    QTRY_VERIFY((screen = qobject_cast<TemplateViewController *>(
+                     delegate->navigationController()->topViewController())));
+    QTRY_VERIFY(!screen->imgPreview()->pixmap().isNull());
+    QList<PreviewButton *> thumbnails;
+    for (platform::ScrollView *strip :
+         {screen->lastUsedScrollView(), screen->lastResultScrollView()})
+        thumbnails +=
+            strip->contentView()->findChildren<PreviewButton *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(thumbnails.size(), 8);
+    QTRY_VERIFY(screen->sampleCell()->isVisible());
+
+    const QImage shot = window->grab().toImage();
+    const QString path = saveArtifact(shot, QStringLiteral("kelvo-select-photo.png"));
+    QVERIFY(!path.isEmpty());
+    const QImage saved(path);
+    const qreal scale = shot.devicePixelRatio();
+    // The preview and every thumbnail in view are drawn into the picture.
+    QList<QWidget *> pictures{screen->imgPreview()};
+    for (PreviewButton *thumbnail : std::as_const(thumbnails))
+        pictures.append(thumbnail->previewImage());
+    int drawn = 0;
+    for (QWidget *picture : std::as_const(pictures)) {
+        const QRect shown = QRect(picture->mapTo(window, QPoint(0, 0)), picture->size())
+                                .intersected(window->rect());
+        if (shown.width() < picture->width())
+            continue;
+        QVERIFY2(coloursIn(saved, QRect(shown.topLeft() * scale, shown.size() * scale)) >= 8,
+                 qPrintable(picture->objectName()));
+        ++drawn;
+    }
+    QVERIFY(drawn >= 6);
 }
 
 QTEST_MAIN(ScreenshotTest)

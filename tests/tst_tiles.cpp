@@ -9,7 +9,7 @@
 #include "Core/Device.h"
 #include "Core/OperationQueue.h"
 #include "Processing/ImageLoadingManager.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 #include "UI/ActivityIndicator.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"

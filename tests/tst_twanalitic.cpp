@@ -2,7 +2,7 @@
 
 #include "Core/HomeRoot.h"
 #include "Core/PropertyList.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 
 #include <QDir>
 #include <QFile>

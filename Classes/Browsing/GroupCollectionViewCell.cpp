@@ -3,7 +3,7 @@
 #include "TileImage.h"
 
 #include "Processing/ImageLoadingManager.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"

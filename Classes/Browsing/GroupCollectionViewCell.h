@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/LoggedTile.h"
 #include "UI/CollectionViewCell.h"
 
 #include <QSizeF>
@@ -14,7 +15,7 @@ class ImageView;
 
 // A catalogue group's tile on the home screen's group page: its preview, title, the counter
 // of new templates, the promotion badge and the premium look of the "platinum" group.
-class GroupCollectionViewCell : public platform::CollectionViewCell {
+class GroupCollectionViewCell : public platform::CollectionViewCell, public LoggedTile {
     Q_OBJECT
 
 public:
@@ -23,6 +24,8 @@ public:
     static constexpr quint64 kOrdinaryVariant = 1001;
 
     explicit GroupCollectionViewCell(QWidget *parent = nullptr);
+
+    QString loggedValue() const override { return m_groupName; }
 
     QString groupName() const { return m_groupName; }
     // Shows the group's preview; "platinum" shows the device's premium variant instead. A

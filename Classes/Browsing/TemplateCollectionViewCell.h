@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/LoggedTile.h"
 #include "UI/CollectionViewCell.h"
 
 #include <QSizeF>
@@ -15,13 +16,15 @@ class ImageView;
 // A catalogue template's tile: its preview (loaded by title), the title, the animation and
 // face-detection icons and the "new" badge. Each image view keeps the bundle file it shows
 // in its "imageName" property (empty when cleared).
-class TemplateCollectionViewCell : public platform::CollectionViewCell {
+class TemplateCollectionViewCell : public platform::CollectionViewCell, public LoggedTile {
     Q_OBJECT
 
 public:
     static const QString reuseIdentifier;
 
     explicit TemplateCollectionViewCell(QWidget *parent = nullptr);
+
+    QString loggedValue() const override { return m_title; }
 
     QString title() const { return m_title; }
     // Shows the title and loads its preview; a preview that arrives for an earlier title is

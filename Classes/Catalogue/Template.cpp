@@ -3,7 +3,7 @@
 #include "ArchiveClasses.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 
 namespace {
 

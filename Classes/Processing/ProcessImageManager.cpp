@@ -9,7 +9,7 @@
 #include "ProcessImageManagerDelegate.h"
 #include "ProcessInfo.h"
 #include "ProcessInfoCartoon.h"
-#include "Shell/TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 #include "TWProcessOperation.h"
 #include "TWRequestOperation.h"
 #include "TWUploadOperation.h"

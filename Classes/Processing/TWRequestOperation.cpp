@@ -9,7 +9,7 @@
 #include "ProcessInfoCartoon.h"
 #include "ProcessingURLManager.h"
 #include "ResponseXMLParser.h"
-#include "Shell/HitsInformerManager.h"
+#include "Services/HitsInformerManager.h"
 #include "Utilities/Utility.h"
 
 #include <QUrl>

@@ -6,7 +6,7 @@
 #include "Core/Device.h"
 #include "Core/HomeRoot.h"
 #include "Core/ServiceSettings.h"
-#include "TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/NavigationController.h"
 #include "UI/Window.h"

@@ -1,7 +1,7 @@
 #include "BaseViewController.h"
 
 #include "LoadingViewController.h"
-#include "TWAnalitic.h"
+#include "Services/TWAnalitic.h"
 #include "kelvoAppDelegate.h"
 
 #include "Core/Bundle.h"

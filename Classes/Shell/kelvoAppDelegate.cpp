@@ -20,9 +20,10 @@
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
 #include "Processing/ImageLoadingManager.h"
-#include "RemoteSettings.h"
+#include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
-#include "TWAnalitic.h"
+#include "Services/RemoteSettings.h"
+#include "Services/TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/DeviceToken.h"
 #include "UI/NavigationController.h"
@@ -119,13 +120,29 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
         m_window ? qobject_cast<platform::NavigationController *>(m_window->rootViewController())
                  : nullptr;
     if (platform::NavigationController *navigation = m_navigationController) {
-        navigation->setViewControllers({std::make_shared<RootViewController>()}, false);
+        auto home = std::make_shared<RootViewController>();
+        connect(
+            home.get(), &RootViewController::screenRequested, this,
+            [this](const QString &file, qint64 mode, bool) { openRequestedScreen(file, mode); });
+        navigation->setViewControllers({home}, false);
         m_window->makeKeyAndVisible();
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
     }
 
     return platform::SocialNetworkClient::shared().applicationDidFinishLaunching(launchOptions);
+}
+
+void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 quilleryType) {
+    if (interfaceFile != QStringLiteral("TemplateViewController") ||
+        quilleryType != RootViewController::kNoQuilleryType)
+        return;
+    const platform::Window *window = m_window.data();
+    if (!window)
+        return;
+    if (auto *navigation =
+            qobject_cast<platform::NavigationController *>(window->rootViewController()))
+        navigation->pushViewController(std::make_shared<TemplateViewController>(), true);
 }
 
 void kelvoAppDelegate::initializeLibraries() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/MessengerUrlHandlerDelegate.h"
+#include "Services/ServiceContext.h"
 #include "UI/ApplicationDelegate.h"
 
 #include <QList>
@@ -33,7 +34,8 @@ struct Notification;
 // current group and template, the quality profiles per network kind and the network status.
 // It starts the services at launch, shows the home screen and answers the life-cycle events.
 class kelvoAppDelegate : public platform::ApplicationDelegate,
-                         public platform::MessengerUrlHandlerDelegate {
+                         public platform::MessengerUrlHandlerDelegate,
+                         public ServiceContext {
     Q_OBJECT
 
 public:
@@ -121,7 +123,7 @@ public:
     void setSettings(const SettingsMap &settings);
 
     // Any thread: 0 no network, 1 cellular, 2 Wi-Fi, as the last monitor reported.
-    int networkStatus() const { return m_networkStatus; }
+    int networkStatus() const override { return m_networkStatus; }
     void reachabilityChanged(const platform::Notification &notification);
     // Observes the monitors' reports and starts the host, internet and Wi-Fi monitors.
     void startReachability();
@@ -135,10 +137,14 @@ public:
     void setInstagramPrefered(bool prefered);
 
     // Any thread.
-    QString deviceToken() const;
+    QString deviceToken() const override;
     void setDeviceToken(const QString &token);
     std::optional<QVariantMap> info() const;
     void setInfo(std::optional<QVariantMap> info);
+
+    // Opens a screen the home screen asks for, on the main navigation controller: for now the
+    // photo screen of a one-photo template; other requests are not served yet.
+    void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
 
 signals:
     // The preview preload follows the current group.

@@ -59,6 +59,21 @@ QList<PhotoAsset> assetsIn(const QString &folder) {
     return assets;
 }
 
+// The canonical path of a photo file that sits in one of the albums, wherever `file` points
+// through links or ".."; empty for any other file.
+QString photoPathIn(const QString &file, const QString &savedPhotos, const QString &photoStream) {
+    const QString path = QFileInfo(file).canonicalFilePath();
+    const QFileInfo canonical(path);
+    const QString folder = canonical.absolutePath();
+    const QString savedFolder = QFileInfo(savedPhotos).canonicalFilePath();
+    const QString streamFolder = QFileInfo(photoStream).canonicalFilePath();
+    const bool inAlbum =
+        !path.isEmpty() &&
+        ((!savedFolder.isEmpty() && folder == savedFolder) ||
+         (!streamFolder.isEmpty() && QFileInfo(folder).absolutePath() == streamFolder));
+    return inAlbum && isPhotoFile(canonical) ? path : QString();
+}
+
 void runLater(std::function<void()> work) {
     QThreadPool::globalInstance()->start(std::move(work));
 }
@@ -172,6 +187,11 @@ QString PhotoLibrary::photoStreamPath() const {
     return QDir(m_rootPath).filePath(photoStreamFolder);
 }
 
+QUrl PhotoLibrary::assetUrlForFile(const QString &path) const {
+    const QString photo = photoPathIn(path, savedPhotosPath(), photoStreamPath());
+    return photo.isEmpty() ? QUrl() : QUrl::fromLocalFile(photo);
+}
+
 void PhotoLibrary::enumerateAlbums(PhotoAlbum::Types types, AlbumsCompletion completion) const {
     runLater([savedPhotos = savedPhotosPath(), photoStream = photoStreamPath(), types,
               completion = std::move(completion)] {
@@ -202,23 +222,13 @@ void PhotoLibrary::assetForUrl(const QUrl &url, AssetCompletion completion) cons
             completion(std::nullopt, PhotoLibraryError(PhotoLibraryError::AccessDenied));
             return;
         }
-        // Only a photo file that sits in one of the albums is an asset, wherever the URL
-        // points through links or "..".
-        const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : QString());
-        const QString path = file.canonicalFilePath();
-        const QFileInfo canonical(path);
-        const QString folder = canonical.absolutePath();
-        const QString savedFolder = QFileInfo(savedPhotos).canonicalFilePath();
-        const QString streamFolder = QFileInfo(photoStream).canonicalFilePath();
-        const bool inAlbum =
-            !path.isEmpty() &&
-            ((!savedFolder.isEmpty() && folder == savedFolder) ||
-             (!streamFolder.isEmpty() && QFileInfo(folder).absolutePath() == streamFolder));
-        if (!inAlbum || !isPhotoFile(canonical)) {
+        const QString path = photoPathIn(url.isLocalFile() ? url.toLocalFile() : QString(),
+                                         savedPhotos, photoStream);
+        if (path.isEmpty()) {
             completion(std::nullopt, std::nullopt);
             return;
         }
-        completion(PhotoAsset(path, canonical.lastModified()), std::nullopt);
+        completion(PhotoAsset(path, QFileInfo(path).lastModified()), std::nullopt);
     });
 }
 

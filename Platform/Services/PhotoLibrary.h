@@ -48,6 +48,10 @@ public:
     QString savedPhotosPath() const;
     QString photoStreamPath() const;
 
+    // The asset URL of the photo that file is, when it is one of this library's photos;
+    // empty otherwise. Any thread.
+    QUrl assetUrlForFile(const QString &path) const;
+
     // The albums of the given types: the saved-photos album (also while it has no folder
     // yet), then the photo-stream albums by name.
     void enumerateAlbums(PhotoAlbum::Types types, AlbumsCompletion completion) const;

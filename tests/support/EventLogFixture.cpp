@@ -4,8 +4,8 @@
 #include "Services/Keychain.h"
 #include "Services/MemoryKeychain.h"
 #include "Services/Pasteboard.h"
+#include "Services/TWAnalitic.h"
 #include "Services/UrlHandlers.h"
-#include "Shell/TWAnalitic.h"
 
 #include <QTest>
 

@@ -9,9 +9,9 @@
 #include "Core/KeyedUnarchiver.h"
 #include "Core/NotificationCenter.h"
 #include "Core/ServiceSettings.h"
+#include "ServiceContext.h"
 #include "TWAnalitic.h"
 #include "UI/Application.h"
-#include "kelvoAppDelegate.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -107,9 +107,8 @@ QVariant decodeTyped(platform::KeyedUnarchiver &coder, const QString &key, QMeta
 }
 
 int networkStatus() {
-    const auto *delegate =
-        qobject_cast<const kelvoAppDelegate *>(platform::Application::shared().delegate());
-    return delegate ? delegate->networkStatus() : 0;
+    const ServiceContext *context = ServiceContext::current();
+    return context ? context->networkStatus() : 0;
 }
 
 QUrl configurationUrl() {

@@ -97,8 +97,8 @@ public:
     // band (top above contentOffsetY and bottom below contentOffsetY + height, strictly), in
     // item order; empty when none does.
     static QString visibleCellsList(qreal contentOffsetY, qreal height, QList<VisibleTile> tiles);
-    // The same list for a grid of catalogue tiles: group tiles by group name, template tiles
-    // by title; empty for no grid.
+    // The same list for a grid of catalogue tiles, each by its logged value (LoggedTile);
+    // other cells are skipped; empty for no grid.
     static QString visibleCellsListForCollectionView(platform::CollectionView *collectionView);
     // The premium group's tile variant from the device identifier's first character: 0 for
     // "0"-"4", 1 for "5"-"9", 2 for anything else. Fixed once per process.

@@ -1,11 +1,9 @@
 #include "TWAnalitic.h"
 
 #include "EventQuery.h"
+#include "LoggedTile.h"
+#include "ServiceContext.h"
 #include "TWPasteBoardSuite.h"
-#include "kelvoAppDelegate.h"
-
-#include "Browsing/GroupCollectionViewCell.h"
-#include "Browsing/TemplateCollectionViewCell.h"
 
 #include "Core/BlockOperation.h"
 #include "Core/Bundle.h"
@@ -21,6 +19,7 @@
 #include "Services/CloudRecordStore.h"
 #include "UI/Application.h"
 #include "UI/CollectionView.h"
+#include "UI/CollectionViewCell.h"
 #include "Utilities/KeychainWrapper.h"
 
 #include <QCoreApplication>
@@ -172,10 +171,6 @@ struct Session {
 Session &session() {
     static Session state;
     return state;
-}
-
-kelvoAppDelegate *appDelegate() {
-    return qobject_cast<kelvoAppDelegate *>(platform::Application::shared().delegate());
 }
 
 // Local time as "YYYYMMddhhmmss": the ISO week-based year and the 12-hour clock, the form
@@ -453,13 +448,13 @@ QString TWAnalitic::buildRequestInfo() const {
     QHash<QString, QString> values;
     for (auto it = m_info.cbegin(); it != m_info.cend(); ++it)
         values.insert(it.key(), EventQuery::encoded(it.value().toString()));
-    const kelvoAppDelegate *delegate = appDelegate();
-    values.insert(QStringLiteral("%network_key%"), delegate && delegate->networkStatus() == 2
+    const ServiceContext *context = ServiceContext::current();
+    values.insert(QStringLiteral("%network_key%"), context && context->networkStatus() == 2
                                                        ? QStringLiteral("wifi")
                                                        : QStringLiteral("edge"));
     QString text = EventQuery::filled(requestInfoPattern, values);
 
-    const QString token = delegate ? delegate->deviceToken() : QString();
+    const QString token = context ? context->deviceToken() : QString();
     if (!token.isEmpty()) {
         Session &state = session();
         QMutexLocker locker(&state.valuesMutex);
@@ -606,13 +601,10 @@ QString TWAnalitic::visibleCellsListForCollectionView(platform::CollectionView *
         return {};
     QList<VisibleTile> tiles;
     for (platform::CollectionViewCell *cell : collectionView->visibleCells()) {
-        QString value;
-        if (const auto *group = qobject_cast<GroupCollectionViewCell *>(cell))
-            value = group->groupName();
-        else if (const auto *tile = qobject_cast<TemplateCollectionViewCell *>(cell))
-            value = tile->title();
-        else
+        const auto *tile = dynamic_cast<const LoggedTile *>(cell);
+        if (!tile)
             continue;
+        const QString value = tile->loggedValue();
         const std::optional<platform::IndexPath> indexPath = collectionView->indexPathForCell(cell);
         if (!indexPath)
             continue;

@@ -1,0 +1,491 @@
+#include "TemplateViewController.h"
+
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Template.h"
+#include "Core/Bundle.h"
+#include "Core/NotificationCenter.h"
+#include "PhotoIntake.h"
+#include "PreviewButton.h"
+#include "Processing/ImageLoadingManager.h"
+#include "Services/TWAnalitic.h"
+#include "Shell/SelectImageButton.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/Image.h"
+#include "UI/ImageView.h"
+#include "UI/MenuController.h"
+#include "UI/NavigationItem.h"
+#include "UI/ScrollView.h"
+#include "UI/TableView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::ImageView;
+using platform::ScrollView;
+using platform::TableView;
+
+const QString TemplateViewController::analyticsName = QStringLiteral("Select photo");
+
+namespace {
+
+constexpr int headerHeight = 130;
+constexpr int selectPhotoHeight = 64;
+constexpr int stripTitleHeight = 24;
+constexpr int badgeSide = 28;
+const QColor descriptionColor(76, 86, 108);
+const QColor previewBorderColor(198, 198, 198);
+
+QString localized(const char *key) {
+    return platform::Bundle::main().localizedString(QLatin1String(key));
+}
+
+QWidget *makeCell() {
+    auto *cell = new QWidget;
+    cell->setAutoFillBackground(true);
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    cell->setPalette(palette);
+    return cell;
+}
+
+QLabel *makeStripTitle(QWidget *cell) {
+    auto *title = new QLabel(cell);
+    title->setFixedHeight(stripTitleHeight);
+    title->setContentsMargins(10, 0, 10, 0);
+    title->setStyleSheet(QStringLiteral("color: rgb(76, 86, 108); font-size: 13px;"));
+    return title;
+}
+
+// A strip cell: its title over a horizontal strip of thumbnails.
+QWidget *makeStripCell(QLabel **title, ScrollView **strip) {
+    QWidget *cell = makeCell();
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    *title = makeStripTitle(cell);
+    *strip = new ScrollView(cell);
+    (*strip)->setFixedHeight(TemplateViewController::stripHeight);
+    layout->addWidget(*title);
+    layout->addWidget(*strip);
+    return cell;
+}
+
+} // namespace
+
+TemplateViewController::TemplateViewController()
+    : m_intake(std::make_unique<PhotoIntake>(
+          PhotoIntake::Screen{this, [this] { return selectionAction(); },
+                              [this](const QString &name) { addImageWithNameAndUpdate(name); },
+                              [this] { noInternetMessage(); }})) {}
+
+TemplateViewController::~TemplateViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void TemplateViewController::loadView() {
+    auto *screen = new QWidget;
+    screen->setAutoFillBackground(true);
+    QPalette palette = screen->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    screen->setPalette(palette);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new TableView(screen);
+    m_table->setBackgroundColor(Qt::white);
+    layout->addWidget(m_table);
+    buildCells();
+    m_table->setDataSource(this);
+    setView(screen);
+}
+
+void TemplateViewController::buildCells() {
+    m_cellHeader.reset(makeCell());
+    auto *header = new QHBoxLayout(m_cellHeader.get());
+    header->setContentsMargins(10, 10, 10, 10);
+    header->setSpacing(10);
+    m_imgPreview = new ImageView(m_cellHeader.get());
+    m_imgPreview->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+    m_imgPreview->setFixedSize(headerHeight - 20, headerHeight - 20);
+    m_imgPreview->setObjectName(QStringLiteral("imgPreview"));
+    m_imgPreview->setAttribute(Qt::WA_StyledBackground);
+    m_imgPreview->setStyleSheet(
+        QStringLiteral("#imgPreview { border: 1px solid %1; }").arg(previewBorderColor.name()));
+    // The "new" mark sits on the preview's corner.
+    m_detailImageView = new ImageView(m_imgPreview);
+    m_detailImageView->setGeometry(0, 0, 40, 40);
+    m_detailImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    header->addWidget(m_imgPreview, 0, Qt::AlignTop);
+    auto *side = new QVBoxLayout;
+    auto *badges = new QHBoxLayout;
+    m_firstDetailBadge = new ImageView(m_cellHeader.get());
+    m_secondDetailBadge = new ImageView(m_cellHeader.get());
+    for (ImageView *badge : {m_firstDetailBadge, m_secondDetailBadge}) {
+        badge->setFixedSize(badgeSide, badgeSide);
+        badge->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+        badges->addWidget(badge);
+    }
+    badges->addStretch();
+    side->addLayout(badges);
+    m_lblDescription = new QLabel(m_cellHeader.get());
+    m_lblDescription->setWordWrap(true);
+    m_lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette description = m_lblDescription->palette();
+    description.setColor(QPalette::WindowText, descriptionColor);
+    m_lblDescription->setPalette(description);
+    side->addWidget(m_lblDescription, 1);
+    header->addLayout(side, 1);
+
+    m_selectPhotoCell.reset(makeCell());
+    auto *buttons = new QHBoxLayout(m_selectPhotoCell.get());
+    buttons->setContentsMargins(10, 10, 10, 10);
+    buttons->setSpacing(10);
+    m_btnSelectFromCamera = new SelectImageButton(m_selectPhotoCell.get());
+    m_btnSelectFromLibrary = new SelectImageButton(m_selectPhotoCell.get());
+    for (QPushButton *button : {m_btnSelectFromCamera, m_btnSelectFromLibrary}) {
+        button->setMinimumHeight(selectPhotoHeight - 20);
+        QPalette text = button->palette();
+        text.setColor(QPalette::ButtonText, Qt::white);
+        button->setPalette(text);
+        buttons->addWidget(button);
+    }
+    connect(m_btnSelectFromCamera, &QPushButton::clicked, this,
+            &TemplateViewController::clickSelectFromCamera);
+    connect(m_btnSelectFromLibrary, &QPushButton::clicked, this,
+            &TemplateViewController::clickSelectFromLibrary);
+
+    m_lastUsedCell.reset(makeStripCell(&m_lastUsedTitle, &m_lastUsedScrollView));
+    m_lastResultCell.reset(makeStripCell(&m_lastEditedLabel, &m_lastResultScrollView));
+
+    m_sampleCell.reset(makeCell());
+    auto *samples = new QVBoxLayout(m_sampleCell.get());
+    samples->setContentsMargins(0, 0, 0, 0);
+    samples->setSpacing(0);
+    m_sampleTitle = makeStripTitle(m_sampleCell.get());
+    samples->addWidget(m_sampleTitle);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(12);
+    for (int tag = kFirstSampleTag; tag <= kLastSampleTag; ++tag) {
+        auto *button = new QPushButton(m_sampleCell.get());
+        button->setProperty("tag", tag);
+        button->setFixedSize(PreviewButton::side, PreviewButton::side);
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 0; }")
+                                  .arg(previewBorderColor.name()));
+        const QPixmap icon =
+            platform::Image::named(QStringLiteral("icon_%1.jpg").arg(tag - kFirstSampleTag + 1))
+                .pixmap();
+        button->setIcon(icon);
+        button->setIconSize(QSize(PreviewButton::side - 4, PreviewButton::side - 4));
+        connect(button, &QPushButton::clicked, this, [this, tag] { selectSampleImage(tag); });
+        row->addWidget(button);
+        m_sampleButtons.append(button);
+    }
+    row->addStretch();
+    samples->addLayout(row);
+    samples->addStretch();
+}
+
+QPushButton *TemplateViewController::sampleButton(int tag) const {
+    return m_sampleButtons.value(tag - kFirstSampleTag);
+}
+
+void TemplateViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    kelvoAppDelegate *delegate = appDelegate();
+    const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
+    m_lblDescription->setText(current && current->isFaceDetection()
+                                  ? localized("screen_select_use_face")
+                                  : localized("screen_select_photo"));
+    m_btnSelectFromCamera->setText(localized("button_camera"));
+    m_btnSelectFromLibrary->setText(localized("button_gallery"));
+    m_lastUsedTitle->setText(localized("title_last_used"));
+    m_lastEditedLabel->setText(localized("title_last_edited"));
+    m_sampleTitle->setText(localized("title_sample"));
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::Application::didBecomeActiveNotification, nullptr,
+        [this](const platform::Notification &) { reloadTemplate(); });
+    updateTableContent();
+}
+
+void TemplateViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    reloadTemplate();
+    updateTableContent();
+    m_table->reloadData();
+    fillLastUsedCell();
+    fillResultCell();
+    navigationItem()->setRightBarButtonItem(nullptr);
+}
+
+void TemplateViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    setScreenName(analyticsName);
+}
+
+void TemplateViewController::reloadTemplate() {
+    kelvoAppDelegate *delegate = appDelegate();
+    const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
+    if (!current)
+        return;
+    m_quilleryType = kTemplateType;
+    const QPixmap face = platform::Image::named(QStringLiteral("ic_face_detection.png")).pixmap();
+    const QPixmap animated = platform::Image::named(QStringLiteral("ic_animated.png")).pixmap();
+    m_firstDetailBadge->setVisible(current->isFaceDetection() || current->supportsAnimation());
+    m_firstDetailBadge->setPixmap(current->isFaceDetection() ? face : animated);
+    m_secondDetailBadge->setVisible(current->isFaceDetection() && current->supportsAnimation());
+    m_secondDetailBadge->setPixmap(animated);
+    if (current->isNew())
+        m_detailImageView->setPixmap(
+            platform::Image::named(QStringLiteral("badge_new.png")).pixmap());
+    m_detailImageView->setVisible(true);
+    setTitle(QString(current->title()).remove(QLatin1Char('\n')));
+    if (const std::shared_ptr<Template> watched = delegate->obtainTemplate())
+        watched->setMode(1);
+    m_previewTitle = current->title();
+    QPointer<TemplateViewController> guard(this);
+    ImageLoadingManager::defaultManager().loadTemplatePreviewForName(
+        m_previewTitle, [guard](const platform::Image &image, const QString &name) {
+            TemplateViewController *screen = guard.data();
+            // A late answer for another template is dropped.
+            if (screen && screen->m_previewTitle == name)
+                screen->m_imgPreview->setPixmap(image.pixmap());
+        });
+    m_table->reloadData();
+}
+
+void TemplateViewController::updateTableContent() {
+    CacheManager &store = CacheManager::sharedInstance();
+    const QList<Image> *recents = store.recentImages();
+    const QList<Image> *results = store.resultImages();
+    const bool hasRecents = recents && !recents->isEmpty();
+    const bool hasResults = results && !results->isEmpty();
+    m_tableContent.clear();
+    if (m_quilleryType == kTemplateType)
+        m_tableContent.append(m_cellHeader.get());
+    m_tableContent.append(m_selectPhotoCell.get());
+    if (hasRecents)
+        m_tableContent.append(m_lastUsedCell.get());
+    if (hasResults && m_quilleryType != kEditorType)
+        m_tableContent.append(m_lastResultCell.get());
+    if (m_quilleryType == kTemplateType)
+        m_tableContent.append(m_sampleCell.get());
+}
+
+int TemplateViewController::numberOfRows(TableView *) {
+    return int(m_tableContent.size());
+}
+
+QWidget *TemplateViewController::cellForRow(TableView *, int row) {
+    return m_tableContent.value(row);
+}
+
+int TemplateViewController::heightForRow(TableView *, int row) {
+    const QWidget *cell = m_tableContent.value(row);
+    if (cell == m_cellHeader.get())
+        return headerHeight;
+    if (cell == m_selectPhotoCell.get())
+        return selectPhotoHeight;
+    return stripTitleHeight + stripHeight;
+}
+
+int TemplateViewController::fillStrip(ScrollView *strip, const QList<Image> &images) {
+    int removed = 0;
+    const QList<QWidget *> children =
+        strip->contentView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (qobject_cast<PreviewButton *>(child))
+            ++removed;
+        // Later: the thumbnail may be inside its own touch handler now.
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+    const int side = strip->height() > 0 ? strip->height() : stripHeight;
+    strip->setContentSize(QSizeF(qreal(images.size()) * side, side));
+    const int margin = (side - PreviewButton::side) / 2;
+    for (qsizetype index = 0; index < images.size(); ++index) {
+        PreviewButton *button = PreviewButton::previewButton();
+        button->move(margin + int(index) * side, margin);
+        button->setImage(images.at(index));
+        button->setNumber(-1);
+        button->setDelegate(this);
+        strip->addSubview(button);
+        button->show();
+    }
+    return removed;
+}
+
+void TemplateViewController::fillLastUsedCell() {
+    const QList<Image> *recents = CacheManager::sharedInstance().recentImages();
+    const int removed = fillStrip(m_lastUsedScrollView, recents ? *recents : QList<Image>());
+    const int row = int(m_tableContent.indexOf(m_lastUsedCell.get()));
+    if (removed > 0 && (!recents || recents->isEmpty()) && row >= 0) {
+        updateTableContent();
+        m_table->deleteRows({row}, TableView::RowAnimation::Right);
+    }
+}
+
+void TemplateViewController::fillResultCell() {
+    const QList<Image> *results = CacheManager::sharedInstance().resultImages();
+    const int removed = fillStrip(m_lastResultScrollView, results ? *results : QList<Image>());
+    const int row = int(m_tableContent.indexOf(m_lastResultCell.get()));
+    if (removed > 0 && (!results || results->isEmpty()) && row >= 0) {
+        updateTableContent();
+        m_table->deleteRows({row}, TableView::RowAnimation::Automatic);
+    }
+}
+
+bool TemplateViewController::isOnline() {
+    const kelvoAppDelegate *delegate = appDelegate();
+    return delegate && delegate->networkStatus() != 0;
+}
+
+QString TemplateViewController::selectionAction() const {
+    if (m_quilleryType == kEditorType)
+        return QStringLiteral("photo_selected_editor");
+    if (m_quilleryType == kStickersType)
+        return QStringLiteral("photo_selected_stickers");
+    return QStringLiteral("photo_selected");
+}
+
+void TemplateViewController::noInternetMessage() {
+    auto *alert = new platform::AlertView(QString(), localized("message_nointernet"),
+                                          localized("message_ok"));
+    alert->show();
+}
+
+void TemplateViewController::clickSelectFromCamera() {
+    m_intake->clickSelectFromCamera();
+}
+
+void TemplateViewController::clickSelectFromLibrary() {
+    m_intake->clickSelectFromLibrary();
+}
+
+void TemplateViewController::goToCropPageWithImage(const Image &image) {
+    if (!isOnline()) {
+        noInternetMessage();
+        return;
+    }
+    if (m_quilleryType == kTemplateType)
+        emit screenRequested(QStringLiteral("CropViewController"), {image});
+}
+
+void TemplateViewController::addImageWithNameAndUpdate(const QString &name) {
+    const QList<Image> *recents = CacheManager::sharedInstance().recentImages();
+    if (!recents || recents->size() < 2)
+        m_table->reloadData();
+    else
+        m_table->reloadSection(TableView::RowAnimation::Fade);
+    const Image image(name, QDateTime());
+    CacheManager::prepareImageForName(name);
+    goToCropPageWithImage(image);
+}
+
+void TemplateViewController::selectSampleImage(int tag) {
+    if (!isOnline()) {
+        showNoInternetMessage();
+        return;
+    }
+    if (tag < kFirstSampleTag || tag > kLastSampleTag)
+        return;
+    TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_samples"));
+    goToCropPageWithImage(
+        Image(QStringLiteral("sample_%1.jpg").arg(tag - kFirstSampleTag + 1), QDateTime()));
+}
+
+ScrollView *TemplateViewController::stripHolding(const QWidget *button) const {
+    for (ScrollView *strip : {m_lastUsedScrollView, m_lastResultScrollView}) {
+        if (button && button->parentWidget() == strip->contentView())
+            return strip;
+    }
+    return nullptr;
+}
+
+void TemplateViewController::selectImage(const Image &image, PreviewButton *button, qint64) {
+    if (!isOnline()) {
+        showNoInternetMessage();
+        return;
+    }
+    const ScrollView *strip = stripHolding(button);
+    goToCropPageWithImage(image);
+    if (strip == m_lastUsedScrollView)
+        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_used"));
+    else if (strip == m_lastResultScrollView)
+        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_edited"));
+}
+
+void TemplateViewController::longPressActionForButton(PreviewButton *button, const Image &image,
+                                                      qint64 index) {
+    const ScrollView *strip = stripHolding(button);
+    if (!strip)
+        return;
+    m_removeImage = image;
+    m_removeButton = button;
+    m_removeIndex = index;
+    platform::MenuController &menu = platform::MenuController::shared();
+    menu.setMenuItems({{localized("button_delete"), [this] { deleteAction(); }}});
+    menu.setTargetRect(QRect(button->mapTo(m_table, QPoint(0, 0)), button->size()), m_table);
+    menu.setMenuVisible(true, true);
+}
+
+void TemplateViewController::deleteAction() {
+    if (m_removeImage)
+        deleteImage(*m_removeImage, qobject_cast<PreviewButton *>(m_removeButton.data()),
+                    m_removeIndex);
+}
+
+void TemplateViewController::deleteImage(const Image &image, PreviewButton *button, qint64) {
+    const ScrollView *strip = stripHolding(button);
+    if (!strip)
+        return;
+    const bool recent = strip == m_lastUsedScrollView;
+    CacheManager &store = CacheManager::sharedInstance();
+    CacheManager::deleteImageWithName(image.name(), recent ? QStringLiteral("RecentImages")
+                                                           : QStringLiteral("ResultsFolder"));
+    CacheManager::deleteImageWithName(image.name(), recent
+                                                        ? QStringLiteral("RecentImagesPreviews")
+                                                        : QStringLiteral("ResultsPreviewFolder"));
+    if (QList<Image> *list = recent ? store.recentImages() : store.resultImages()) {
+        for (qsizetype index = 0; index < list->size(); ++index) {
+            if (list->at(index).name() == image.name()) {
+                list->removeAt(index);
+                break;
+            }
+        }
+    }
+    removeButton(button);
+}
+
+void TemplateViewController::removeButton(QWidget *button) {
+    ScrollView *strip = stripHolding(button);
+    if (!strip)
+        return;
+    QRect frame = button->geometry();
+    frame.moveTop(-strip->height());
+    QPointer<TemplateViewController> guard(this);
+    const bool recent = strip == m_lastUsedScrollView;
+    platform::Animation::animate(removeSeconds, {platform::Animation::geometry(button, frame)},
+                                 [guard, recent] {
+                                     if (!guard)
+                                         return;
+                                     if (recent)
+                                         guard->fillLastUsedCell();
+                                     else
+                                         guard->fillResultCell();
+                                 });
+}
+
+void TemplateViewController::startActing() {
+    m_table->setScrollEnabled(false);
+}
+
+void TemplateViewController::finishActing() {
+    m_table->setScrollEnabled(true);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Catalogue/Image.h"
+#include "PreviewButtonDelegate.h"
+#include "Shell/BaseViewController.h"
+#include "UI/TableViewDataSource.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class PhotoIntake;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class ImageView;
+class ScrollView;
+class TableView;
+} // namespace platform
+
+// The photo screen of a one-photo template: the template's preview and marks, the camera
+// and gallery buttons, the strips of recent photos and of results, and the three samples.
+// A photo taken from any of them is handed on to the crop screen.
+class TemplateViewController : public BaseViewController,
+                               public platform::TableViewDataSource,
+                               public PreviewButtonDelegate {
+    Q_OBJECT
+
+public:
+    static const QString analyticsName;
+    static constexpr qint64 kTemplateType = -3;
+    static constexpr qint64 kEditorType = -1;
+    static constexpr qint64 kStickersType = -2;
+    static constexpr int kFirstSampleTag = 101;
+    static constexpr int kLastSampleTag = 103;
+    static constexpr int stripHeight = 76;
+    static constexpr double removeSeconds = 0.3;
+
+    TemplateViewController();
+    ~TemplateViewController() override;
+
+    qint64 quilleryType() const { return m_quilleryType; }
+    void setQuilleryType(qint64 type) { m_quilleryType = type; }
+
+    // Applies the current template to the header and the title.
+    void reloadTemplate();
+    // The rows for the mode and the store's lists.
+    void updateTableContent();
+    QList<QWidget *> tableContent() const { return m_tableContent; }
+    void fillLastUsedCell();
+    void fillResultCell();
+
+    // The hand-off of the chosen photo: the crop screen with it, or the no-network alert.
+    void goToCropPageWithImage(const Image &image);
+    // The end of a camera or library pick.
+    void addImageWithNameAndUpdate(const QString &name);
+    // Slides a thumbnail up out of its strip, then refills the strip.
+    void removeButton(QWidget *button);
+    void deleteAction();
+    void selectSampleImage(int tag);
+    // The screen's own no-network alert, shown without a test.
+    void noInternetMessage();
+
+    void clickSelectFromCamera();
+    void clickSelectFromLibrary();
+    PhotoIntake *photoIntake() const { return m_intake.get(); }
+
+    // Rows.
+    int numberOfRows(platform::TableView *tableView) override;
+    QWidget *cellForRow(platform::TableView *tableView, int row) override;
+    int heightForRow(platform::TableView *tableView, int row) override;
+
+    // Thumbnails.
+    void deleteImage(const Image &image, PreviewButton *button, qint64 index) override;
+    void selectImage(const Image &image, PreviewButton *button, qint64 index) override;
+    void longPressActionForButton(PreviewButton *button, const Image &image, qint64 index) override;
+    void startActing() override;
+    void finishActing() override;
+
+    // The widgets on show, for those who look at the screen.
+    platform::TableView *table() const { return m_table; }
+    QWidget *cellHeader() const { return m_cellHeader.get(); }
+    QWidget *selectPhotoCell() const { return m_selectPhotoCell.get(); }
+    QWidget *lastUsedCell() const { return m_lastUsedCell.get(); }
+    QWidget *lastResultCell() const { return m_lastResultCell.get(); }
+    QWidget *sampleCell() const { return m_sampleCell.get(); }
+    platform::ImageView *imgPreview() const { return m_imgPreview; }
+    platform::ImageView *detailImageView() const { return m_detailImageView; }
+    platform::ImageView *firstDetailBadge() const { return m_firstDetailBadge; }
+    platform::ImageView *secondDetailBadge() const { return m_secondDetailBadge; }
+    QLabel *lblDescription() const { return m_lblDescription; }
+    QPushButton *btnSelectFromCamera() const { return m_btnSelectFromCamera; }
+    QPushButton *btnSelectFromLibrary() const { return m_btnSelectFromLibrary; }
+    platform::ScrollView *lastUsedScrollView() const { return m_lastUsedScrollView; }
+    platform::ScrollView *lastResultScrollView() const { return m_lastResultScrollView; }
+    QLabel *lastUsedTitle() const { return m_lastUsedTitle; }
+    QLabel *lastEditedLabel() const { return m_lastEditedLabel; }
+    QLabel *sampleTitle() const { return m_sampleTitle; }
+    QPushButton *sampleButton(int tag) const;
+    // The thumbnail being deleted through the edit menu.
+    std::optional<Image> removeImage() const { return m_removeImage; }
+
+signals:
+    // The screen to open next, by its interface file, with the photos to give it: pushed
+    // onto this screen's navigation controller, animated.
+    void screenRequested(const QString &interfaceFile, const QList<Image> &images);
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    void buildCells();
+    // The action of this screen's selection events.
+    QString selectionAction() const;
+    bool isOnline();
+    // Rebuilds a strip's thumbnails; answers how many it removed.
+    int fillStrip(platform::ScrollView *strip, const QList<Image> &images);
+    platform::ScrollView *stripHolding(const QWidget *button) const;
+
+    qint64 m_quilleryType = kTemplateType;
+    QList<QWidget *> m_tableContent;
+    std::unique_ptr<PhotoIntake> m_intake;
+
+    platform::TableView *m_table = nullptr;
+    std::unique_ptr<QWidget> m_cellHeader;
+    std::unique_ptr<QWidget> m_selectPhotoCell;
+    std::unique_ptr<QWidget> m_lastUsedCell;
+    std::unique_ptr<QWidget> m_lastResultCell;
+    std::unique_ptr<QWidget> m_sampleCell;
+    platform::ImageView *m_imgPreview = nullptr;
+    platform::ImageView *m_detailImageView = nullptr;
+    platform::ImageView *m_firstDetailBadge = nullptr;
+    platform::ImageView *m_secondDetailBadge = nullptr;
+    QLabel *m_lblDescription = nullptr;
+    QPushButton *m_btnSelectFromCamera = nullptr;
+    QPushButton *m_btnSelectFromLibrary = nullptr;
+    platform::ScrollView *m_lastUsedScrollView = nullptr;
+    platform::ScrollView *m_lastResultScrollView = nullptr;
+    QLabel *m_lastUsedTitle = nullptr;
+    QLabel *m_lastEditedLabel = nullptr;
+    QLabel *m_sampleTitle = nullptr;
+    QList<QPushButton *> m_sampleButtons;
+    QString m_previewTitle;
+
+    std::optional<Image> m_removeImage;
+    QPointer<QWidget> m_removeButton;
+    qint64 m_removeIndex = 0;
+};

@@ -1,0 +1,702 @@
+#include "CameraJpeg.h"
+#include "EventLogFixture.h"
+#include "Finger.h"
+#include "FrameCamera.h"
+
+#include "Catalogue/ArchiveClasses.h"
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Template.h"
+#include "Core/Bundle.h"
+#include "Core/Device.h"
+#include "Processing/ImageLoadingManager.h"
+#include "Selection/PhotoIntake.h"
+#include "Selection/PreviewButton.h"
+#include "Selection/TemplateViewController.h"
+#include "Services/Camera.h"
+#include "Services/ImagePickerController.h"
+#include "Services/ImagePickerInfo.h"
+#include "Services/PhotoLibrary.h"
+#include "Services/Reachability.h"
+#include "Services/TWAnalitic.h"
+#include "Shell/LoadingViewController.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/Image.h"
+#include "UI/ImageView.h"
+#include "UI/LongPressGesture.h"
+#include "UI/MenuController.h"
+#include "UI/NavigationController.h"
+#include "UI/ScrollView.h"
+#include "UI/TableView.h"
+#include "UI/Window.h"
+#include "Utilities/TWImagesHelper.h"
+#include "Utilities/Utility.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using platform::AlertView;
+using platform::Application;
+using platform::ImagePickerController;
+
+namespace {
+
+struct Request {
+    QString interfaceFile;
+    QStringList images;
+};
+
+bool isShown(const QWidget *widget) {
+    return widget && widget->isVisible();
+}
+
+QString folder(const QString &name) {
+    return CacheManager::pathToCacheFolder(name);
+}
+
+QStringList filesIn(const QString &name) {
+    return QDir(folder(name)).entryList(QDir::Files, QDir::Name);
+}
+
+// A photo file of that size, stored sideways with that EXIF orientation (0: none).
+bool writePhoto(const QString &path, const QSize &upright, int orientation = 0) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(upright), orientation, 90));
+}
+
+// Puts a photo into the recent photos (or the results) as a pick would.
+QString storeRecent(const QSize &size, quint32 seed) {
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("recent-%1.jpg").arg(seed));
+    CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(size, 12, seed), 0, 90));
+    return CacheManager::addImageAtPathToRecents(path).value_or(QString());
+}
+
+void storeResult(quint32 seed) {
+    CacheManager::addToResults(
+        CameraJpeg::encode(CameraJpeg::scene(QSize(300, 200), 12, seed), 0, 90));
+}
+
+std::shared_ptr<Template> makeTemplate(const QString &title, bool face, bool animated, bool isNew) {
+    auto entry = std::make_shared<Template>();
+    entry->setTitle(title);
+    entry->setIsFaceDetection(face);
+    entry->setSupportsAnimation(animated);
+    entry->setTemplateNew(isNew);
+    return entry;
+}
+
+// The application as a user meets the photo screen of a template: the delegate on the bundle
+// with a current template, the event log at kelvo-service, a photo library in the test home,
+// and the screen pushed over a first screen in the window's navigation controller. The screens
+// it asks for are recorded.
+class Stage {
+public:
+    Stage()
+        : delegate(platform::Bundle::main()),
+          navigation(std::make_shared<platform::NavigationController>()) {
+        Application::shared().setDelegate(&delegate);
+        delegate.startReachability();
+        setNetworkStatus(2);
+        window.setRootViewController(navigation);
+        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
+        window.makeKeyAndVisible();
+        delegate.setCurrentTemplate(
+            makeTemplate(QStringLiteral("Cool\nBreeze"), false, false, false));
+    }
+    ~Stage() {
+        navigation->dismissViewController(false);
+        Application::shared().setDelegate(nullptr);
+    }
+
+    bool show() {
+        screen = std::make_shared<TemplateViewController>();
+        QObject::connect(screen.get(), &TemplateViewController::screenRequested, &context,
+                         [this](const QString &file, const QList<Image> &images) {
+                             Request request{file, {}};
+                             for (const Image &image : images)
+                                 request.images.append(image.name());
+                             requests.append(request);
+                         });
+        navigation->pushViewController(screen, false);
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
+
+    void tap(QWidget *widget) { Finger(widget).tap(widget->rect().center()); }
+    bool overlayShown() const {
+        LoadingViewController *overlay = screen->loadingViewController();
+        return overlay->isViewLoaded() && overlay->view()->isVisible();
+    }
+    ImagePickerController *picker() const {
+        return qobject_cast<ImagePickerController *>(navigation->presentedViewController());
+    }
+
+    // Taps the gallery button and chooses that file in the picker as a user would.
+    bool pickFromLibrary(const QString &path) {
+        tap(screen->btnSelectFromLibrary());
+        ImagePickerController *shown = picker();
+        if (!shown || !shown->fileDialog())
+            return false;
+        QFileDialog *dialog = shown->fileDialog();
+        if (!QTest::qWaitFor([dialog] { return isShown(dialog); }))
+            return false;
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        if (!field || !buttons)
+            return false;
+        field->setText(path);
+        QAbstractButton *open = buttons->button(QDialogButtonBox::Open);
+        if (!open || !QTest::qWaitFor([open] { return open->isEnabled(); }))
+            return false;
+        QSignalSpy ended(screen->photoIntake(), &PhotoIntake::pickEnded);
+        QTest::mouseClick(open, Qt::LeftButton);
+        return ended.wait(20000);
+    }
+
+    // Events of the selection actions that kelvo-service has received, as "action label", once
+    // everything logged so far has arrived.
+    QStringList selectionEvents() {
+        const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
+        TWAnalitic::waitForPendingEvents();
+        if (!events.event(marker))
+            qWarning("the marker event did not arrive");
+        QStringList found;
+        for (const ServiceRequest &request : events.events()) {
+            const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
+            if (action.startsWith(QStringLiteral("photo_selected")))
+                found << action + QLatin1Char(' ') +
+                             EventLogFixture::item(request, QStringLiteral("e_value"));
+        }
+        return found;
+    }
+
+    QStringList alertTexts() const {
+        QStringList texts;
+        for (const AlertView *alert : AlertView::visibleAlerts())
+            texts << alert->title() + QLatin1Char('|') + alert->message();
+        return texts;
+    }
+
+    EventLogFixture events;
+    kelvoAppDelegate delegate;
+    std::shared_ptr<platform::NavigationController> navigation;
+    platform::Window window;
+    std::shared_ptr<TemplateViewController> screen;
+    QList<Request> requests;
+    QObject context;
+};
+
+QString localized(const char *key) {
+    return platform::Bundle::main().localizedString(QLatin1String(key));
+}
+
+} // namespace
+
+class TemplateScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowsFollowTheStore_data();
+    void rowsFollowTheStore();
+    void headerShowsTheTemplate_data();
+    void headerShowsTheTemplate();
+    void libraryPick_data();
+    void libraryPick();
+    void unusablePickChangesNothing_data();
+    void unusablePickChangesNothing();
+    void libraryPhotoFoundNowhereEndsThePick();
+    void photoTheStoreCannotTakeEndsThePick();
+    void cameraRoad_data();
+    void cameraRoad();
+    void withoutCameraTheButtonDoesNothing();
+    void samples_data();
+    void samples();
+    void thumbnailsHandOnAndLog();
+    void draggingAThumbnailDeletesIt();
+    void deleteFromTheEditMenu();
+    void homeOpensTheScreenForAOnePhotoTemplate();
+
+private:
+    std::unique_ptr<Stage> m_stage;
+};
+
+void TemplateScreenTest::initTestCase() {
+    ArchiveClasses::registerAll();
+    platform::Reachability::setRealBackendsEnabled(false);
+}
+
+void TemplateScreenTest::init() {
+    platform::Animation::setInstant(true);
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    m_stage = std::make_unique<Stage>();
+    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    CacheManager::sharedInstance().setNeedToUpdateRecents(true);
+    CacheManager::sharedInstance().setNeedToUpdateResults(true);
+}
+
+void TemplateScreenTest::cleanup() {
+    platform::Camera::setShared(nullptr);
+    platform::MenuController::shared().setMenuVisible(false, false);
+    for (AlertView *alert : AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0);
+    QThreadPool::globalInstance()->waitForDone();
+    m_stage.reset();
+    ImageLoadingManager::defaultManager().stopLoading();
+    QFile::remove(PhotoIntake::workFilePath());
+}
+
+void TemplateScreenTest::rowsFollowTheStore_data() {
+    QTest::addColumn<int>("recents");
+    QTest::addColumn<int>("results");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("empty store") << 0 << 0 << QStringList{"header", "select", "samples"};
+    QTest::newRow("recent photos")
+        << 2 << 0 << QStringList{"header", "select", "lastUsed", "samples"};
+    QTest::newRow("results") << 0 << 1 << QStringList{"header", "select", "lastResult", "samples"};
+    QTest::newRow("both") << 3 << 2
+                          << QStringList{"header", "select", "lastUsed", "lastResult", "samples"};
+}
+
+void TemplateScreenTest::rowsFollowTheStore() {
+    QFETCH(int, recents);
+    QFETCH(int, results);
+    QFETCH(QStringList, rows);
+    for (int index = 0; index < recents; ++index)
+        QVERIFY(!storeRecent(QSize(200, 150), 10 + index).isEmpty());
+    for (int index = 0; index < results; ++index)
+        storeResult(20 + index);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    TemplateViewController &screen = *stage.screen;
+    const QMap<QWidget *, QString> names{{screen.cellHeader(), "header"},
+                                         {screen.selectPhotoCell(), "select"},
+                                         {screen.lastUsedCell(), "lastUsed"},
+                                         {screen.lastResultCell(), "lastResult"},
+                                         {screen.sampleCell(), "samples"}};
+    QStringList shown;
+    for (int row = 0; row < screen.table()->numberOfRows(); ++row) {
+        QWidget *cell = screen.table()->cellForRow(row);
+        QVERIFY(isShown(cell));
+        shown << names.value(cell);
+    }
+    QCOMPARE(shown, rows);
+    // Each strip holds a thumbnail per photo, in the list's order, without badges.
+    const auto thumbnails = [](platform::ScrollView *strip) {
+        QList<PreviewButton *> buttons;
+        for (QWidget *child :
+             strip->contentView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (auto *button = qobject_cast<PreviewButton *>(child))
+                buttons << button;
+        return buttons;
+    };
+    const QList<PreviewButton *> used = thumbnails(screen.lastUsedScrollView());
+    QCOMPARE(used.size(), recents);
+    const QList<Image> *list = CacheManager::sharedInstance().recentImages();
+    for (int index = 0; index < recents; ++index) {
+        QCOMPARE(used.at(index)->image()->name(), list->at(index).name());
+        QCOMPARE(used.at(index)->x(),
+                 (TemplateViewController::stripHeight - PreviewButton::side) / 2 +
+                     index * TemplateViewController::stripHeight);
+        QVERIFY(!used.at(index)->numberView()->isVisible());
+        QVERIFY(!used.at(index)->previewImage()->pixmap().isNull());
+    }
+    QCOMPARE(thumbnails(screen.lastResultScrollView()).size(), results);
+    // The texts the user reads.
+    QCOMPARE(screen.btnSelectFromCamera()->text(), localized("button_camera"));
+    QCOMPARE(screen.btnSelectFromLibrary()->text(), localized("button_gallery"));
+    QCOMPARE(screen.lastUsedTitle()->text(), localized("title_last_used"));
+    QCOMPARE(screen.lastEditedLabel()->text(), localized("title_last_edited"));
+    QCOMPARE(screen.sampleTitle()->text(), localized("title_sample"));
+    QCOMPARE(screen.screenName(), std::optional<QString>(TemplateViewController::analyticsName));
+}
+
+void TemplateScreenTest::headerShowsTheTemplate_data() {
+    QTest::addColumn<bool>("face");
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("face and animation") << true << true << "ic_face_detection.png" << true;
+    QTest::newRow("face") << true << false << "ic_face_detection.png" << false;
+    QTest::newRow("animation") << false << true << "ic_animated.png" << false;
+    QTest::newRow("neither") << false << false << QString() << false;
+}
+
+void TemplateScreenTest::headerShowsTheTemplate() {
+    QFETCH(bool, face);
+    QFETCH(bool, animated);
+    QFETCH(QString, first);
+    QFETCH(bool, second);
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(
+        makeTemplate(QStringLiteral("Cool\nBreeze"), face, animated, true));
+    QVERIFY(stage.show());
+    TemplateViewController &screen = *stage.screen;
+    // On one line in the bar.
+    QCOMPARE(screen.title(), QStringLiteral("CoolBreeze"));
+    QCOMPARE(screen.firstDetailBadge()->isVisible(), !first.isEmpty());
+    if (!first.isEmpty())
+        QCOMPARE(screen.firstDetailBadge()->pixmap().toImage(),
+                 platform::Image::named(first).pixmap().toImage());
+    QCOMPARE(screen.secondDetailBadge()->isVisible(), second);
+    QVERIFY(screen.detailImageView()->isVisible());
+    QCOMPARE(screen.detailImageView()->pixmap().toImage(),
+             platform::Image::named(QStringLiteral("badge_new.png")).pixmap().toImage());
+    QCOMPARE(screen.lblDescription()->text(),
+             localized(face ? "screen_select_use_face" : "screen_select_photo"));
+    QCOMPARE(screen.lblDescription()->palette().color(QPalette::WindowText), QColor(76, 86, 108));
+}
+
+void TemplateScreenTest::libraryPick_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("100 by 100") << "Saved Photos/IMG_0001.JPG" << QSize(100, 100) << 0 << true;
+    QTest::newRow("99 by 3000") << "Saved Photos/IMG_0001.JPG" << QSize(99, 3000) << 0 << false;
+    QTest::newRow("turned by EXIF, larger than the upload size")
+        << "Saved Photos/IMG_0001.JPG" << QSize(2400, 1800) << 6 << true;
+    QTest::newRow("photo stream") << "Photo Stream/Trip/IMG_0004.JPG" << QSize(640, 480) << 0
+                                  << true;
+    QTest::newRow("outside the library")
+        << "../Downloads/beach.jpg" << QSize(640, 480) << 3 << true;
+}
+
+void TemplateScreenTest::libraryPick() {
+    QFETCH(QString, where);
+    QFETCH(QSize, upright);
+    QFETCH(int, orientation);
+    QFETCH(bool, accepted);
+    const platform::PhotoLibrary library;
+    const QString path = QDir::cleanPath(library.rootPath() + QLatin1Char('/') + where);
+    QVERIFY(writePhoto(path, upright, orientation));
+    const QByteArray original = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    QVERIFY(stage.pickFromLibrary(path));
+    QVERIFY(!stage.overlayShown());
+    QVERIFY(!stage.picker());
+    // The picked file is where it was, unchanged.
+    QFile picked(path);
+    QVERIFY(picked.open(QIODevice::ReadOnly));
+    QCOMPARE(picked.readAll(), original);
+    QVERIFY(!QFileInfo::exists(PhotoIntake::workFilePath()));
+
+    const QStringList stored = filesIn(QStringLiteral("RecentImages"));
+    if (!accepted) {
+        QCOMPARE(stage.alertTexts(), QStringList{PhotoIntake::smallImageTitle + QLatin1Char('|')});
+        QVERIFY(stored.isEmpty());
+        QVERIFY(stage.requests.isEmpty());
+        QVERIFY(stage.selectionEvents().isEmpty());
+        return;
+    }
+    QVERIFY(stage.alertTexts().isEmpty());
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(filesIn(QStringLiteral("RecentImagesPreviews")), stored);
+    // Named by its content; copied for the run.
+    QCOMPARE(
+        stored.first(),
+        CacheManager::nameForImageAtPath(folder("RecentImages") + '/' + stored.first()).value() +
+            QStringLiteral(".jpg"));
+    QCOMPARE(filesIn(QStringLiteral("ProcessFolder")), stored);
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.requests.first().interfaceFile, QStringLiteral("CropViewController"));
+    QCOMPARE(stage.requests.first().images, stored);
+    QCOMPARE(stage.selectionEvents(), QStringList{"photo_selected from_gallery"});
+    // Upright, no larger than the upload size.
+    const QImage shown =
+        platform::Image::fromFile(folder("RecentImages") + '/' + stored.first()).displayedPixels();
+    const int uploadSide = Utility::imageSizeForEvent(0);
+    QVERIFY(uploadSide > 0);
+    const int longer = std::max(upright.width(), upright.height());
+    QCOMPARE(std::max(shown.width(), shown.height()), std::min(longer, uploadSide));
+    QCOMPARE(shown.width() >= shown.height(), upright.width() >= upright.height());
+    QVERIFY(CameraJpeg::isUpright(shown));
+}
+
+void TemplateScreenTest::unusablePickChangesNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not an image") << "text";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("unreadable") << "unreadable";
+}
+
+void TemplateScreenTest::unusablePickChangesNothing() {
+    QFETCH(QString, kind);
+    // One photo is stored already; it stays as it is.
+    const QString kept = storeRecent(QSize(300, 300), 77);
+    QVERIFY(!kept.isEmpty());
+    const QString path =
+        platform::PhotoLibrary().savedPhotosPath() + QStringLiteral("/IMG_0009.JPG");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray bytes;
+    if (kind == QLatin1String("text"))
+        bytes = "this is not a photo\n";
+    else if (kind == QLatin1String("cut") || kind == QLatin1String("unreadable"))
+        bytes = CameraJpeg::encode(CameraJpeg::scene(QSize(400, 300)), 0, 90);
+    if (kind == QLatin1String("cut"))
+        bytes.truncate(bytes.size() * 2 / 3);
+    QVERIFY(CameraJpeg::write(path, bytes));
+    if (kind == QLatin1String("unreadable")) {
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+    }
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    QVERIFY(stage.pickFromLibrary(path));
+    QVERIFY(!stage.overlayShown());
+    QCOMPARE(stage.alertTexts(), QStringList{QLatin1Char('|') + localized("error_unknown")});
+    QCOMPARE(filesIn(QStringLiteral("RecentImages")), QStringList{kept});
+    QCOMPARE(filesIn(QStringLiteral("RecentImagesPreviews")), QStringList{kept});
+    QVERIFY(filesIn(QStringLiteral("ProcessFolder")).isEmpty());
+    QVERIFY(stage.requests.isEmpty());
+    QVERIFY(!QFileInfo::exists(PhotoIntake::workFilePath()));
+}
+
+void TemplateScreenTest::libraryPhotoFoundNowhereEndsThePick() {
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    stage.tap(stage.screen->btnSelectFromLibrary());
+    ImagePickerController *picker = stage.picker();
+    QVERIFY(picker);
+    // The library answers a photo that is gone by the time it is looked up.
+    platform::ImagePickerInfo info;
+    info.referenceUrl = QUrl::fromLocalFile(platform::PhotoLibrary().savedPhotosPath() +
+                                            QStringLiteral("/IMG_0404.JPG"));
+    info.fileUrl = info.referenceUrl;
+    QSignalSpy ended(stage.screen->photoIntake(), &PhotoIntake::pickEnded);
+    stage.screen->photoIntake()->didFinishPickingMedia(picker, info);
+    QVERIFY(stage.overlayShown());
+    QVERIFY(ended.wait(20000));
+    QVERIFY(!stage.overlayShown());
+    QVERIFY(stage.alertTexts().isEmpty());
+    QVERIFY(filesIn(QStringLiteral("RecentImages")).isEmpty());
+    QVERIFY(stage.requests.isEmpty());
+}
+
+void TemplateScreenTest::photoTheStoreCannotTakeEndsThePick() {
+    // A file where the recent photos' folder belongs: nothing can be moved in or named there.
+    QDir().mkpath(CacheManager::pathToCacheFolder(QString()));
+    QVERIFY(CameraJpeg::write(folder(QStringLiteral("RecentImages")), "not a folder"));
+    const QString path =
+        platform::PhotoLibrary().savedPhotosPath() + QStringLiteral("/IMG_0010.JPG");
+    QVERIFY(writePhoto(path, QSize(400, 300)));
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    QVERIFY(stage.pickFromLibrary(path));
+    QVERIFY(!stage.overlayShown());
+    QCOMPARE(stage.alertTexts(), QStringList{QLatin1Char('|') + localized("error_unknown")});
+    QVERIFY(stage.requests.isEmpty());
+    QVERIFY(QFileInfo(folder(QStringLiteral("RecentImages"))).isFile());
+    QVERIFY(!QFileInfo::exists(PhotoIntake::workFilePath()));
+}
+
+void TemplateScreenTest::cameraRoad_data() {
+    QTest::addColumn<bool>("online");
+    QTest::newRow("with a network") << true;
+    QTest::newRow("network gone before the photo") << false;
+}
+
+void TemplateScreenTest::cameraRoad() {
+    QFETCH(bool, online);
+    const QImage frame = CameraJpeg::scene(QSize(800, 600));
+    auto camera = std::make_shared<FrameCamera>(frame);
+    platform::Camera::setShared(camera);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    stage.tap(stage.screen->btnSelectFromCamera());
+    ImagePickerController *picker = stage.picker();
+    QVERIFY(picker);
+    QCOMPARE(picker->sourceType(), ImagePickerController::SourceType::Camera);
+    if (!online)
+        stage.setNetworkStatus(0);
+    QSignalSpy ended(stage.screen->photoIntake(), &PhotoIntake::pickEnded);
+    stage.tap(picker->takePhotoButton());
+    QVERIFY(ended.wait(20000));
+    QVERIFY(!stage.overlayShown());
+    QVERIFY(!stage.picker());
+
+    // The photo is kept in the saved-photos album either way.
+    const QDir album(platform::PhotoLibrary().savedPhotosPath());
+    QTRY_COMPARE(album.entryList(QDir::Files).size(), 1);
+    const QStringList stored = filesIn(QStringLiteral("RecentImages"));
+    if (!online) {
+        QCOMPARE(stage.alertTexts(),
+                 QStringList{QLatin1Char('|') + localized("message_nointernet")});
+        QVERIFY(stored.isEmpty());
+        QVERIFY(stage.requests.isEmpty());
+        return;
+    }
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.requests.first().images, stored);
+    QCOMPARE(stage.selectionEvents(), QStringList{"photo_selected from_camera"});
+    QVERIFY(CameraJpeg::isUpright(
+        platform::Image::fromFile(folder("RecentImages") + '/' + stored.first())
+            .displayedPixels()));
+}
+
+void TemplateScreenTest::withoutCameraTheButtonDoesNothing() {
+    class NoCamera : public platform::Camera {
+    public:
+        bool isAvailable() const override { return false; }
+        QWidget *makeViewfinder(QWidget *parent) override { return new QWidget(parent); }
+        void capture(CaptureCompletion completion) override {
+            completion({}, QStringLiteral("none"));
+        }
+    };
+    platform::Camera::setShared(std::make_shared<NoCamera>());
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    stage.tap(stage.screen->btnSelectFromCamera());
+    QVERIFY(!stage.picker());
+    QVERIFY(stage.alertTexts().isEmpty());
+    // Without a network the button says so before anything else.
+    stage.setNetworkStatus(0);
+    stage.tap(stage.screen->btnSelectFromCamera());
+    QCOMPARE(stage.alertTexts(), QStringList{QLatin1Char('|') + localized("message_nointernet")});
+}
+
+void TemplateScreenTest::samples_data() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("101") << 101 << "sample_1.jpg";
+    QTest::newRow("102") << 102 << "sample_2.jpg";
+    QTest::newRow("103") << 103 << "sample_3.jpg";
+    QTest::newRow("100") << 100 << QString();
+    QTest::newRow("104") << 104 << QString();
+}
+
+void TemplateScreenTest::samples() {
+    QFETCH(int, tag);
+    QFETCH(QString, name);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    if (QPushButton *button = stage.screen->sampleButton(tag)) {
+        QVERIFY(!button->icon().isNull());
+        stage.tap(button);
+    } else {
+        stage.screen->selectSampleImage(tag);
+    }
+    if (name.isEmpty()) {
+        QVERIFY(stage.requests.isEmpty());
+        QVERIFY(stage.selectionEvents().isEmpty());
+        return;
+    }
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.requests.first().images, QStringList{name});
+    QCOMPARE(stage.selectionEvents(), QStringList{"photo_selected from_samples"});
+    // A sample is never copied into the store.
+    QVERIFY(filesIn(QStringLiteral("ProcessFolder")).isEmpty());
+    QVERIFY(filesIn(QStringLiteral("RecentImages")).isEmpty());
+
+    // Without a network a sample goes nowhere.
+    stage.setNetworkStatus(0);
+    stage.tap(stage.screen->sampleButton(101));
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.alertTexts(), QStringList{QLatin1Char('|') + localized("message_nointernet")});
+}
+
+void TemplateScreenTest::thumbnailsHandOnAndLog() {
+    const QString recent = storeRecent(QSize(300, 200), 31);
+    storeResult(32);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    auto *used = stage.screen->lastUsedScrollView()->contentView()->findChild<PreviewButton *>();
+    auto *edited =
+        stage.screen->lastResultScrollView()->contentView()->findChild<PreviewButton *>();
+    QVERIFY(used && edited);
+    stage.tap(used);
+    stage.tap(edited);
+    QCOMPARE(stage.requests.size(), 2);
+    QCOMPARE(stage.requests.at(0).images, QStringList{recent});
+    QCOMPARE(stage.requests.at(1).images, QStringList{edited->image()->name()});
+    // Events travel apart: their order at the service is not theirs.
+    QStringList events = stage.selectionEvents();
+    events.sort();
+    QCOMPARE(events,
+             QStringList({"photo_selected from_last_edited", "photo_selected from_last_used"}));
+}
+
+void TemplateScreenTest::draggingAThumbnailDeletesIt() {
+    const QString recent = storeRecent(QSize(300, 200), 41);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    TemplateViewController &screen = *stage.screen;
+    QVERIFY(screen.tableContent().contains(screen.lastUsedCell()));
+    const int rows = screen.table()->numberOfRows();
+    auto *button = screen.lastUsedScrollView()->contentView()->findChild<PreviewButton *>();
+    QVERIFY(button);
+    Finger(button).drag({32, 40}, {32, 0});
+    // The file, its icon, its record and its row are gone.
+    QTRY_VERIFY(!screen.tableContent().contains(screen.lastUsedCell()));
+    QVERIFY(filesIn(QStringLiteral("RecentImages")).isEmpty());
+    QVERIFY(filesIn(QStringLiteral("RecentImagesPreviews")).isEmpty());
+    QVERIFY(CacheManager::sharedInstance().recentImages()->isEmpty());
+    QCOMPARE(screen.table()->numberOfRows(), rows - 1);
+    QTRY_VERIFY(!isShown(screen.lastUsedCell()));
+    QVERIFY(stage.requests.isEmpty());
+}
+
+void TemplateScreenTest::deleteFromTheEditMenu() {
+    const QString first = storeRecent(QSize(300, 200), 51);
+    const QString second = storeRecent(QSize(300, 200), 52);
+    platform::Animation::setInstant(false);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    TemplateViewController &screen = *stage.screen;
+    auto *button = screen.lastUsedScrollView()->contentView()->findChild<PreviewButton *>();
+    QVERIFY(button);
+    const QString name = button->image()->name();
+    Finger finger(button);
+    finger.press({32, 32});
+    platform::MenuController &menu = platform::MenuController::shared();
+    QTRY_VERIFY(menu.isMenuVisible());
+    finger.release();
+    QPushButton *remove = menu.buttonWithTitle(localized("button_delete"));
+    QVERIFY(remove);
+    stage.tap(remove);
+    QVERIFY(!menu.isMenuVisible());
+    // It slides up out of the strip, then the strip holds the other photo only.
+    QTRY_VERIFY(!filesIn(QStringLiteral("RecentImages")).contains(name));
+    QTRY_COMPARE(screen.lastUsedScrollView()
+                     ->contentView()
+                     ->findChildren<PreviewButton *>(Qt::FindDirectChildrenOnly)
+                     .size(),
+                 1);
+    QVERIFY(screen.tableContent().contains(screen.lastUsedCell()));
+    QCOMPARE(filesIn(QStringLiteral("RecentImages")).size(), 1);
+    QVERIFY(QStringList({first, second}).contains(filesIn(QStringLiteral("RecentImages")).first()));
+}
+
+void TemplateScreenTest::homeOpensTheScreenForAOnePhotoTemplate() {
+    Stage &stage = *m_stage;
+    // The delegate serves the home screen's request on its navigation controller.
+    kelvoAppDelegate &delegate = stage.delegate;
+    delegate.setWindow(&stage.window);
+    delegate.openRequestedScreen(QStringLiteral("TemplateViewController"), 0);
+    QTRY_VERIFY(qobject_cast<TemplateViewController *>(stage.navigation->topViewController()));
+}
+
+QTEST_MAIN(TemplateScreenTest)
+#include "tst_templatescreen.moc"
