@@ -5,6 +5,7 @@
 #include "Core/ServiceSettings.h"
 #include "HitRequestOperation.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <cstdlib>
@@ -12,9 +13,22 @@
 
 namespace {
 
+platform::OperationQueue &hitQueue();
+
+// A hit still on its way when the application goes would be waited for after Qt has gone,
+// where its request can no longer end: it is cancelled while Qt still runs.
+void stopHits() {
+    platform::OperationQueue &queue = hitQueue();
+    queue.cancelAllOperations();
+    queue.waitUntilAllOperationsAreFinished();
+}
+
 platform::OperationQueue &hitQueue() {
     // Made once, on first use, and kept for the process.
-    static platform::OperationQueue queue;
+    static platform::OperationQueue queue = [] {
+        qAddPostRoutine(stopHits);
+        return platform::OperationQueue();
+    }();
     return queue;
 }
 
