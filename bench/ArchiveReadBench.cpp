@@ -12,6 +12,7 @@
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
 #include "GeneratedCatalogue.h"
+#include "Median.h"
 #include "RunCount.h"
 
 #include <QCoreApplication>
@@ -30,12 +31,6 @@ namespace {
 using Format = platform::PropertyList::Format;
 
 const QList<int> templateCounts{500, 5000, 50000};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The templates of every group of a decoded catalogue; nullopt when it is not one.
 std::optional<int> templateCount(const std::optional<QVariant> &decoded) {
@@ -74,7 +69,7 @@ bool timeReading(Archive &archive, int runs) {
         if (run > 0)
             times.push_back(ms);
     }
-    archive.ms = median(times);
+    archive.ms = Median::of(times);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // each is run several times and its median taken. The ratio is printed last.
 
 #include "Catalogue/CacheManager.h"
+#include "Median.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,11 +45,6 @@ QString md5sum(const QString &path) {
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return {};
     return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double megabytesPerSecond(double seconds) {
@@ -97,8 +93,8 @@ int main(int argc, char *argv[]) {
         theirs.push_back(timer.nsecsElapsed() / 1e9);
     }
 
-    const double ourRate = megabytesPerSecond(median(ours));
-    const double theirRate = megabytesPerSecond(median(theirs));
+    const double ourRate = megabytesPerSecond(Median::of(ours));
+    const double theirRate = megabytesPerSecond(Median::of(theirs));
     std::printf("digest naming of 200 MB, median of %d: %.0f MB/s; md5sum: %.0f MB/s\n", rounds,
                 ourRate, theirRate);
     std::printf("P2 content digest vs md5sum throughput: %.2fx (target >= 0.90x)\n",

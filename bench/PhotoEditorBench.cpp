@@ -11,6 +11,7 @@
 // compared, to show that the same work was done. Medians of the runs; the ratio comes last.
 
 #include "CameraJpeg.h"
+#include "Median.h"
 #include "RunCount.h"
 
 #include "Components/PhotoEditor/BrushStroke.h"
@@ -356,12 +357,6 @@ double meanDifference(const QImage &a, const QImage &b) {
     return sum / (3.0 * a.width() * a.height());
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -424,8 +419,8 @@ int main(int argc, char *argv[]) {
                 photoSize.height(), qlonglong(edits().size()), ours.width(), ours.height());
     std::printf("mean difference between the two results: %.2f levels of 255\n", difference);
     std::printf("median of %d runs, wall: editor render %.0f ms, direct QImage/QPainter %.0f ms\n",
-                *runs, median(editorMs), median(directMs));
+                *runs, Median::of(editorMs), Median::of(directMs));
     std::printf("\nratio (target <= 1.20)\nphoto editor render / direct   %5.2f\n",
-                median(editorMs) / median(directMs));
+                Median::of(editorMs) / Median::of(directMs));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Catalogue/CacheManager.h"
 #include "Core/ServiceSettings.h"
 #include "EventLogFixture.h"
+#include "Median.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessImageManagerDelegate.h"
 #include "Processing/ProcessInfo.h"
@@ -63,12 +64,6 @@ public:
     QString failure;
 };
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double sum(const std::vector<double> &values) {
     double total = 0;
     for (const double value : values)
@@ -109,8 +104,8 @@ public:
                 client.push_back(clientMs);
                 curl.push_back(curlMs);
             }
-            std::printf("%-12s wall   %8.1f ms %8.1f ms\n", kind.name, median(client),
-                        median(curl));
+            std::printf("%-12s wall   %8.1f ms %8.1f ms\n", kind.name, Median::of(client),
+                        Median::of(curl));
             totals.emplace_back(sum(client), sum(curl));
         }
         std::printf("\nratios (target <= 1.20)\n");

@@ -18,6 +18,7 @@
 #include "FirstPaint.h"
 #include "GeneratedCatalogue.h"
 #include "LocalServiceFixture.h"
+#include "Median.h"
 #include "RunCount.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TestHome.h"
@@ -39,12 +40,6 @@ namespace {
 
 // Beyond the children's own time-out.
 constexpr int childTimeoutMs = 60000;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Milliseconds from the start of a child to the paint it waits for; -1 when it failed.
 double startChild(const QString &program, const QStringList &options) {
@@ -96,7 +91,7 @@ std::optional<Decoded> decode(const platform::Bundle &bundle, int runs) {
         }
         times.push_back(ms);
     }
-    result.ms = median(times);
+    result.ms = Median::of(times);
     return result;
 }
 
@@ -172,8 +167,8 @@ int runBench(int runs) {
         bareMs.push_back(bareRun);
         homeMs.push_back(homeRun);
     }
-    const double bareMedian = median(bareMs);
-    const double homeMedian = median(homeMs);
+    const double bareMedian = Median::of(bareMs);
+    const double homeMedian = Median::of(homeMs);
     std::printf("first paint after the process start, median: bare window %.1f ms, home screen "
                 "with tiles %.1f ms\n",
                 bareMedian, homeMedian);

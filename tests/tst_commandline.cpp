@@ -1,6 +1,7 @@
+#include "ProgramFixture.h"
+
 #include "Core/CommandLine.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,10 +25,6 @@ private slots:
 };
 
 namespace {
-
-QString programPath() {
-    return QDir(qEnvironmentVariable("KELVO_BUNDLE")).absoluteFilePath(QStringLiteral("../kelvo"));
-}
 
 QString idiomName(std::optional<Device::Idiom> idiom) {
     if (!idiom)
@@ -162,7 +159,8 @@ void CommandLineTest::program() {
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable(programPath()));
+    QVERIFY2(QFileInfo(ProgramFixture::programPath()).isExecutable(),
+             qPrintable(ProgramFixture::programPath()));
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QFile file(home.filePath("file"));
@@ -181,7 +179,7 @@ void CommandLineTest::program() {
     }
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.start(programPath(), arguments);
+    child.start(ProgramFixture::programPath(), arguments);
     // A guard against a start that goes on, not a measure of speed.
     const bool finished = child.waitForFinished(60000);
     if (!finished)

@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
-#include "LocalServiceFixture.h"
+#include "FileTree.h"
+#include "ProgramFixture.h"
 #include "SilentSecretService.h"
 #include "TestHome.h"
 #include "Utilities/KeychainWrapper.h"
@@ -8,18 +9,15 @@
 #include "Services/Keychain.h"
 #include "Services/SecretServiceKeychain.h"
 
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
-#include <sys/types.h>
 
 using platform::Keychain;
 using platform::KeychainResult;
@@ -38,23 +36,10 @@ constexpr auto shortDeadline = 300ms;
 // Long enough for a sanitized build on a loaded machine.
 constexpr int startTimeoutMs = 90000;
 
-QString programPath() {
-    return QDir(qEnvironmentVariable("KELVO_BUNDLE")).absoluteFilePath(QStringLiteral("../kelvo"));
-}
-
-QStringList filesBelow(const QString &root) {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
 // The files below root whose content holds text.
 QStringList filesHolding(const QString &root, const QByteArray &text) {
     QStringList found;
-    for (const QString &path : filesBelow(root)) {
+    for (const QString &path : FileTree::filesBelow(root)) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
             found << path;
@@ -68,16 +53,6 @@ KeychainResult callOnce(SecretServiceKeychain &keychain, const QString &operatio
     if (operation == QLatin1String("remove"))
         return keychain.remove(testService, QStringLiteral("item"));
     return keychain.read(testService, QStringLiteral("item"));
-}
-
-std::optional<ServiceRequest> becameActiveOnHome(const LocalServiceFixture &service) {
-    const QList<ServiceRequest> events = service.requests(QStringLiteral("/log.php"));
-    const auto found = std::find_if(events.cbegin(), events.cend(), [](const auto &event) {
-        return EventLogFixture::item(event, QStringLiteral("e_action")) ==
-                   QLatin1String("app_become_active") &&
-               EventLogFixture::item(event, QStringLiteral("e_value")) == QLatin1String("home");
-    });
-    return found == events.cend() ? std::nullopt : std::optional<ServiceRequest>(*found);
 }
 
 } // namespace
@@ -122,7 +97,7 @@ void KeychainDeadlineTest::callPastItsDeadlineFails() {
     QFETCH(QString, operation);
     TestHome home;
     const QString user = qEnvironmentVariable("HOME");
-    const QStringList before = filesBelow(user);
+    const QStringList before = FileTree::filesBelow(user);
     const int received = m_service->receivedCalls();
 
     if (operation == QLatin1String("create")) {
@@ -143,8 +118,8 @@ void KeychainDeadlineTest::callPastItsDeadlineFails() {
     // The call went to the service, and nothing stood in for it on disk.
     QTRY_VERIFY(m_service->receivedCalls() > received);
     QVERIFY(SecretServiceKeychain::awaitsLateAnswer());
-    QCOMPARE(filesBelow(home.path()), QStringList());
-    QCOMPARE(filesBelow(user), before);
+    QCOMPARE(FileTree::filesBelow(home.path()), QStringList());
+    QCOMPARE(FileTree::filesBelow(user), before);
 }
 
 void KeychainDeadlineTest::laterCallsFailAtOnceUntilTheLateAnswer() {
@@ -183,46 +158,26 @@ void KeychainDeadlineTest::laterCallsFailAtOnceUntilTheLateAnswer() {
 
 // The real program, its keychain on the silent service and its deadline from the settings.
 void KeychainDeadlineTest::startUpCompletesWithAKeychainThatNeverAnswers() {
-    QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable(programPath()));
-    TestHome home;
-    QTemporaryDir scratch;
-    QVERIFY(scratch.isValid());
-    LocalServiceFixture service;
-    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
-    const QString settingsFile = scratch.filePath(QStringLiteral("ServiceSettings.json"));
-    QString error;
-    QVERIFY2(service.writeSettingsFile(settingsFile, &error), qPrintable(error));
+    ProgramFixture program;
+    QVERIFY2(program.isReady(), qPrintable(program.errorString()));
+    const QString settingsFile = program.settingsFile();
     QFile written(settingsFile);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QJsonObject settings = QJsonDocument::fromJson(written.readAll()).object();
     written.close();
     settings.insert(SecretServiceKeychain::deadlineSettingKey, 0.5);
+    QString error;
     QVERIFY2(platform::AtomicFileWriter::writeFile(settingsFile, QJsonDocument(settings).toJson(),
                                                    &error),
              qPrintable(error));
     const int received = m_service->receivedCalls();
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), scratch.path());
-    child.setProcessEnvironment(environment);
-    child.setChildProcessModifier([] { std::signal(SIGTERM, SIG_DFL); });
-    child.start(programPath(), {QStringLiteral("--home"), home.path(), QStringLiteral("--settings"),
-                                settingsFile});
-    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-
-    std::optional<ServiceRequest> active;
-    const bool started = QTest::qWaitFor(
-        [&] {
-            active = becameActiveOnHome(service);
-            return active || child.state() == QProcess::NotRunning;
-        },
-        startTimeoutMs);
-    if (!started || child.state() == QProcess::NotRunning) {
-        child.kill();
-        child.waitForFinished();
+    QVERIFY2(program.start(ProgramFixture::SessionBus::Kept),
+             qPrintable(program.process().errorString()));
+    const std::optional<ServiceRequest> active = program.waitForHome(startTimeoutMs);
+    if (!active) {
         QFAIL(qPrintable(QStringLiteral("the home screen never became active:\n") +
-                         QString::fromUtf8(child.readAllStandardError().right(4000))));
+                         program.errorOutput(4000)));
     }
     // The keychain was asked and gave up: the device identifier stands in for the shared one.
     QTRY_VERIFY(m_service->receivedCalls() > received);
@@ -230,11 +185,9 @@ void KeychainDeadlineTest::startUpCompletesWithAKeychainThatNeverAnswers() {
     QVERIFY(!deviceId.isEmpty());
     QCOMPARE(EventLogFixture::item(*active, QStringLiteral("tarnwell_unified_id")), deviceId);
 
-    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
-    const bool finished = child.waitForFinished(60000);
-    if (!finished)
-        child.kill();
-    const QString output = QString::fromUtf8(child.readAllStandardError());
+    const bool finished = program.stop(SIGTERM, 60000);
+    const QString output = program.errorOutput();
+    QProcess &child = program.process();
     QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(output));
     QCOMPARE(output.count(QStringLiteral("kelvo.keychain: unavailable: Secret Service: no answer "
@@ -243,8 +196,8 @@ void KeychainDeadlineTest::startUpCompletesWithAKeychainThatNeverAnswers() {
     // No keychain item was kept in a file instead.
     const QByteArray itemName(KeychainWrapper::UnifiedIdIdentifier.data(),
                               KeychainWrapper::UnifiedIdIdentifier.size());
-    QCOMPARE(filesHolding(home.path(), itemName), QStringList());
-    QCOMPARE(filesHolding(scratch.path(), itemName), QStringList());
+    QCOMPARE(filesHolding(program.homePath(), itemName), QStringList());
+    QCOMPARE(filesHolding(program.scratchPath(), itemName), QStringList());
 }
 
 QTEST_MAIN(KeychainDeadlineTest)

@@ -223,6 +223,15 @@ public:
     QObject context;
 };
 
+// A fresh pull from further down the page, past its top; held still before it is let go.
+void pullPastTop(QWidget *page) {
+    Finger pull(page);
+    pull.press(QPoint(160, 100));
+    for (int step = 1; step <= 10; ++step)
+        pull.moveTo(QPoint(160, 100 + 40 * step), 20);
+    pull.release(300);
+}
+
 } // namespace
 
 class PhoneHomeTest : public QObject {
@@ -480,12 +489,7 @@ void PhoneHomeTest::titleStripFollowsPageScrolling() {
         finger.release(300);
     } else if (then == QLatin1String("top")) {
         finger.release(300);
-        // A fresh pull from further down the page, past its top.
-        Finger pull(table);
-        pull.press(QPoint(160, 100));
-        for (int step = 1; step <= 10; ++step)
-            pull.moveTo(QPoint(160, 100 + 40 * step), 20);
-        pull.release(300);
+        pullPastTop(table);
         QTRY_VERIFY(table->contentOffset().y() <= 0);
     } else {
         finger.release(300);
@@ -558,11 +562,7 @@ void PhoneHomeTest::titleStripComesBackWholeAfterAHeldDrag() {
         Finger(stage.pager()).drag(QPoint(250, 300), QPoint(20, 300), 10, 20);
         QTRY_COMPARE(stage.home->currentTable(), 103);
     } else {
-        Finger pull(table);
-        pull.press(QPoint(160, 100));
-        for (int step = 1; step <= 10; ++step)
-            pull.moveTo(QPoint(160, 100 + 40 * step), 20);
-        pull.release(300);
+        pullPastTop(table);
         QTRY_VERIFY(table->contentOffset().y() <= 0);
     }
     QTRY_COMPARE(strip->geometry(), shown);

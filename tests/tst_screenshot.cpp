@@ -45,6 +45,17 @@ private slots:
 
 namespace {
 
+// Starts the application as the program does, in that idiom, on the fixture's kelvo-service.
+bool startProgram(ApplicationMain &program, EventLogFixture &fixture, const QString &idiom,
+                  QString *error) {
+    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
+    return fixture.service().writeSettingsFile(settings, error) &&
+           program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"), idiom,
+                          QStringLiteral("--home"), platform::HomeRoot::path(),
+                          QStringLiteral("--settings"), settings},
+                         error);
+}
+
 // Saves the picture under the artifacts folder and answers its path; empty on failure.
 QString saveArtifact(const QImage &shot, const QString &name) {
     const QString folder = QDir(QCoreApplication::applicationDirPath())
@@ -91,16 +102,9 @@ void ScreenshotTest::windowShowsHome() {
 
     EventLogFixture fixture;
     QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
-    QVERIFY(fixture.service().writeSettingsFile(settings));
-
     ApplicationMain program;
     QString error;
-    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"), idiom,
-                            QStringLiteral("--home"), platform::HomeRoot::path(),
-                            QStringLiteral("--settings"), settings},
-                           &error),
-             qPrintable(error));
+    QVERIFY2(startProgram(program, fixture, idiom, &error), qPrintable(error));
     platform::Window *window = program.window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->size(), size);
@@ -124,11 +128,8 @@ void ScreenshotTest::windowShowsHome() {
     }
 
     const QImage shot = window->grab().toImage();
-    const QString folder = QDir(QCoreApplication::applicationDirPath())
-                               .absoluteFilePath(QStringLiteral("../artifacts"));
-    QVERIFY(QDir().mkpath(folder));
-    const QString path = QDir(folder).filePath(QStringLiteral("kelvo-%1.png").arg(idiom));
-    QVERIFY(shot.save(path));
+    const QString path = saveArtifact(shot, QStringLiteral("kelvo-%1.png").arg(idiom));
+    QVERIFY(!path.isEmpty());
 
     // What was kept is the window, with the navigation bar across its top.
     const QImage saved(path);
@@ -150,28 +151,17 @@ void ScreenshotTest::windowShowsHome() {
                                 .intersected(window->rect());
         if (shown.height() < 20)
             continue;
-        QSet<QRgb> colours;
-        const QImage region = saved.copy(QRect(shown.topLeft() * scale, shown.size() * scale));
-        for (int y = 0; y < region.height(); y += 4) {
-            for (int x = 0; x < region.width(); x += 4)
-                colours.insert(region.pixel(x, y));
-        }
-        QVERIFY2(colours.size() >= 8, qPrintable(QString::number(colours.size())));
+        const int colours = coloursIn(saved, QRect(shown.topLeft() * scale, shown.size() * scale));
+        QVERIFY2(colours >= 8, qPrintable(QString::number(colours)));
     }
 }
 
 void ScreenshotTest::photoScreenWithFilledStrips() {
     EventLogFixture fixture;
     QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
-    QVERIFY(fixture.service().writeSettingsFile(settings));
     ApplicationMain program;
     QString error;
-    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"),
-                            QStringLiteral("phone"), QStringLiteral("--home"),
-                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
-                           &error),
-             qPrintable(error));
+    QVERIFY2(startProgram(program, fixture, QStringLiteral("phone"), &error), qPrintable(error));
     platform::Window *window = program.window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 

@@ -1,10 +1,10 @@
+#include "FileTree.h"
 #include "TestHome.h"
 #include "Utilities/KeychainWrapper.h"
 
 #include "Services/Keychain.h"
 #include "Services/SecretServiceKeychain.h"
 
-#include <QDirIterator>
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
@@ -41,15 +41,6 @@ QString statusName(Status status) {
         return QStringLiteral("failed");
     }
     return QStringLiteral("unknown");
-}
-
-QStringList filesBelow(const QString &root) {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
 }
 
 // The child side of unreachableSecretServiceIsAnErrorAndWritesNoFile: every call, through the
@@ -286,7 +277,7 @@ void SecretServiceKeychainTest::unreachableSecretServiceIsAnErrorAndWritesNoFile
     QFETCH(bool, busAddressKnown);
     QFETCH(bool, glibLoop);
     const QString root = m_home->path();
-    const QStringList before = filesBelow(root);
+    const QStringList before = FileTree::filesBelow(root);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!busExists)
@@ -326,7 +317,7 @@ void SecretServiceKeychainTest::unreachableSecretServiceIsAnErrorAndWritesNoFile
     QCOMPARE(lines, expected);
     QCOMPARE(errors.count(QStringLiteral("kelvo.keychain: unavailable")), 1);
     QVERIFY2(!errors.contains(QStringLiteral("secret-value")), qPrintable(errors));
-    QCOMPARE(filesBelow(root), before);
+    QCOMPARE(FileTree::filesBelow(root), before);
 }
 
 int main(int argc, char **argv) {

@@ -34,6 +34,14 @@ public:
     std::vector<std::unique_ptr<QLabel>> owned;
 };
 
+// The table, 200 by 300, on show with the rows loaded.
+void showOn(TableView &table, Rows &rows) {
+    table.resize(200, 300);
+    table.setDataSource(&rows);
+    table.reloadData();
+    table.show();
+}
+
 } // namespace
 
 class TestUiTableView : public QObject {
@@ -52,10 +60,7 @@ private slots:
 void TestUiTableView::rowsStackUnderEachOther() {
     Rows rows(3);
     TableView table;
-    table.resize(200, 300);
-    table.setDataSource(&rows);
-    table.reloadData();
-    table.show();
+    showOn(table, rows);
     QCOMPARE(table.numberOfRows(), 3);
     QCOMPARE(rows.cells.at(0)->geometry(), QRect(0, 0, 200, 60));
     QCOMPARE(rows.cells.at(2)->geometry(), QRect(0, 100, 200, 40));
@@ -77,10 +82,7 @@ void TestUiTableView::deletedRowLeaves() {
     QFETCH(bool, slides);
     Rows rows(3);
     TableView table;
-    table.resize(200, 300);
-    table.setDataSource(&rows);
-    table.reloadData();
-    table.show();
+    showOn(table, rows);
     QVERIFY(QTest::qWaitForWindowExposed(&table));
 
     QLabel *going = rows.cells.at(1);
@@ -100,10 +102,7 @@ void TestUiTableView::insertedRowFadesIn() {
     Rows rows(3);
     rows.shown.removeAt(1);
     TableView table;
-    table.resize(200, 300);
-    table.setDataSource(&rows);
-    table.reloadData();
-    table.show();
+    showOn(table, rows);
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QCOMPARE(rows.cells.at(2)->y(), 60);
 
