@@ -412,6 +412,10 @@ void TestRemoteSettings::fetchRule() {
 }
 
 void TestRemoteSettings::fetchRequest() {
+    // The session finds its cloud identity in the background; the request carries it only
+    // once it is known.
+    TWAnalitic::createSession();
+    QTRY_VERIFY(!TWAnalitic::shared()->cloudUnifiedId().isEmpty());
     activate(*m_settings, 0, 2);
     const QList<ServiceRequest> requests = m_log->service().requests(kConfigPath);
     QCOMPARE(requests.size(), 1);
