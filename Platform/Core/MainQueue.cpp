@@ -4,14 +4,30 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
 
+// Work still queued when the application goes is dropped while Qt runs. Left to the
+// application's own clean-up, it would be destroyed under the lock of the event queue, and
+// anything it holds (a screen, say) that has events of its own waiting would wait for that
+// lock for ever.
+void dropPendingWork() {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
+}
+
 QCoreApplication *application() {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    if (!app) {
         qWarning("MainQueue: there is no application object, so no main thread");
+        return nullptr;
+    }
+    static std::atomic<QCoreApplication *> cleanedUp = nullptr;
+    if (cleanedUp.exchange(app) != app)
+        qAddPostRoutine(dropPendingWork);
     return app;
 }
 
