@@ -1,4 +1,5 @@
 #include "EventLogFixture.h"
+#include "Finger.h"
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/RootViewController.h"
@@ -10,13 +11,16 @@
 #include "Core/HomeRoot.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
+#include "Services/PhotoLibrary.h"
 #include "Services/Reachability.h"
 #include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
 #include "UI/CollectionView.h"
+#include "UI/CollectionViewCell.h"
 #include "UI/ImageView.h"
+#include "UI/IndexPath.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/ScrollView.h"
@@ -30,8 +34,8 @@
 
 // Starts the application as the program does, in each idiom, and keeps a picture of its
 // window under the build tree's "artifacts" folder; the phone's shows the home screen's
-// tiles with their previews, and a second one the photo screen of a template with its strips
-// filled.
+// tiles with their previews, a second one the photo screen of a template with its strips
+// filled, and a third the photo screen of the editor group opened from its home tile.
 class ScreenshotTest : public QObject {
     Q_OBJECT
 
@@ -41,6 +45,7 @@ private slots:
     void windowShowsHome_data();
     void windowShowsHome();
     void photoScreenWithFilledStrips();
+    void editorScreenFromItsTile();
 };
 
 namespace {
@@ -224,6 +229,89 @@ void ScreenshotTest::photoScreenWithFilledStrips() {
         ++drawn;
     }
     QVERIFY(drawn >= 6);
+}
+
+void ScreenshotTest::editorScreenFromItsTile() {
+    // A painter that cannot start leaves part of the window undrawn.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
+    EventLogFixture fixture;
+    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
+    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
+    QVERIFY(fixture.service().writeSettingsFile(settings));
+    ApplicationMain program;
+    QString error;
+    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"),
+                            QStringLiteral("phone"), QStringLiteral("--home"),
+                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                           &error),
+             qPrintable(error));
+    platform::Window *window = program.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Photos picked earlier, and photos of the camera in the library.
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        const QString path = fixture.scratchPath(QStringLiteral("photo%1.jpg").arg(seed));
+        QVERIFY(CameraJpeg::write(
+            path, CameraJpeg::encode(CameraJpeg::scene(QSize(480, 360), 12, seed), 0, 90)));
+        QVERIFY(CacheManager::addImageAtPathToRecents(path));
+    }
+    const QString album = platform::PhotoLibrary().savedPhotosPath();
+    QVERIFY(QDir().mkpath(album));
+    for (quint32 seed = 4; seed <= 7; ++seed)
+        QVERIFY(CameraJpeg::write(
+            album + QStringLiteral("/IMG_%1.JPG").arg(seed),
+            CameraJpeg::encode(CameraJpeg::scene(QSize(400, 400), 12, seed), 0, 90)));
+
+    // A tap on the editor group's tile of the home screen.
+    kelvoAppDelegate *delegate = program.delegate();
+    auto *home =
+        qobject_cast<RootViewController *>(delegate->navigationController()->topViewController());
+    QVERIFY(home);
+    const kelvoAppDelegate::GroupList groups =
+        delegate->arrGroups().value_or(kelvoAppDelegate::GroupList());
+    const auto editor = std::find_if(groups.cbegin(), groups.cend(), [](const auto &group) {
+        return group->name() == QStringLiteral("editor");
+    });
+    QVERIFY(editor != groups.cend());
+    platform::CollectionView *page = home->tableForTag(RootViewController::kCategoryTableTag);
+    const platform::IndexPath tile(0, int(editor - groups.cbegin()) - 3);
+    page->scrollToItemAtIndexPath(tile, platform::CollectionView::ScrollPosition::None, false);
+    page->layoutIfNeeded();
+    platform::CollectionViewCell *cell = page->cellForItemAtIndexPath(tile);
+    QVERIFY(cell);
+    Finger(page).tap(
+        QRect(cell->mapTo(page, QPoint(0, 0)), cell->size()).intersected(page->rect()).center());
+    TemplateViewController *screen = nullptr;
+    QTRY_VERIFY((screen = qobject_cast<TemplateViewController *>(
+                     delegate->navigationController()->topViewController())));
+    QCOMPARE(screen->quilleryType(), TemplateViewController::kEditorType);
+    QTRY_VERIFY(screen->isAppeared());
+    // The newest library photos come in under the recent ones.
+    QTRY_VERIFY(screen->photoFlowCell()->isVisible());
+    const QList<PreviewButton *> used =
+        screen->lastUsedScrollView()->contentView()->findChildren<PreviewButton *>(
+            Qt::FindDirectChildrenOnly);
+    const QList<PreviewButton *> flow =
+        screen->photoFlowScrollView()->contentView()->findChildren<PreviewButton *>(
+            Qt::FindDirectChildrenOnly);
+    QCOMPARE(used.size(), 3);
+    QCOMPARE(flow.size(), 4);
+    QVERIFY(!screen->cellHeader()->isVisible());
+    QVERIFY(!screen->sampleCell()->isVisible());
+
+    const QImage shot = window->grab().toImage();
+    const QString path = saveArtifact(shot, QStringLiteral("kelvo-photo-editor-group.png"));
+    QVERIFY(!path.isEmpty());
+    const QImage saved(path);
+    const qreal scale = shot.devicePixelRatio();
+    // Every thumbnail of both strips is drawn into the picture.
+    for (PreviewButton *thumbnail : used + flow) {
+        QWidget *picture = thumbnail->previewImage();
+        const QRect shown = QRect(picture->mapTo(window, QPoint(0, 0)), picture->size());
+        QVERIFY(window->rect().contains(shown));
+        QVERIFY2(coloursIn(saved, QRect(shown.topLeft() * scale, shown.size() * scale)) >= 8,
+                 qPrintable(thumbnail->image()->name()));
+    }
 }
 
 QTEST_MAIN(ScreenshotTest)

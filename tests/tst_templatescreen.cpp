@@ -6,6 +6,11 @@
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
+#include "Components/PhotoEditor/BrushStroke.h"
+#include "Components/PhotoEditor/PhotoEditStrip.h"
+#include "Components/PhotoEditor/PhotoEditStripItem.h"
+#include "Components/PhotoEditor/PhotoEditorController.h"
+#include "Components/PhotoEditor/PhotoEditorView.h"
 #include "Core/Bundle.h"
 #include "Core/Device.h"
 #include "Processing/ImageLoadingManager.h"
@@ -50,12 +55,20 @@
 using platform::AlertView;
 using platform::Application;
 using platform::ImagePickerController;
+using platform::PhotoEditorController;
 
 namespace {
 
 struct Request {
     QString interfaceFile;
     QStringList images;
+};
+
+// A screen asked to be presented, with what it would be given.
+struct Presentation {
+    QString interfaceFile;
+    platform::Image image;
+    qint64 quilleryType = 0;
 };
 
 bool isShown(const QWidget *widget) {
@@ -86,6 +99,53 @@ QString storeRecent(const QSize &size, quint32 seed) {
 void storeResult(quint32 seed) {
     CacheManager::addToResults(
         CameraJpeg::encode(CameraJpeg::scene(QSize(300, 200), 12, seed), 0, 90));
+}
+
+// Puts photos into the library's saved-photos album, as the camera would.
+bool storeLibraryPhotos(int count) {
+    const QString album = platform::PhotoLibrary().savedPhotosPath();
+    for (int index = 0; index < count; ++index) {
+        if (!writePhoto(album + QStringLiteral("/IMG_%1.JPG").arg(100 + index), QSize(400, 300)))
+            return false;
+    }
+    return true;
+}
+
+QList<PreviewButton *> thumbnailsOf(platform::ScrollView *strip) {
+    QList<PreviewButton *> buttons;
+    for (QWidget *child : strip->contentView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (auto *button = qobject_cast<PreviewButton *>(child))
+            buttons << button;
+    return buttons;
+}
+
+// The largest difference between the colour channels of any pixel.
+int largestChroma(const QImage &image) {
+    int largest = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb p = image.pixel(x, y);
+            largest = std::max(largest, std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                                            std::min({qRed(p), qGreen(p), qBlue(p)}));
+        }
+    }
+    return largest;
+}
+
+// The mean colour of an area given in fractions of the image.
+QRgb meanColour(const QImage &image, const QRectF &fraction) {
+    const QRect area = QRectF(fraction.x() * image.width(), fraction.y() * image.height(),
+                              fraction.width() * image.width(), fraction.height() * image.height())
+                           .toAlignedRect()
+                           .intersected(image.rect());
+    qint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p), green += qGreen(p), blue += qBlue(p), ++count;
+        }
+    }
+    return count ? qRgb(int(red / count), int(green / count), int(blue / count)) : 0;
 }
 
 std::shared_ptr<Template> makeTemplate(const QString &title, bool face, bool animated, bool isNew) {
@@ -120,14 +180,21 @@ public:
         Application::shared().setDelegate(nullptr);
     }
 
-    bool show() {
+    // Shows the screen, in that mode when one is given.
+    bool show(std::optional<qint64> mode = std::nullopt) {
         screen = std::make_shared<TemplateViewController>();
+        if (mode)
+            screen->setQuilleryType(*mode);
         QObject::connect(screen.get(), &TemplateViewController::screenRequested, &context,
                          [this](const QString &file, const QList<Image> &images) {
                              Request request{file, {}};
                              for (const Image &image : images)
                                  request.images.append(image.name());
                              requests.append(request);
+                         });
+        QObject::connect(screen.get(), &TemplateViewController::presentedScreenRequested, &context,
+                         [this](const QString &file, const platform::Image &image, qint64 type) {
+                             presentations.append({file, image, type});
                          });
         navigation->pushViewController(screen, false);
         return QTest::qWaitForWindowExposed(&window);
@@ -141,6 +208,22 @@ public:
     }
     ImagePickerController *picker() const {
         return qobject_cast<ImagePickerController *>(navigation->presentedViewController());
+    }
+    PhotoEditorController *editor() const {
+        return qobject_cast<PhotoEditorController *>(navigation->presentedViewController());
+    }
+    // The rows on show, by name.
+    QStringList rows() const {
+        const QMap<QWidget *, QString> names{
+            {screen->cellHeader(), "header"},       {screen->selectPhotoCell(), "select"},
+            {screen->lastUsedCell(), "lastUsed"},   {screen->lastResultCell(), "lastResult"},
+            {screen->photoFlowCell(), "photoFlow"}, {screen->sampleCell(), "samples"}};
+        QStringList shown;
+        for (int row = 0; row < screen->table()->numberOfRows(); ++row) {
+            QWidget *cell = screen->table()->cellForRow(row);
+            shown << (isShown(cell) ? names.value(cell) : QStringLiteral("hidden"));
+        }
+        return shown;
     }
 
     // Taps the gallery button and chooses that file in the picker as a user would.
@@ -167,7 +250,10 @@ public:
 
     // Events of the selection actions that kelvo-service has received, as "action label", once
     // everything logged so far has arrived.
-    QStringList selectionEvents() {
+    QStringList selectionEvents() { return loggedEvents({QStringLiteral("photo_selected")}); }
+    // The same for the events whose action starts with one of the prefixes, in their order at
+    // the service.
+    QStringList loggedEvents(const QStringList &prefixes) {
         const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
         TWAnalitic::waitForPendingEvents();
         if (!events.event(marker))
@@ -175,9 +261,13 @@ public:
         QStringList found;
         for (const ServiceRequest &request : events.events()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
-            if (action.startsWith(QStringLiteral("photo_selected")))
-                found << action + QLatin1Char(' ') +
-                             EventLogFixture::item(request, QStringLiteral("e_value"));
+            for (const QString &prefix : prefixes) {
+                if (action.startsWith(prefix)) {
+                    found << action + QLatin1Char(' ') +
+                                 EventLogFixture::item(request, QStringLiteral("e_value"));
+                    break;
+                }
+            }
         }
         return found;
     }
@@ -195,12 +285,36 @@ public:
     platform::Window window;
     std::shared_ptr<TemplateViewController> screen;
     QList<Request> requests;
+    QList<Presentation> presentations;
     QObject context;
 };
 
 QString localized(const char *key) {
     return platform::Bundle::main().localizedString(QLatin1String(key));
 }
+
+// Counts the times a widget is shown while it lives.
+class ShowCounter : public QObject {
+public:
+    ShowCounter(QWidget *widget, int *count) : m_widget(widget), m_count(count) {
+        widget->installEventFilter(this);
+    }
+    ~ShowCounter() override {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    int *m_count;
+};
 
 } // namespace
 
@@ -230,7 +344,19 @@ private slots:
     void thumbnailsHandOnAndLog();
     void draggingAThumbnailDeletesIt();
     void deleteFromTheEditMenu();
-    void homeOpensTheScreenForAOnePhotoTemplate();
+    void homeOpensTheScreen_data();
+    void homeOpensTheScreen();
+    void groupModeRows_data();
+    void groupModeRows();
+    void editorScreenTurnedToATemplateShowsNoFlow();
+    void pickOpensTheEditor_data();
+    void pickOpensTheEditor();
+    void editorDoneHandsOnTheRender_data();
+    void editorDoneHandsOnTheRender();
+    void editorCancelChangesNothing_data();
+    void editorCancelChangesNothing();
+    void renderErrorHidesTheOverlay();
+    void photoGoneOpensNoEditor();
 
 private:
     std::unique_ptr<Stage> m_stage;
@@ -242,12 +368,15 @@ void TemplateScreenTest::initTestCase() {
 }
 
 void TemplateScreenTest::init() {
+    // A painter that cannot start leaves part of the screen undrawn.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
     platform::Animation::setInstant(true);
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
     QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
     CacheManager::sharedInstance().setNeedToUpdateRecents(true);
     CacheManager::sharedInstance().setNeedToUpdateResults(true);
+    CacheManager::sharedInstance().setNeedToUpdateFlow(true);
 }
 
 void TemplateScreenTest::cleanup() {
@@ -257,6 +386,8 @@ void TemplateScreenTest::cleanup() {
         alert->dismissWithClickedButtonIndex(0);
     QThreadPool::globalInstance()->waitForDone();
     m_stage.reset();
+    // Screens dismissed last go at the next turn of the loop: not after the application.
+    QCoreApplication::processEvents();
     ImageLoadingManager::defaultManager().stopLoading();
     QFile::remove(PhotoIntake::workFilePath());
 }
@@ -689,13 +820,340 @@ void TemplateScreenTest::deleteFromTheEditMenu() {
     QVERIFY(QStringList({first, second}).contains(filesIn(QStringLiteral("RecentImages")).first()));
 }
 
-void TemplateScreenTest::homeOpensTheScreenForAOnePhotoTemplate() {
+void TemplateScreenTest::homeOpensTheScreen_data() {
+    QTest::addColumn<qint64>("asked");
+    QTest::addColumn<bool>("withTemplate");
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one-photo template") << qint64(0) << true << qint64(-3) << "CoolBreeze";
+    QTest::newRow("editor tile") << qint64(-1) << false << qint64(-1) << "Photo Editor";
+    QTest::newRow("stickers tile") << qint64(-2) << false << qint64(-2) << "Stickers";
+}
+
+void TemplateScreenTest::homeOpensTheScreen() {
+    QFETCH(qint64, asked);
+    QFETCH(bool, withTemplate);
+    QFETCH(qint64, mode);
+    QFETCH(QString, title);
     Stage &stage = *m_stage;
+    // The home screen clears the template each time it shows; a tile of a group sets none.
+    if (!withTemplate)
+        stage.delegate.setCurrentTemplate(nullptr);
     // The delegate serves the home screen's request on its navigation controller.
     kelvoAppDelegate &delegate = stage.delegate;
     delegate.setWindow(&stage.window);
-    delegate.openRequestedScreen(QStringLiteral("TemplateViewController"), 0);
-    QTRY_VERIFY(qobject_cast<TemplateViewController *>(stage.navigation->topViewController()));
+    delegate.openRequestedScreen(QStringLiteral("TemplateViewController"), asked);
+    TemplateViewController *screen = nullptr;
+    QTRY_VERIFY(
+        (screen = qobject_cast<TemplateViewController *>(stage.navigation->topViewController())));
+    QTRY_VERIFY(screen->isAppeared());
+    QCOMPARE(screen->quilleryType(), mode);
+    QCOMPARE(screen->title(), title);
+    QCOMPARE(screen->tableContent().contains(screen->cellHeader()), withTemplate);
+}
+
+void TemplateScreenTest::groupModeRows_data() {
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<int>("recents");
+    QTest::addColumn<int>("results");
+    QTest::addColumn<int>("library");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("editor, nothing stored") << qint64(-1) << 0 << 0 << 0 << QStringList{"select"};
+    QTest::newRow("editor, all stored")
+        << qint64(-1) << 2 << 2 << 7 << QStringList{"select", "lastUsed", "photoFlow"};
+    QTest::newRow("editor, library only")
+        << qint64(-1) << 0 << 1 << 2 << QStringList{"select", "photoFlow"};
+    QTest::newRow("stickers, all stored")
+        << qint64(-2) << 2 << 2 << 3 << QStringList{"select", "lastUsed", "lastResult"};
+    QTest::newRow("stickers, results only")
+        << qint64(-2) << 0 << 1 << 0 << QStringList{"select", "lastResult"};
+}
+
+void TemplateScreenTest::groupModeRows() {
+    QFETCH(qint64, mode);
+    QFETCH(int, recents);
+    QFETCH(int, results);
+    QFETCH(int, library);
+    QFETCH(QStringList, rows);
+    for (int index = 0; index < recents; ++index)
+        QVERIFY(!storeRecent(QSize(200, 150), 60 + index).isEmpty());
+    for (int index = 0; index < results; ++index)
+        storeResult(70 + index);
+    QVERIFY(storeLibraryPhotos(library));
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(mode));
+    TemplateViewController &screen = *stage.screen;
+    // The newest library photos come in after the screen has appeared.
+    QTRY_COMPARE(stage.rows(), rows);
+    QCOMPARE(screen.quilleryType(), mode);
+    QCOMPARE(screen.title(),
+             localized(mode == -1 ? "group_quillery_editor" : "group_quillery_stickers"));
+    // The group's preview, though the header that holds it is not a row of these modes.
+    QTRY_VERIFY(!screen.imgPreview()->pixmap().isNull());
+    QCOMPARE(thumbnailsOf(screen.lastUsedScrollView()).size(), recents);
+    if (rows.contains(QStringLiteral("photoFlow"))) {
+        QCOMPARE(screen.photoFlowLabel()->text(), localized("title_photoflow"));
+        // At most five, each a copy of a library photo in the store.
+        const QList<PreviewButton *> flow = thumbnailsOf(screen.photoFlowScrollView());
+        QCOMPARE(flow.size(), std::min(library, 5));
+        for (PreviewButton *thumbnail : flow) {
+            QVERIFY(!thumbnail->previewImage()->pixmap().isNull());
+            QVERIFY(filesIn(QStringLiteral("FlowFolder")).contains(thumbnail->image()->name()));
+        }
+        // A long press on one shows no menu; a drag deletes nothing.
+        PreviewButton *first = flow.first();
+        const QString name = first->image()->name();
+        Finger(first).drag({32, 40}, {32, 0});
+        QTest::qWait(50);
+        QVERIFY(!platform::MenuController::shared().isMenuVisible());
+        QVERIFY(filesIn(QStringLiteral("FlowFolder")).contains(name));
+        QCOMPARE(stage.rows(), rows);
+    }
+    QVERIFY(stage.requests.isEmpty());
+}
+
+void TemplateScreenTest::editorScreenTurnedToATemplateShowsNoFlow() {
+    QVERIFY(storeLibraryPhotos(2));
+    Stage &stage = *m_stage;
+    // A template is current: the screen made for the editor group is the template's.
+    QVERIFY(stage.show(TemplateViewController::kEditorType));
+    TemplateViewController &screen = *stage.screen;
+    QCOMPARE(screen.quilleryType(), TemplateViewController::kTemplateType);
+    QCOMPARE(screen.title(), QStringLiteral("CoolBreeze"));
+    // The newest photos the editor mode asked for arrive, and change nothing here.
+    QTRY_COMPARE(CacheManager::sharedInstance().flowImages()->size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(stage.rows(), QStringList({"header", "select", "samples"}));
+}
+
+void TemplateScreenTest::pickOpensTheEditor_data() {
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("tools");
+    QTest::addColumn<QString>("event");
+    const QStringList editing = {"enhance",  "focus",     "orientation", "crop",   "color",
+                                 "lighting", "sharpness", "redeye",      "whiten", "blemish"};
+    const QStringList stickers = {"stickers", "text", "draw", "meme"};
+    QTest::newRow("editor, gallery")
+        << qint64(-1) << "gallery" << editing << "photo_selected_editor from_gallery";
+    QTest::newRow("editor, last used")
+        << qint64(-1) << "lastUsed" << editing << "photo_selected_editor from_last_used";
+    QTest::newRow("editor, newest photos")
+        << qint64(-1) << "photoFlow" << editing << "photo_selected_editor from_last_photos";
+    QTest::newRow("stickers, gallery")
+        << qint64(-2) << "gallery" << stickers << "photo_selected_stickers from_gallery";
+    QTest::newRow("stickers, last edited")
+        << qint64(-2) << "lastResult" << stickers << "photo_selected_stickers from_last_edited";
+}
+
+void TemplateScreenTest::pickOpensTheEditor() {
+    QFETCH(qint64, mode);
+    QFETCH(QString, source);
+    QFETCH(QStringList, tools);
+    QFETCH(QString, event);
+    // Each source holds a photo of its own size, so that the editor shows which it got.
+    QVERIFY(!storeRecent(QSize(640, 480), 81).isEmpty());
+    CacheManager::addToResults(CameraJpeg::encode(CameraJpeg::scene(QSize(360, 480)), 0, 90));
+    const QString album = platform::PhotoLibrary().savedPhotosPath();
+    QVERIFY(writePhoto(album + QStringLiteral("/IMG_0200.JPG"), QSize(500, 400)));
+    const QMap<QString, QSize> sizes{{"gallery", QSize(500, 400)},
+                                     {"lastUsed", QSize(640, 480)},
+                                     {"lastResult", QSize(360, 480)},
+                                     {"photoFlow", QSize(500, 400)}};
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(mode));
+    TemplateViewController &screen = *stage.screen;
+    if (source == QLatin1String("gallery")) {
+        QVERIFY(stage.pickFromLibrary(album + QStringLiteral("/IMG_0200.JPG")));
+    } else {
+        platform::ScrollView *strip =
+            source == QLatin1String("lastUsed")     ? screen.lastUsedScrollView()
+            : source == QLatin1String("lastResult") ? screen.lastResultScrollView()
+                                                    : screen.photoFlowScrollView();
+        QTRY_COMPARE(thumbnailsOf(strip).size(), 1);
+        QTRY_VERIFY(isShown(thumbnailsOf(strip).first()));
+        stage.tap(thumbnailsOf(strip).first());
+    }
+    PhotoEditorController *editor = stage.editor();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isAppeared());
+    QVERIFY(!stage.overlayShown());
+    // The mode's tools, in its order, on the photo at its full size.
+    QCOMPARE(editor->tools(), tools);
+    QStringList strip;
+    for (platform::PhotoEditStripItem *item : editor->editorView()->toolStrip()->items())
+        strip << item->key().mid(5);
+    QCOMPARE(strip, tools);
+    QCOMPARE(editor->openedSize(), QSizeF(sizes.value(source)));
+    QCOMPARE(screen.originalImage().size(), QSizeF(sizes.value(source)));
+    QCOMPARE(stage.selectionEvents(), QStringList{event});
+    QVERIFY(stage.requests.isEmpty());
+    QVERIFY(stage.presentations.isEmpty());
+    editor->dismissViewController(false);
+}
+
+void TemplateScreenTest::editorDoneHandsOnTheRender_data() {
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("editor: colour taken out")
+        << qint64(-1) << "color" << QVariantMap{{"saturation", -100}} << "editor_done";
+    QTest::newRow("stickers: a line drawn")
+        << qint64(-2) << "draw"
+        << QVariantMap{{"strokes", QVariantList{platform::BrushStroke({{0.1, 0.5}, {0.9, 0.5}},
+                                                                      0.02, QColor(0xff00ff))
+                                                    .toVariant()}}}
+        << "stickers_done";
+}
+
+void TemplateScreenTest::editorDoneHandsOnTheRender() {
+    QFETCH(qint64, mode);
+    QFETCH(QString, tool);
+    QFETCH(QVariantMap, values);
+    QFETCH(QString, event);
+    // Larger than the editor's screen-sized copy.
+    const QSize full(1600, 1200);
+    QVERIFY(!storeRecent(full, 91).isEmpty());
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(mode));
+    const QList<PreviewButton *> used = thumbnailsOf(stage.screen->lastUsedScrollView());
+    QCOMPARE(used.size(), 1);
+    stage.tap(used.first());
+    PhotoEditorController *editor = stage.editor();
+    QVERIFY(editor);
+    QString error;
+    QVERIFY2(editor->applyTool(tool, values, &error), qPrintable(error));
+    QVERIFY(editor->previewImage().width() < full.width());
+
+    stage.tap(editor->editorView()->doneButton());
+    // Dismissed at once; the render runs under the overlay.
+    QVERIFY(!stage.navigation->presentedViewController());
+    QTRY_COMPARE_WITH_TIMEOUT(stage.presentations.size(), 1, 30000);
+    QVERIFY(!stage.overlayShown());
+    const Presentation &share = stage.presentations.first();
+    QCOMPARE(share.interfaceFile, QStringLiteral("ShareViewController"));
+    QCOMPARE(share.quilleryType, mode);
+    // The edits replayed on the full-size photo, kept among the results as they are shared.
+    const QImage rendered = share.image.displayedPixels().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(rendered.size(), full);
+    const QStringList results = filesIn(QStringLiteral("ResultsFolder"));
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(filesIn(QStringLiteral("ResultsPreviewFolder")), results);
+    const QImage stored = platform::Image::fromFile(folder("ResultsFolder") + '/' + results.first())
+                              .displayedPixels()
+                              .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(stored.size(), full);
+    for (const QImage &image : {rendered, stored}) {
+        if (mode == TemplateViewController::kEditorType) {
+            QVERIFY2(largestChroma(image) <= (image == rendered ? 2 : 6),
+                     qPrintable(QString::number(largestChroma(image))));
+        } else {
+            const QRgb line = meanColour(image, QRectF(0.15, 0.495, 0.7, 0.01));
+            QVERIFY2(CameraJpeg::near(line, qRgb(255, 0, 255), 30),
+                     qPrintable(QColor(line).name()));
+        }
+    }
+    QVERIFY(CacheManager::sharedInstance().resultImages()->size() == 1);
+    QVERIFY(stage.requests.isEmpty());
+    QStringList logged = stage.loggedEvents({"editor_", "stickers_"});
+    for (QString &entry : logged)
+        entry = entry.section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(logged, QStringList{event});
+}
+
+void TemplateScreenTest::editorCancelChangesNothing_data() {
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("editor") << qint64(-1) << "editor_cancel";
+    QTest::newRow("stickers") << qint64(-2) << "stickers_cancel";
+}
+
+void TemplateScreenTest::editorCancelChangesNothing() {
+    QFETCH(qint64, mode);
+    QFETCH(QString, event);
+    const QString recent = storeRecent(QSize(800, 600), 95);
+    storeResult(96);
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(mode));
+    const QStringList rows = stage.rows();
+    const QStringList results = filesIn(QStringLiteral("ResultsFolder"));
+    stage.tap(thumbnailsOf(stage.screen->lastUsedScrollView()).first());
+    PhotoEditorController *editor = stage.editor();
+    QVERIFY(editor);
+    QVERIFY(editor->applyTool(mode == -1 ? QStringLiteral("color") : QStringLiteral("meme"),
+                              mode == -1 ? QVariantMap{{"saturation", -100}}
+                                         : QVariantMap{{"top", "not kept"}}));
+    stage.tap(editor->editorView()->cancelButton());
+    QVERIFY(!stage.navigation->presentedViewController());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(!stage.overlayShown());
+    QVERIFY(stage.presentations.isEmpty());
+    QVERIFY(stage.requests.isEmpty());
+    QCOMPARE(filesIn(QStringLiteral("ResultsFolder")), results);
+    QCOMPARE(filesIn(QStringLiteral("RecentImages")), QStringList{recent});
+    QCOMPARE(stage.rows(), rows);
+    QCOMPARE(thumbnailsOf(stage.screen->lastUsedScrollView()).size(), 1);
+    QStringList logged = stage.loggedEvents({"editor_", "stickers_"});
+    for (QString &entry : logged)
+        entry = entry.section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(logged, QStringList{event});
+}
+
+void TemplateScreenTest::renderErrorHidesTheOverlay() {
+    QVERIFY(!storeRecent(QSize(800, 600), 97).isEmpty());
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(TemplateViewController::kEditorType));
+    stage.tap(thumbnailsOf(stage.screen->lastUsedScrollView()).first());
+    QVERIFY(stage.editor());
+    stage.tap(stage.editor()->editorView()->cancelButton());
+    // An editor on a square photo reports Done to the screen, whose full-size photo is not
+    // square: the render fails.
+    const auto other =
+        PhotoEditorController::create(platform::Image(CameraJpeg::scene(QSize(600, 600))));
+    QVERIFY(other);
+    other->setDelegate(stage.screen.get());
+    stage.navigation->presentViewController(other, false);
+    QVERIFY(other->applyTool(QStringLiteral("color"), {{"saturation", -100}}));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "TemplateViewController: the edited photo was not rendered: The image "
+                         "does not match the one the editor was opened on.");
+    // The overlay shows while the render runs, which may end before the tap does.
+    QWidget *overlay = stage.screen->loadingViewController()->view();
+    int shown = 0;
+    ShowCounter counter(overlay, &shown);
+    stage.tap(other->editorView()->doneButton());
+    QVERIFY(!stage.navigation->presentedViewController());
+    QCOMPARE(shown, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.overlayShown(), 30000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(stage.presentations.isEmpty());
+    QVERIFY(filesIn(QStringLiteral("ResultsFolder")).isEmpty());
+    QVERIFY(stage.alertTexts().isEmpty());
+}
+
+void TemplateScreenTest::photoGoneOpensNoEditor() {
+    const QString recent = storeRecent(QSize(800, 600), 98);
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(TemplateViewController::kStickersType));
+    // The photo's file goes while its thumbnail shows.
+    QVERIFY(QFile::remove(folder("RecentImages") + '/' + recent));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "TemplateViewController: the photo editor cannot open: The photo "
+                         "editor needs an image to open on.");
+    stage.tap(thumbnailsOf(stage.screen->lastUsedScrollView()).first());
+    QVERIFY(!stage.navigation->presentedViewController());
+    QVERIFY(!stage.overlayShown());
+    QCOMPARE(stage.alertTexts(), QStringList{QLatin1Char('|') + localized("error_unknown")});
+    QVERIFY(stage.presentations.isEmpty());
 }
 
 QTEST_MAIN(TemplateScreenTest)

@@ -187,6 +187,32 @@ void AnimationTest::alpha() {
     QTest::qWait(50);
     QCOMPARE(Animation::alpha(m_widget), 0.75);
 
+    // Opaque again, the widget draws without an effect, so the effects inside it draw too;
+    // not while a change of its alpha still runs.
+    auto *inner = new QWidget(m_widget);
+    Animation::setAlpha(inner, 0.5);
+    Animation::setAlpha(m_widget, 1.0);
+    QVERIFY(!m_widget->graphicsEffect());
+    QCOMPARE(Animation::alpha(m_widget), 1.0);
+    QVERIFY(inner->graphicsEffect());
+    Animation::setInstant(true);
+    Animation::setAlpha(m_widget, 0);
+    Animation::animate(0.3, {Animation::alpha(m_widget, 1)});
+    QVERIFY(!m_widget->graphicsEffect());
+    Animation::setInstant(false);
+    Animation::setAlpha(m_widget, 0);
+    const auto fadeIn = Animation::animate(60, {Animation::alpha(m_widget, 1)});
+    QTest::qWait(50);
+    QVERIFY(m_widget->graphicsEffect());
+    Animation::finish(fadeIn);
+    QTRY_VERIFY(!m_widget->graphicsEffect());
+    Animation::setAlpha(m_widget, 1.0);
+    const auto fadeOut = Animation::animate(60, {Animation::alpha(m_widget, 0)});
+    QTest::qWait(50);
+    QVERIFY(m_widget->graphicsEffect());
+    Animation::finish(fadeOut);
+    QCOMPARE(Animation::alpha(m_widget), 0.0);
+
     // Another effect stays; the widget's alpha does not change.
     auto *other = new QWidget(m_parent.get());
     other->setGraphicsEffect(new QGraphicsBlurEffect(other));

@@ -2,7 +2,10 @@
 
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
+#include "Components/PhotoEditor/PhotoEditorController.h"
+#include "Components/PhotoEditor/PhotoEditorCustomization.h"
 #include "Core/Bundle.h"
+#include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
 #include "PhotoIntake.h"
 #include "PreviewButton.h"
@@ -16,6 +19,7 @@
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/MenuController.h"
+#include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/ScrollView.h"
 #include "UI/TableView.h"
@@ -26,10 +30,20 @@
 #include <QVBoxLayout>
 
 using platform::ImageView;
+using platform::PhotoEditorController;
+using platform::PhotoEditorCustomization;
 using platform::ScrollView;
 using platform::TableView;
 
 const QString TemplateViewController::analyticsName = QStringLiteral("Select photo");
+const QStringList TemplateViewController::editorTools = {
+    QStringLiteral("enhance"),   QStringLiteral("focus"),  QStringLiteral("orientation"),
+    QStringLiteral("crop"),      QStringLiteral("color"),  QStringLiteral("lighting"),
+    QStringLiteral("sharpness"), QStringLiteral("redeye"), QStringLiteral("whiten"),
+    QStringLiteral("blemish")};
+const QStringList TemplateViewController::stickerTools = {
+    QStringLiteral("stickers"), QStringLiteral("text"), QStringLiteral("draw"),
+    QStringLiteral("meme")};
 
 namespace {
 
@@ -160,6 +174,7 @@ void TemplateViewController::buildCells() {
 
     m_lastUsedCell.reset(makeStripCell(&m_lastUsedTitle, &m_lastUsedScrollView));
     m_lastResultCell.reset(makeStripCell(&m_lastEditedLabel, &m_lastResultScrollView));
+    m_photoFlowCell.reset(makeStripCell(&m_photoFlowLabel, &m_photoFlowScrollView));
 
     m_sampleCell.reset(makeCell());
     auto *samples = new QVBoxLayout(m_sampleCell.get());
@@ -206,11 +221,15 @@ void TemplateViewController::viewDidLoad() {
     m_btnSelectFromLibrary->setText(localized("button_gallery"));
     m_lastUsedTitle->setText(localized("title_last_used"));
     m_lastEditedLabel->setText(localized("title_last_edited"));
+    m_photoFlowLabel->setText(localized("title_photoflow"));
     m_sampleTitle->setText(localized("title_sample"));
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::Application::didBecomeActiveNotification, nullptr,
-        [this](const platform::Notification &) { reloadTemplate(); });
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Application::didBecomeActiveNotification, nullptr,
+                       [this](const platform::Notification &) { reloadTemplate(); });
     updateTableContent();
+    if (m_quilleryType == kEditorType)
+        center.addObserver(this, CacheManager::flowImagesUpdateNotification, nullptr,
+                           [this](const platform::Notification &) { fillFlowCell(); });
 }
 
 void TemplateViewController::viewWillAppear(bool animated) {
@@ -225,14 +244,18 @@ void TemplateViewController::viewWillAppear(bool animated) {
 
 void TemplateViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    if (m_quilleryType == kEditorType)
+        fillFlowCell();
     setScreenName(analyticsName);
 }
 
 void TemplateViewController::reloadTemplate() {
     kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
-    if (!current)
+    if (!current) {
+        reloadGroup();
         return;
+    }
     m_quilleryType = kTemplateType;
     const QPixmap face = platform::Image::named(QStringLiteral("ic_face_detection.png")).pixmap();
     const QPixmap animated = platform::Image::named(QStringLiteral("ic_animated.png")).pixmap();
@@ -259,6 +282,22 @@ void TemplateViewController::reloadTemplate() {
     m_table->reloadData();
 }
 
+void TemplateViewController::reloadGroup() {
+    if (m_quilleryType != kEditorType && m_quilleryType != kStickersType)
+        return;
+    const bool editor = m_quilleryType == kEditorType;
+    m_previewTitle = editor ? QStringLiteral("editor") : QStringLiteral("stickers");
+    QPointer<TemplateViewController> guard(this);
+    ImageLoadingManager::defaultManager().loadGroupPreviewForName(
+        m_previewTitle, [guard](const platform::Image &image, const QString &name) {
+            TemplateViewController *screen = guard.data();
+            if (screen && screen->m_previewTitle == name)
+                screen->m_imgPreview->setPixmap(image.pixmap());
+        });
+    setTitle(localized(editor ? "group_quillery_editor" : "group_quillery_stickers")
+                 .remove(QLatin1Char('\n')));
+}
+
 void TemplateViewController::updateTableContent() {
     CacheManager &store = CacheManager::sharedInstance();
     const QList<Image> *recents = store.recentImages();
@@ -273,6 +312,11 @@ void TemplateViewController::updateTableContent() {
         m_tableContent.append(m_lastUsedCell.get());
     if (hasResults && m_quilleryType != kEditorType)
         m_tableContent.append(m_lastResultCell.get());
+    if (m_quilleryType == kEditorType) {
+        const QList<Image> *flow = store.flowImages();
+        if (flow && !flow->isEmpty())
+            m_tableContent.append(m_photoFlowCell.get());
+    }
     if (m_quilleryType == kTemplateType)
         m_tableContent.append(m_sampleCell.get());
 }
@@ -341,6 +385,30 @@ void TemplateViewController::fillResultCell() {
     }
 }
 
+void TemplateViewController::fillFlowCell() {
+    const QList<Image> *flow = CacheManager::sharedInstance().flowImages();
+    const bool filled = flow && !flow->isEmpty();
+    const bool hadSubviews = !m_photoFlowScrollView->contentView()
+                                  ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)
+                                  .isEmpty();
+    fillStrip(m_photoFlowScrollView, filled ? *flow : QList<Image>());
+    // A screen made for the editor group that a current template turned to the template mode
+    // never shows the row.
+    if (m_quilleryType != kEditorType)
+        return;
+    const int row = int(m_tableContent.indexOf(m_photoFlowCell.get()));
+    if (!hadSubviews || filled) {
+        if (filled && row < 0) {
+            m_tableContent.append(m_photoFlowCell.get());
+            m_table->insertRows({int(m_tableContent.size()) - 1},
+                                TableView::RowAnimation::Automatic);
+        }
+    } else if (row >= 0) {
+        updateTableContent();
+        m_table->deleteRows({row}, TableView::RowAnimation::Automatic);
+    }
+}
+
 bool TemplateViewController::isOnline() {
     const kelvoAppDelegate *delegate = appDelegate();
     return delegate && delegate->networkStatus() != 0;
@@ -375,6 +443,91 @@ void TemplateViewController::goToCropPageWithImage(const Image &image) {
     }
     if (m_quilleryType == kTemplateType)
         emit screenRequested(QStringLiteral("CropViewController"), {image});
+    else
+        openPhotoEditor(image);
+}
+
+void TemplateViewController::openPhotoEditor(const Image &image) {
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    m_originalImage = CacheManager::getCachedImageWithName(image.name());
+    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
+                                                                         : stickerTools);
+    QString error;
+    const std::shared_ptr<PhotoEditorController> editor =
+        PhotoEditorController::create(m_originalImage, &error);
+    if (!editor) {
+        // The photo's file is gone or does not decode (a photo-flow copy replaced by a
+        // refresh, say): nothing opens, and the user hears why.
+        qWarning("TemplateViewController: the photo editor cannot open: %s", qPrintable(error));
+        auto *alert =
+            new platform::AlertView(QString(), localized("error_unknown"), localized("message_ok"));
+        alert->show();
+        return;
+    }
+    editor->setDelegate(this);
+    startLoading();
+    QPointer<TemplateViewController> guard(this);
+    navigation->presentViewController(editor, true, [guard] {
+        if (guard)
+            guard->stopLoading();
+    });
+}
+
+void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
+                                                  const platform::Image &) {
+    const qint64 mode = m_quilleryType;
+    TWAnalitic::sendAction(mode == kEditorType ? QStringLiteral("editor_done")
+                                               : QStringLiteral("stickers_done"));
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    QPointer<TemplateViewController> guard(this);
+    QPointer<PhotoEditorController> reporter(editor);
+    navigation->dismissViewController(true, [guard, reporter, mode] {
+        TemplateViewController *screen = guard.data();
+        if (!screen || !reporter)
+            return;
+        screen->fillLastUsedCell();
+        screen->m_table->reloadData();
+        screen->startLoading();
+        const platform::Image original = screen->m_originalImage;
+        reporter->renderFullSize(original, [guard, mode, original](const platform::Image &rendered,
+                                                                   const QString &error) {
+            finishRender(guard, mode, original, rendered, error);
+        });
+    });
+}
+
+void TemplateViewController::finishRender(QPointer<TemplateViewController> screen, qint64 mode,
+                                          const platform::Image &original,
+                                          const platform::Image &rendered, const QString &error) {
+    // The screen is touched on the main thread only; it may be gone by then.
+    platform::MainQueue::async([screen] {
+        if (screen)
+            screen->stopLoading();
+    });
+    if (!error.isEmpty()) {
+        qWarning("TemplateViewController: the edited photo was not rendered: %s",
+                 qPrintable(error));
+        return;
+    }
+    const platform::Image result = rendered.isNull() ? original : rendered;
+    CacheManager::addToResults(result.jpegData(resultJpegQuality));
+    platform::MainQueue::async([screen, mode, result] {
+        if (screen)
+            emit screen->presentedScreenRequested(QStringLiteral("ShareViewController"), result,
+                                                  mode);
+    });
+}
+
+void TemplateViewController::photoEditorDidCancel(PhotoEditorController *) {
+    m_table->reloadData();
+    TWAnalitic::sendAction(m_quilleryType == kEditorType ? QStringLiteral("editor_cancel")
+                                                         : QStringLiteral("stickers_cancel"));
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->dismissViewController(true);
 }
 
 void TemplateViewController::addImageWithNameAndUpdate(const QString &name) {
@@ -414,11 +567,14 @@ void TemplateViewController::selectImage(const Image &image, PreviewButton *butt
         return;
     }
     const ScrollView *strip = stripHolding(button);
+    const bool fromFlow = button && button->parentWidget() == m_photoFlowScrollView->contentView();
     goToCropPageWithImage(image);
     if (strip == m_lastUsedScrollView)
         TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_used"));
     else if (strip == m_lastResultScrollView)
         TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_edited"));
+    else if (fromFlow)
+        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_photos"));
 }
 
 void TemplateViewController::longPressActionForButton(PreviewButton *button, const Image &image,

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Catalogue/Image.h"
+#include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
 #include "PreviewButtonDelegate.h"
 #include "Shell/BaseViewController.h"
+#include "UI/Image.h"
 #include "UI/TableViewDataSource.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -22,12 +25,16 @@ class ScrollView;
 class TableView;
 } // namespace platform
 
-// The photo screen of a one-photo template: the template's preview and marks, the camera
-// and gallery buttons, the strips of recent photos and of results, and the three samples.
-// A photo taken from any of them is handed on to the crop screen.
+// The photo screen of a one-photo template, and of the photo editor's two groups. For a
+// template: its preview and marks, the camera and gallery buttons, the strips of recent photos
+// and of results, and the three samples; a photo taken from any of them is handed on to the
+// crop screen. For the editor and stickers groups: the buttons, the recent photos, and the
+// newest library photos (editor) or the results (stickers); the photo opens in the photo
+// editor with the group's tools, and the edited photo goes on to the save-and-share screen.
 class TemplateViewController : public BaseViewController,
                                public platform::TableViewDataSource,
-                               public PreviewButtonDelegate {
+                               public PreviewButtonDelegate,
+                               public platform::PhotoEditorControllerDelegate {
     Q_OBJECT
 
 public:
@@ -39,6 +46,10 @@ public:
     static constexpr int kLastSampleTag = 103;
     static constexpr int stripHeight = 76;
     static constexpr double removeSeconds = 0.3;
+    static constexpr qreal resultJpegQuality = 0.8;
+    // The photo editor's tools in each group's mode.
+    static const QStringList editorTools;
+    static const QStringList stickerTools;
 
     TemplateViewController();
     ~TemplateViewController() override;
@@ -46,15 +57,19 @@ public:
     qint64 quilleryType() const { return m_quilleryType; }
     void setQuilleryType(qint64 type) { m_quilleryType = type; }
 
-    // Applies the current template to the header and the title.
+    // Applies the current template, which switches the screen to the template mode, or else
+    // the editor or stickers group, to the header and the title.
     void reloadTemplate();
     // The rows for the mode and the store's lists.
     void updateTableContent();
     QList<QWidget *> tableContent() const { return m_tableContent; }
     void fillLastUsedCell();
     void fillResultCell();
+    // The newest library photos; their row comes in as soon as there are any.
+    void fillFlowCell();
 
-    // The hand-off of the chosen photo: the crop screen with it, or the no-network alert.
+    // The hand-off of the chosen photo: the crop screen with it, or the photo editor on it in
+    // the groups' modes; the no-network alert without a network.
     void goToCropPageWithImage(const Image &image);
     // The end of a camera or library pick.
     void addImageWithNameAndUpdate(const QString &name);
@@ -81,12 +96,21 @@ public:
     void startActing() override;
     void finishActing() override;
 
+    // The photo editor's reports: after Done, the edits rendered on the full-size photo are
+    // kept among the results and handed to the save-and-share screen.
+    void photoEditorDidFinish(platform::PhotoEditorController *editor,
+                              const platform::Image &image) override;
+    void photoEditorDidCancel(platform::PhotoEditorController *editor) override;
+    // The full-size photo the editor was last opened on.
+    const platform::Image &originalImage() const { return m_originalImage; }
+
     // The widgets on show, for those who look at the screen.
     platform::TableView *table() const { return m_table; }
     QWidget *cellHeader() const { return m_cellHeader.get(); }
     QWidget *selectPhotoCell() const { return m_selectPhotoCell.get(); }
     QWidget *lastUsedCell() const { return m_lastUsedCell.get(); }
     QWidget *lastResultCell() const { return m_lastResultCell.get(); }
+    QWidget *photoFlowCell() const { return m_photoFlowCell.get(); }
     QWidget *sampleCell() const { return m_sampleCell.get(); }
     platform::ImageView *imgPreview() const { return m_imgPreview; }
     platform::ImageView *detailImageView() const { return m_detailImageView; }
@@ -97,8 +121,10 @@ public:
     QPushButton *btnSelectFromLibrary() const { return m_btnSelectFromLibrary; }
     platform::ScrollView *lastUsedScrollView() const { return m_lastUsedScrollView; }
     platform::ScrollView *lastResultScrollView() const { return m_lastResultScrollView; }
+    platform::ScrollView *photoFlowScrollView() const { return m_photoFlowScrollView; }
     QLabel *lastUsedTitle() const { return m_lastUsedTitle; }
     QLabel *lastEditedLabel() const { return m_lastEditedLabel; }
+    QLabel *photoFlowLabel() const { return m_photoFlowLabel; }
     QLabel *sampleTitle() const { return m_sampleTitle; }
     QPushButton *sampleButton(int tag) const;
     // The thumbnail being deleted through the edit menu.
@@ -108,6 +134,11 @@ signals:
     // The screen to open next, by its interface file, with the photos to give it: pushed
     // onto this screen's navigation controller, animated.
     void screenRequested(const QString &interfaceFile, const QList<Image> &images);
+    // The screen to present next, by its interface file, with the image and the mode to give
+    // it: the root of a navigation controller of its own in the form-sheet style, presented
+    // from this screen's navigation controller, animated.
+    void presentedScreenRequested(const QString &interfaceFile, const platform::Image &image,
+                                  qint64 quilleryType);
 
 protected:
     void loadView() override;
@@ -117,9 +148,17 @@ protected:
 
 private:
     void buildCells();
+    // The editor or stickers group's preview and title.
+    void reloadGroup();
     // The action of this screen's selection events.
     QString selectionAction() const;
     bool isOnline();
+    // The photo editor with the mode's tools on the photo, over the navigation controller.
+    void openPhotoEditor(const Image &image);
+    // Where the full-size render ends, on whichever thread it ends.
+    static void finishRender(QPointer<TemplateViewController> screen, qint64 mode,
+                             const platform::Image &original, const platform::Image &rendered,
+                             const QString &error);
     // Rebuilds a strip's thumbnails; answers how many it removed.
     int fillStrip(platform::ScrollView *strip, const QList<Image> &images);
     platform::ScrollView *stripHolding(const QWidget *button) const;
@@ -133,6 +172,7 @@ private:
     std::unique_ptr<QWidget> m_selectPhotoCell;
     std::unique_ptr<QWidget> m_lastUsedCell;
     std::unique_ptr<QWidget> m_lastResultCell;
+    std::unique_ptr<QWidget> m_photoFlowCell;
     std::unique_ptr<QWidget> m_sampleCell;
     platform::ImageView *m_imgPreview = nullptr;
     platform::ImageView *m_detailImageView = nullptr;
@@ -143,11 +183,14 @@ private:
     QPushButton *m_btnSelectFromLibrary = nullptr;
     platform::ScrollView *m_lastUsedScrollView = nullptr;
     platform::ScrollView *m_lastResultScrollView = nullptr;
+    platform::ScrollView *m_photoFlowScrollView = nullptr;
     QLabel *m_lastUsedTitle = nullptr;
     QLabel *m_lastEditedLabel = nullptr;
+    QLabel *m_photoFlowLabel = nullptr;
     QLabel *m_sampleTitle = nullptr;
     QList<QPushButton *> m_sampleButtons;
     QString m_previewTitle;
+    platform::Image m_originalImage;
 
     std::optional<Image> m_removeImage;
     QPointer<QWidget> m_removeButton;

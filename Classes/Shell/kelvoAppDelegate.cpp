@@ -134,15 +134,18 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
 }
 
 void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 quilleryType) {
-    if (interfaceFile != QStringLiteral("TemplateViewController") ||
-        quilleryType != RootViewController::kNoQuilleryType)
+    if (interfaceFile != QStringLiteral("TemplateViewController"))
         return;
     const platform::Window *window = m_window.data();
     if (!window)
         return;
-    if (auto *navigation =
-            qobject_cast<platform::NavigationController *>(window->rootViewController()))
-        navigation->pushViewController(std::make_shared<TemplateViewController>(), true);
+    auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController());
+    if (!navigation)
+        return;
+    auto screen = std::make_shared<TemplateViewController>();
+    if (quilleryType != RootViewController::kNoQuilleryType)
+        screen->setQuilleryType(quilleryType);
+    navigation->pushViewController(screen, true);
 }
 
 void kelvoAppDelegate::initializeLibraries() {

@@ -50,6 +50,16 @@ QGraphicsOpacityEffect *existingOpacityEffect(const QWidget *widget) {
     return qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
 }
 
+// Once opaque again the effect goes: Qt draws no effect inside another, so one kept on a table
+// row would stop a fading thumbnail in it from drawing. Not while a change of it runs.
+void dropWhenOpaque(QGraphicsOpacityEffect *opacity) {
+    const QPointer<QPropertyAnimation> running =
+        g_running.value({opacity, QByteArrayLiteral("opacity")});
+    auto *owner = qobject_cast<QWidget *>(opacity->parent());
+    if (opacity->opacity() >= 1.0 && !running && owner && owner->graphicsEffect() == opacity)
+        owner->setGraphicsEffect(nullptr);
+}
+
 // The widget's opacity effect, made when it has no effect at all; another kind of effect is
 // left in place and the alpha is not changed.
 QGraphicsOpacityEffect *opacityEffect(QWidget *widget) {
@@ -62,6 +72,13 @@ QGraphicsOpacityEffect *opacityEffect(QWidget *widget) {
     }
     auto *opacity = new QGraphicsOpacityEffect(widget);
     opacity->setOpacity(1.0);
+    // An animated change that ends opaque drops it once the change is over, not from inside it.
+    QObject::connect(
+        opacity, &QGraphicsOpacityEffect::opacityChanged, opacity, [opacity](qreal value) {
+            if (value >= 1.0)
+                QMetaObject::invokeMethod(
+                    opacity, [opacity] { dropWhenOpaque(opacity); }, Qt::QueuedConnection);
+        });
     widget->setGraphicsEffect(opacity);
     return opacity;
 }
@@ -105,6 +122,8 @@ QPointer<QAbstractAnimation> Animation::animate(double seconds, const QList<Chan
                 continue;
             takeOver({change.target.data(), change.property});
             change.target->setProperty(change.property.constData(), change.value);
+            if (auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(change.target.data()))
+                dropWhenOpaque(opacity);
         }
         if (completion)
             completion();
@@ -175,6 +194,7 @@ void Animation::setAlpha(QWidget *widget, qreal alpha) {
         return;
     takeOver({effect, QByteArrayLiteral("opacity")});
     effect->setOpacity(alpha);
+    dropWhenOpaque(effect);
 }
 
 qreal Animation::alpha(const QWidget *widget) {
