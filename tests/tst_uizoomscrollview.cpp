@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using platform::Animation;
 using platform::ScrollView;
 using platform::ScrollViewDelegate;
@@ -69,6 +71,7 @@ class TestZoomScrollView : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_touchScreen.reset(QTest::createTouchDevice()); }
     void init() { Animation::setInstant(true); }
     void zoomStaysWithinScales_data();
     void zoomStaysWithinScales();
@@ -79,6 +82,10 @@ private slots:
     void oneFingerDrags();
     void animatedZoomEnds();
     void resizeKeepsZoomAndOffset();
+
+private:
+    // QTest registers it and leaves it to its maker.
+    std::unique_ptr<QPointingDevice> m_touchScreen;
 };
 
 void TestZoomScrollView::zoomStaysWithinScales_data() {
@@ -171,7 +178,7 @@ void TestZoomScrollView::plainWheelScrolls() {
 
 void TestZoomScrollView::pinchZoomsAboutTheFingers() {
     Stage stage;
-    QPointingDevice *screen = QTest::createTouchDevice();
+    QPointingDevice *screen = m_touchScreen.get();
     const QPointF middle(120, 100);
     const QPointF under = stage.photoPointUnder(middle);
 
@@ -203,7 +210,7 @@ void TestZoomScrollView::oneFingerDrags() {
     stage.view->setZoomScale(2);
     stage.view->setContentOffset({100, 100});
     stage.recorder.events.clear();
-    QPointingDevice *screen = QTest::createTouchDevice();
+    QPointingDevice *screen = m_touchScreen.get();
     QTest::touchEvent(&stage.window, screen).press(0, QPoint(150, 100), &stage.window);
     for (int step = 1; step <= 5; ++step) {
         QTest::touchEvent(&stage.window, screen)
