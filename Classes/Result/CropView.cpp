@@ -38,7 +38,18 @@ void CropView::setImage(const platform::Image &image) {
     recalcSizes();
 }
 
+void CropView::removeImage() {
+    m_image = {};
+    m_shown = {};
+    m_imageView->setPixmap(QPixmap());
+    m_scrollView->setZoomScale(1);
+    m_scrollView->setContentOffset({0, 0});
+    m_scrollView->setContentSize(QSizeF(size()));
+}
+
 void CropView::showTurnedImage() {
+    if (m_image.isNull())
+        return;
     m_shown = Utility::rotatedImage(m_image, CropData::drawingOrientation(m_rotationAngle));
     m_imageView->setPixmap(m_shown.pixmap());
 }

@@ -30,6 +30,9 @@ public:
     platform::Image image() const { return m_image; }
     // A null image is ignored.
     void setImage(const platform::Image &image);
+    // Shows no photo: for one that could not be read, so the photo shown before does not
+    // stay on screen under its record.
+    void removeImage();
     double cropAspect() const { return m_cropAspect; }
     void setCropAspect(double aspect, bool animated = false);
     // Quarter turns clockwise, 0 to 3; other counts show the photo upright.

@@ -143,7 +143,8 @@ public:
     void setInfo(std::optional<QVariantMap> info);
 
     // Opens a screen the home screen asks for, on the main navigation controller: for now the
-    // photo screen of a one-photo template; other requests are not served yet.
+    // photo screen of a one-photo template, whose photo goes on to the crop screen; other
+    // requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
 
 signals:
