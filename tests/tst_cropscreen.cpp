@@ -1,7 +1,10 @@
+#include "Browsing/RootViewController.h"
 #include "CameraJpeg.h"
 #include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Core/Bundle.h"
+#include "Core/HomeRoot.h"
 #include "Core/UserDefaults.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
@@ -11,7 +14,9 @@
 #include "Result/CropViewController.h"
 #include "Result/InstagraCropViewDelegate.h"
 #include "Selection/PreviewButton.h"
+#include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
+#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/AlertView.h"
 #include "UI/Animation.h"
@@ -165,6 +170,7 @@ class TestCropScreen : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { m_env.reset(); }
     void onePhotoFillsTheScreen();
     void firstAspectAndButtons_data();
     void firstAspectAndButtons();
@@ -178,6 +184,7 @@ private slots:
     void unreadablePhotoIsNeverSent();
     void instagramModeCutsASquare();
     void screenshotWithThreePhotos();
+    void samplePickedOnThePhotoScreenOpensIt();
 
 private:
     std::unique_ptr<EventLogFixture> m_env;
@@ -523,6 +530,53 @@ void TestCropScreen::screenshotWithThreePhotos() {
     const QColor photo = QImage(path).pixelColor(inFrame * scale);
     QCOMPARE(photo,
              crop->grab().toImage().pixelColor((crop->cropFrameRect().center() * scale).toPoint()));
+}
+
+void TestCropScreen::samplePickedOnThePhotoScreenOpensIt() {
+    // The program as it starts, on the fixture's kelvo-service.
+    ApplicationMain program;
+    QString error;
+    const QString settings = m_env->scratchPath(QStringLiteral("ServiceSettings.json"));
+    QVERIFY2(m_env->service().writeSettingsFile(settings, &error), qPrintable(error));
+    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
+                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                           &error),
+             qPrintable(error));
+    QVERIFY(QTest::qWaitForWindowExposed(program.window()));
+    kelvoAppDelegate *delegate = program.delegate();
+    delegate->wifiReach()->setSimulatedStatus(2);
+    std::shared_ptr<Template> chosen;
+    for (const std::shared_ptr<Group> &group :
+         delegate->arrGroups().value_or(kelvoAppDelegate::GroupList())) {
+        for (const std::shared_ptr<Template> &entry : group->templates()) {
+            if (entry->title() == QStringLiteral("Pencil Sketch"))
+                chosen = entry;
+        }
+    }
+    QVERIFY(chosen);
+    delegate->setCurrentTemplate(chosen);
+    auto *home =
+        qobject_cast<RootViewController *>(delegate->navigationController()->topViewController());
+    QVERIFY(home);
+    home->pushTemplateController();
+    TemplateViewController *photoScreen = nullptr;
+    QTRY_VERIFY((photoScreen = qobject_cast<TemplateViewController *>(
+                     delegate->navigationController()->topViewController())));
+
+    // The face sample, 4:3: the template's nearest ratio.
+    QTRY_VERIFY(
+        photoScreen->sampleButton(TemplateViewController::kFirstSampleTag + 1)->isVisible());
+    Finger(photoScreen->sampleButton(TemplateViewController::kFirstSampleTag + 1))
+        .tap(QPoint(10, 10));
+    CropViewController *crop = nullptr;
+    QTRY_VERIFY((crop = qobject_cast<CropViewController *>(
+                     delegate->navigationController()->topViewController())));
+    QCOMPARE(crop->interfaceFile(), QStringLiteral("CropViewController"));
+    QCOMPARE(crop->images().size(), 1);
+    QCOMPARE(crop->images().first().name(), QStringLiteral("sample_2.jpg"));
+    QTRY_VERIFY(!crop->cropView()->imageView()->pixmap().isNull());
+    QCOMPARE(crop->currentAspect(), 1.3333f);
+    program.window()->close();
 }
 
 QTEST_MAIN(TestCropScreen)
