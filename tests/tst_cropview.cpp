@@ -65,6 +65,7 @@ private slots:
     void withoutPhotoEverythingIsZero();
     void turnsShowTheTurnedPhoto_data();
     void turnsShowTheTurnedPhoto();
+    void animatedTurnEndsLikeAnInstantOne();
     void cropComesBack_data();
     void cropComesBack();
     void cropOfNoSizeChangesNothing();
@@ -204,6 +205,35 @@ void TestCropView::turnsShowTheTurnedPhoto() {
     const double side = std::min(shownSize.width(), shownSize.height());
     QVERIFY2(within(QRectF(QPointF(), crop.size()), QRectF(0, 0, side, side), 1.0),
              qPrintable(text(crop)));
+}
+
+void TestCropView::animatedTurnEndsLikeAnInstantOne() {
+    Stage instant;
+    instant.view->setCropAspect(1.5);
+    instant.view->setImage(photo({600, 400}));
+    instant.view->setRotationAngle(2);
+    const QRectF expected = instant.view->cropRect();
+
+    Animation::setInstant(false);
+    Stage stage;
+    stage.view->setCropAspect(1.5);
+    stage.view->setImage(photo({600, 400}));
+    stage.view->setRotationAngle(1, true);
+    // The count is new at once; the old photo turns on the screen in place of the scroll view.
+    QCOMPARE(stage.view->rotationAngle(), 1);
+    QVERIFY(!stage.view->scrollView()->isVisible());
+    // A second turn during the first ends the first at once.
+    stage.view->setRotationAngle(2, true);
+    QCOMPARE(stage.view->rotationAngle(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(stage.view->scrollView()->isVisible(), 10000);
+    QCOMPARE(stage.view->findChildren<platform::ImageView *>(Qt::FindDirectChildrenOnly).size(), 0);
+    const QImage shown = stage.view->imageView()->pixmap().toImage();
+    QCOMPARE(shown.pixelColor(599, 399), QColor(Qt::red));
+    QTRY_VERIFY_WITH_TIMEOUT(within(QRectF(stage.view->imageView()->geometry()),
+                                    stage.view->scrollView()->zoomingViewFrame(), 1.0),
+                             10000);
+    QVERIFY2(within(stage.view->cropRect(), expected, 1.0),
+             qPrintable(text(stage.view->cropRect()) + " " + text(expected)));
 }
 
 void TestCropView::cropComesBack_data() {

@@ -16,7 +16,7 @@ void CropFrameView::setAspect(double aspect) {
         setCropFrame(QRectF());
         return;
     }
-    // The outline lies 2 points inside the frame, so the test leaves out that margin.
+    // The outline lies 2 points inside the frame, so the choice leaves that margin out.
     if (aspect > (V - 2) / (U - 2)) {
         const double h = V / aspect - 4;
         setCropFrame(QRectF(2, (U - h) * 0.5, V - 4, h));

@@ -7,7 +7,9 @@
 #include "UI/ZoomScrollView.h"
 #include "Utilities/Utility.h"
 
+#include <QPainter>
 #include <QResizeEvent>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -27,6 +29,8 @@ CropView::CropView(QWidget *parent)
 }
 
 CropView::~CropView() {
+    if (m_turn)
+        m_turn->disconnect(this);
     m_scrollView->setDelegate(nullptr);
 }
 
@@ -76,8 +80,63 @@ void CropView::setCropAspect(double aspect, bool animated) {
 }
 
 void CropView::setRotationAngle(qint32 angle, bool animated) {
+    finishTurning();
     m_scrollView->setZoomScale(1);
     m_scrollView->setContentOffset({0, 0});
+    if (!animated || Animation::isInstant() || m_shown.isNull()) {
+        applyRotation(angle, false);
+        return;
+    }
+    // First the photo as it shows now turns on the screen, the short way round; then the
+    // turned photo takes its place.
+    const int quarters = (((angle - m_rotationAngle) % 4) + 4) % 4;
+    const double degrees = quarters == 3 ? -90.0 : 90.0 * quarters;
+    m_rotationAngle = angle;
+    const QPixmap still = m_scrollView->grab();
+    m_turningView = new platform::ImageView(this);
+    m_turningView->setGeometry(rect());
+    m_turningView->stackUnder(m_frameView);
+    m_turningView->show();
+    m_scrollView->hide();
+    auto *turn = new QVariantAnimation(this);
+    m_turn = turn;
+    turn->setDuration(int(animationSeconds * 1000));
+    turn->setStartValue(0.0);
+    turn->setEndValue(degrees);
+    connect(turn, &QVariantAnimation::valueChanged, this, [this, still](const QVariant &value) {
+        if (!m_turningView)
+            return;
+        QPixmap frame(still.size());
+        frame.setDevicePixelRatio(still.devicePixelRatio());
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.rotate(value.toDouble());
+        painter.translate(-centre);
+        painter.drawPixmap(0, 0, still);
+        painter.end();
+        m_turningView->setPixmap(frame);
+    });
+    connect(turn, &QVariantAnimation::finished, this, &CropView::finishTurning);
+    turn->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CropView::finishTurning() {
+    if (!m_turningView)
+        return;
+    if (m_turn) {
+        m_turn->disconnect(this);
+        m_turn->stop();
+    }
+    delete m_turningView;
+    m_turningView = nullptr;
+    m_scrollView->show();
+    applyRotation(m_rotationAngle, true);
+}
+
+void CropView::applyRotation(qint32 angle, bool settle) {
     const QRectF before = m_scrollView->zoomingViewFrame();
     m_rotationAngle = angle;
     showTurnedImage();
@@ -88,7 +147,7 @@ void CropView::setRotationAngle(qint32 angle, bool animated) {
                                              before.width()));
     const QRectF swapped = m_scrollView->zoomingViewFrame();
     recalcSizes();
-    if (!animated)
+    if (!settle)
         return;
     const QRectF settled = m_scrollView->zoomingViewFrame();
     if (swapped == settled || m_shown.isNull())

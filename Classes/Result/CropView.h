@@ -3,10 +3,12 @@
 #include "UI/Image.h"
 #include "UI/ScrollViewDelegate.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
 class CropFrameView;
+class QVariantAnimation;
 
 namespace platform {
 class ImageView;
@@ -35,7 +37,8 @@ public:
     void removeImage();
     double cropAspect() const { return m_cropAspect; }
     void setCropAspect(double aspect, bool animated = false);
-    // Quarter turns clockwise, 0 to 3; other counts show the photo upright.
+    // Quarter turns clockwise, 0 to 3; other counts show the photo upright. Animated, the photo
+    // first turns on the screen; rotationAngle holds the new count at once.
     qint32 rotationAngle() const { return m_rotationAngle; }
     void setRotationAngle(qint32 angle, bool animated = false);
     // The fewest photo pixels the frame may span at the largest zoom.
@@ -72,6 +75,11 @@ private:
     // The turned photo's size in its own units; empty without a photo.
     QSizeF shownSize() const;
     void showTurnedImage();
+    // Shows the photo turned `angle` times; `settle` slides it from its swapped frame into its
+    // place.
+    void applyRotation(qint32 angle, bool settle);
+    // Ends a turn on the screen at once, the turned photo in place.
+    void finishTurning();
     void scrollViewWillBeginZooming(platform::ZoomScrollView *scrollView, QWidget *view) override;
 
     platform::Image m_image;
@@ -82,4 +90,7 @@ private:
     platform::ZoomScrollView *m_scrollView;
     platform::ImageView *m_imageView;
     CropFrameView *m_frameView;
+    // While a turn shows: the photo as it was, turning, and its animation.
+    platform::ImageView *m_turningView = nullptr;
+    QPointer<QVariantAnimation> m_turn;
 };
