@@ -8,29 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSize>
 #include <QUrl>
-
-#include <algorithm>
-
-namespace {
-
-// The middle of a photo of `size` cut to the crop ratio `aspect` (width / height), as a task's
-// crop rectangle; the whole photo for no ratio.
-QString middleCut(const QSize &size, double aspect) {
-    if (aspect <= 0.0 || size.isEmpty())
-        return {};
-    const double photo = double(size.width()) / size.height();
-    const double across = std::min(1.0, aspect / photo);
-    const double down = std::min(1.0, photo / aspect);
-    return QStringLiteral("(%1,%2,%3,%4)")
-        .arg((1.0 - across) / 2)
-        .arg((1.0 - down) / 2)
-        .arg((1.0 + across) / 2)
-        .arg((1.0 + down) / 2);
-}
-
-} // namespace
 
 PreviewStore::PreviewStore(const ProcessingCatalogue &catalogue, const SamplePhotos &samples,
                            const QString &dataDirectory)
@@ -94,7 +72,8 @@ std::optional<kelvoservice::RenderedEffect> PreviewStore::rendered(const Catalog
             return std::nullopt;
         }
         const double aspect = chosen.firstAspects.value(i, chosen.firstAspects.value(0, 0.0));
-        request.photos.append({photo, middleCut(photo.size(), aspect), 0.0});
+        // Cut around the middle, as a photo never framed on the crop screen.
+        request.photos.append({photo, QStringLiteral("(0,0,0,0)"), 0.0, aspect});
     }
     return kelvoservice::EffectRenderer::render(request, error);
 }

@@ -116,15 +116,19 @@ std::variant<TaskWork, TaskPlanner::Refusal> TaskPlanner::plan(const TaskDocumen
                                           .arg(count));
     }
     for (const TaskPhoto &photo : task.photos()) {
+        // A photo the user never framed is cut like its slot's first ratio on the crop screen.
+        const qsizetype slot = work.request.photos.size();
+        const double coverAspect =
+            chosen->firstAspects.value(slot, chosen->firstAspects.value(0, 0.0));
         QString reason;
-        if (!kelvoservice::PhotoCrop::fromTask(photo.rectf, photo.rotation, &reason))
+        if (!kelvoservice::PhotoCrop::fromTask(photo.rectf, photo.rotation, &reason, coverAspect))
             return refuse(Error::BadTask,
                           QStringLiteral("photo %1: %2").arg(photo.order).arg(reason));
         const QString file = m_photos.fileFor(photo.url, &reason);
         if (file.isEmpty())
             return refuse(Error::ForeignPhoto,
                           QStringLiteral("photo %1: %2").arg(photo.order).arg(reason));
-        work.request.photos.append({QImage(), photo.rectf, double(photo.rotation)});
+        work.request.photos.append({QImage(), photo.rectf, double(photo.rotation), coverAspect});
         work.photoFiles.append(file);
     }
     return work;

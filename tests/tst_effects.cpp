@@ -300,24 +300,53 @@ void EffectsTest::cropFractionsReferToTheUnturnedPhoto() {
 
 void EffectsTest::cropTextIsRead_data() {
     QTest::addColumn<QString>("rect");
+    QTest::addColumn<double>("coverAspect");
+    QTest::addColumn<QSize>("photo");
     QTest::addColumn<QRectF>("fractions");
 
-    QTest::newRow("empty is whole photo") << "" << QRectF(0, 0, 1, 1);
-    QTest::newRow("six decimals") << "(0.250000,0.125000,0.750000,1.000000)"
+    const QSize photo(400, 300);
+    QTest::newRow("empty is whole photo") << "" << 1.0 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("six decimals") << "(0.250000,0.125000,0.750000,1.000000)" << 1.0 << photo
                                   << QRectF(QPointF(0.25, 0.125), QPointF(0.75, 1.0));
-    QTest::newRow("spaces") << " ( 0.1, 0.2 , 0.3,0.4 ) "
+    QTest::newRow("spaces") << " ( 0.1, 0.2 , 0.3,0.4 ) " << 0.0 << photo
                             << QRectF(QPointF(0.1, 0.2), QPointF(0.3, 0.4));
     QTest::newRow("rounding past the edge is clamped")
-        << "(-0.000001,0.000000,1.000001,1.000000)" << QRectF(0, 0, 1, 1);
+        << "(-0.000001,0.000000,1.000001,1.000000)" << 0.0 << photo << QRectF(0, 0, 1, 1);
+    // A photo never framed on the crop screen: cut around its middle to its slot's ratio.
+    const QString neverFramed = "(0.000000,0.000000,0.000000,0.000000)";
+    QTest::newRow("never framed, square slot")
+        << neverFramed << 1.0 << photo << QRectF(QPointF(0.125, 0), QPointF(0.875, 1));
+    QTest::newRow("never framed, tall slot of a wide photo")
+        << neverFramed << 0.5 << photo << QRectF(QPointF(0.3125, 0), QPointF(0.6875, 1));
+    QTest::newRow("never framed, wide slot of a square photo")
+        << neverFramed << 2.0 << QSize(300, 300) << QRectF(QPointF(0, 0.25), QPointF(1, 0.75));
+    QTest::newRow("never framed, the photo's own ratio")
+        << neverFramed << 4.0 / 3.0 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("never framed, slot without a ratio")
+        << neverFramed << 0.0 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("never framed, short form")
+        << "(0,0,0,0)" << 1.0 << QSize(300, 600) << QRectF(QPointF(0, 0.25), QPointF(1, 0.75));
 }
 
 void EffectsTest::cropTextIsRead() {
     QFETCH(QString, rect);
+    QFETCH(double, coverAspect);
+    QFETCH(QSize, photo);
     QFETCH(QRectF, fractions);
 
-    const std::optional<PhotoCrop> crop = PhotoCrop::fromTask(rect, 0.0);
-    QVERIFY(crop);
-    QCOMPARE(crop->fractions(), fractions);
+    QString error;
+    const std::optional<PhotoCrop> crop = PhotoCrop::fromTask(rect, 0.0, &error, coverAspect);
+    QVERIFY2(crop, qPrintable(error));
+    const QRectF read = crop->fractions(photo);
+    QVERIFY2(qAbs(read.left() - fractions.left()) < 1e-9 &&
+                 qAbs(read.top() - fractions.top()) < 1e-9 &&
+                 qAbs(read.right() - fractions.right()) < 1e-9 &&
+                 qAbs(read.bottom() - fractions.bottom()) < 1e-9,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(read.x())
+                            .arg(read.y())
+                            .arg(read.width())
+                            .arg(read.height())));
 }
 
 void EffectsTest::badInputGivesClearError_data() {
@@ -339,6 +368,9 @@ void EffectsTest::badInputGivesClearError_data() {
     }) << "16 photos are more than a montage takes";
     QTest::newRow("zero width crop") << RequestChange([](EffectRequest &r) {
         r.photos[0].cropRect = QStringLiteral("(0.5,0.2,0.5,0.8)");
+    }) << "has no area";
+    QTest::newRow("zero height crop at the corner") << RequestChange([](EffectRequest &r) {
+        r.photos[0].cropRect = QStringLiteral("(0,0,1,0)");
     }) << "has no area";
     QTest::newRow("upside-down crop") << RequestChange([](EffectRequest &r) {
         r.photos[0].cropRect = QStringLiteral("(0.1,0.8,0.9,0.2)");

@@ -7,6 +7,7 @@
 #include "Processing/ProcessImageManagerDelegate.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
+#include "Result/CropData.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -164,6 +165,7 @@ private slots:
     void runsEndToEnd_data();
     void runsEndToEnd();
     void reRunReusesUploads();
+    void neverShownPhotoIsCutAroundItsMiddle();
     void goneUploadIsRedone_data();
     void goneUploadIsRedone();
     void formBodyIsSignedAsTheServiceChecks();
@@ -424,6 +426,41 @@ void TestProcessingClient::reRunReusesUploads() {
     QCOMPARE(tasks.size(), 1);
     QCOMPARE(taskAddresses(taskOf(tasks.first())), addresses);
     QVERIFY(taskOf(tasks.first()).contains("template_name=Trick or Treat Duo;"));
+}
+
+void TestProcessingClient::neverShownPhotoIsCutAroundItsMiddle() {
+    // The second photo of "Double Exposure" (its slot is 1.3333 wide) was never shown on the
+    // crop screen, so it is sent with the zero rectangle.
+    const std::optional<Image> first = storePhoto(1);
+    const std::optional<Image> second = storePhoto(2, QSize(360, 360));
+    QVERIFY(first && second);
+    const QString firstCrop = QStringLiteral("(0.100000,0.000000,0.850000,1.000000)");
+    useCollage("Double Exposure", 2);
+    CropData neverShown;
+    neverShown.setImageSize(QSizeF(360, 360));
+    m_manager->processInfo()->setCropRects({firstCrop, neverShown.description()});
+    QVERIFY(run({*first, *second}));
+    QCOMPARE(m_delegate->log, successLog);
+    const QImage neverShownResult = decoded(m_delegate->result);
+    QVERIFY(!neverShownResult.isNull());
+
+    // The same run with the centred cut the crop screen would have sent had it shown the photo.
+    CropData centred;
+    centred.setImageSize(QSizeF(360, 360));
+    centred.setCropRect(QRectF(0, 45, 360, 270));
+    QCOMPARE(centred.description(), QStringLiteral("(0.000000,0.125000,1.000000,0.875000)"));
+    m_delegate->log.clear();
+    m_manager->processInfo()->setCropRects({firstCrop, centred.description()});
+    QVERIFY(run(m_manager->images()));
+    QCOMPARE(m_delegate->log, successLog);
+    QCOMPARE(decoded(m_delegate->result), neverShownResult);
+
+    // The whole photo would give another picture.
+    m_delegate->log.clear();
+    m_manager->processInfo()->setCropRects({firstCrop, QString()});
+    QVERIFY(run(m_manager->images()));
+    QCOMPARE(m_delegate->log, successLog);
+    QVERIFY(decoded(m_delegate->result) != neverShownResult);
 }
 
 void TestProcessingClient::goneUploadIsRedone_data() {

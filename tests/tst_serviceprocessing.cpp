@@ -494,6 +494,14 @@ void TestServiceProcessing::tasksAreRendered_data() {
     QTest::newRow("crop then three quarter turns")
         << one << "(0.000000,0.000000,1.000000,0.500000)" << 270 << "collage"
         << collageParams("Oil Canvas") << 800 << 100 << QSize(300, 800) << false;
+    // A photo the crop screen never showed: cut around its middle to the slot's ratio.
+    const QString neverFramed = "(0.000000,0.000000,0.000000,0.000000)";
+    QTest::newRow("never framed, square slot")
+        << one << neverFramed << 0 << "collage" << collageParams("Mono Square") << 600 << 100
+        << QSize(600, 600) << false;
+    QTest::newRow("never framed, tall slot, turned")
+        << one << neverFramed << 90 << "collage" << collageParams("Ghostly Mono") << 600 << 100
+        << QSize(600, 450) << false;
     QTest::newRow("four photo montage")
         << QStringList{"upload:400x300", "upload:300x400", "upload:200x200", "sample:3"}
         << QString() << 0 << "collage" << collageParams("Insta Grid") << 800 << 300 << QSize()
@@ -857,6 +865,10 @@ void TestServiceProcessing::refusedTasks_data() {
          607);
     task("crop outside the photo",
          taskXml({{"@upload", "(0.500000,0.000000,1.500000,1.000000)", 0}}, "collage",
+                 collageParams("Pencil Sketch")),
+         607);
+    task("crop without area along an edge",
+         taskXml({{"@upload", "(0.000000,0.000000,1.000000,0.000000)", 0}}, "collage",
                  collageParams("Pencil Sketch")),
          607);
     task("turn that is no quarter",

@@ -13,6 +13,7 @@
 #include "Components/TerminateReporter.h"
 #include "Core/AtomicFileWriter.h"
 #include "Core/Bundle.h"
+#include "Core/Device.h"
 #include "Core/HomeRoot.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
@@ -20,6 +21,7 @@
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
 #include "Processing/ImageLoadingManager.h"
+#include "Result/CropViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
@@ -142,10 +144,21 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
     auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController());
     if (!navigation)
         return;
-    auto screen = std::make_shared<TemplateViewController>();
+    auto photoScreen = std::make_shared<TemplateViewController>();
     if (quilleryType != RootViewController::kNoQuilleryType)
-        screen->setQuilleryType(quilleryType);
-    navigation->pushViewController(screen, true);
+        photoScreen->setQuilleryType(quilleryType);
+    // Its chosen photo goes on to the crop screen, on the same stack.
+    connect(photoScreen.get(), &TemplateViewController::screenRequested, this,
+            [navigation = QPointer<platform::NavigationController>(navigation)](
+                const QString &file, const QList<Image> &images) {
+                if (!navigation || file != QLatin1String("CropViewController"))
+                    return;
+                auto crop = std::make_shared<CropViewController>(
+                    platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(file) : file);
+                crop->setImages(images);
+                navigation->pushViewController(crop, true);
+            });
+    navigation->pushViewController(photoScreen, true);
 }
 
 void kelvoAppDelegate::initializeLibraries() {

@@ -12,6 +12,9 @@ struct EffectPhoto {
     QString cropRect;
     // Clockwise turn in degrees, a multiple of 90.
     double rotation = 0.0;
+    // The ratio (width / height) a photo sent with the zero rectangle, never framed by the
+    // user, is cut to around its middle; 0 keeps such a photo whole.
+    double coverAspect = 0.0;
 };
 
 } // namespace kelvoservice

@@ -23,11 +23,11 @@ bool fail(QString *error, const QString &message) {
 
 } // namespace
 
-PhotoCrop::PhotoCrop(const QRectF &fractions, int quarterTurns)
-    : m_fractions(fractions), m_quarterTurns(quarterTurns) {}
+PhotoCrop::PhotoCrop(const QRectF &fractions, int quarterTurns, double coverAspect)
+    : m_fractions(fractions), m_quarterTurns(quarterTurns), m_coverAspect(coverAspect) {}
 
 std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rotationDegrees,
-                                             QString *error) {
+                                             QString *error, double coverAspect) {
     if (!std::isfinite(rotationDegrees) || std::fmod(rotationDegrees, 90.0) != 0.0) {
         fail(error,
              QStringLiteral("rotation %1 is not a multiple of 90 degrees").arg(rotationDegrees));
@@ -65,6 +65,10 @@ std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rot
             return std::nullopt;
         }
     }
+    if (edges[0] == 0.0 && edges[1] == 0.0 && edges[2] == 0.0 && edges[3] == 0.0) {
+        const bool cut = std::isfinite(coverAspect) && coverAspect > 0.0;
+        return PhotoCrop(QRectF(0.0, 0.0, 1.0, 1.0), turns, cut ? coverAspect : 0.0);
+    }
     const double left = std::clamp(edges[0], 0.0, 1.0);
     const double top = std::clamp(edges[1], 0.0, 1.0);
     const double right = std::clamp(edges[2], 0.0, 1.0);
@@ -76,13 +80,23 @@ std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rot
     return PhotoCrop(QRectF(QPointF(left, top), QPointF(right, bottom)), turns);
 }
 
+QRectF PhotoCrop::fractions(const QSize &size) const {
+    if (m_coverAspect <= 0.0 || size.isEmpty())
+        return m_fractions;
+    const double photo = double(size.width()) / size.height();
+    const double across = std::min(1.0, m_coverAspect / photo);
+    const double down = std::min(1.0, photo / m_coverAspect);
+    return QRectF((1.0 - across) / 2, (1.0 - down) / 2, across, down);
+}
+
 QRect PhotoCrop::pixelRect(const QSize &size) const {
+    const QRectF cut = fractions(size);
     const int w = size.width();
     const int h = size.height();
-    int left = std::clamp(int(std::lround(m_fractions.left() * w)), 0, std::max(0, w - 1));
-    int top = std::clamp(int(std::lround(m_fractions.top() * h)), 0, std::max(0, h - 1));
-    int right = std::clamp(int(std::lround(m_fractions.right() * w)), left + 1, std::max(1, w));
-    int bottom = std::clamp(int(std::lround(m_fractions.bottom() * h)), top + 1, std::max(1, h));
+    int left = std::clamp(int(std::lround(cut.left() * w)), 0, std::max(0, w - 1));
+    int top = std::clamp(int(std::lround(cut.top() * h)), 0, std::max(0, h - 1));
+    int right = std::clamp(int(std::lround(cut.right() * w)), left + 1, std::max(1, w));
+    int bottom = std::clamp(int(std::lround(cut.bottom() * h)), top + 1, std::max(1, h));
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 

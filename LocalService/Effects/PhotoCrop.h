@@ -16,13 +16,16 @@ public:
     // The whole photo, upright.
     PhotoCrop() = default;
 
-    // Reads a task's rectangle text and rotation. An empty text means the whole photo.
-    // Answers nothing, with `error` set, for text that is not four numbers, a rectangle
-    // without area or outside 0..1, or a rotation that is not a whole number of quarter turns.
+    // Reads a task's rectangle text and rotation. An empty text means the whole photo. The
+    // zero rectangle "(0,0,0,0)" is a photo the user never framed: it is cut to the ratio
+    // `coverAspect` (width / height), centred, or kept whole without a ratio. Answers nothing,
+    // with `error` set, for text that is not four numbers, any other rectangle without area or
+    // outside 0..1, or a rotation that is not a whole number of quarter turns.
     static std::optional<PhotoCrop> fromTask(const QString &rectText, double rotationDegrees,
-                                             QString *error = nullptr);
+                                             QString *error = nullptr, double coverAspect = 0.0);
 
-    QRectF fractions() const { return m_fractions; }
+    // The cut in fractions of a photo of `size`; only a never-framed photo's depends on it.
+    QRectF fractions(const QSize &size = QSize()) const;
     int quarterTurns() const { return m_quarterTurns; }
 
     // The cropped, turned RGB32 photo. When `maxLongerSide` is above 0 the cut is shrunk
@@ -33,10 +36,12 @@ public:
     QRect pixelRect(const QSize &size) const;
 
 private:
-    PhotoCrop(const QRectF &fractions, int quarterTurns);
+    PhotoCrop(const QRectF &fractions, int quarterTurns, double coverAspect = 0.0);
 
     QRectF m_fractions{0.0, 0.0, 1.0, 1.0};
     int m_quarterTurns = 0;
+    // Above 0 for a never-framed photo: the ratio of its centred cut.
+    double m_coverAspect = 0.0;
 };
 
 } // namespace kelvoservice

@@ -16,4 +16,10 @@ void ScrollViewDelegate::scrollViewDidEndDecelerating(ScrollView *) {}
 
 void ScrollViewDelegate::scrollViewDidEndScrollingAnimation(ScrollView *) {}
 
+void ScrollViewDelegate::scrollViewWillBeginZooming(ZoomScrollView *, QWidget *) {}
+
+void ScrollViewDelegate::scrollViewDidZoom(ZoomScrollView *) {}
+
+void ScrollViewDelegate::scrollViewDidEndZooming(ZoomScrollView *, QWidget *, double) {}
+
 } // namespace platform

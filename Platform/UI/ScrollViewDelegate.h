@@ -1,8 +1,11 @@
 #pragma once
 
+class QWidget;
+
 namespace platform {
 
 class ScrollView;
+class ZoomScrollView;
 
 // What a scroll view tells its delegate as it moves. Every call has an empty default, so a
 // delegate overrides only what it follows. A drag gives willBeginDragging, didScroll for
@@ -22,6 +25,12 @@ public:
     virtual void scrollViewDidEndDecelerating(ScrollView *scrollView);
     // An animated change of the offset made by code reached its end.
     virtual void scrollViewDidEndScrollingAnimation(ScrollView *scrollView);
+
+    // Zooming (ZoomScrollView): the user starts to zoom `view`; the scale changed, by the
+    // user or by code; the user's zoom ended at `scale`.
+    virtual void scrollViewWillBeginZooming(ZoomScrollView *scrollView, QWidget *view);
+    virtual void scrollViewDidZoom(ZoomScrollView *scrollView);
+    virtual void scrollViewDidEndZooming(ZoomScrollView *scrollView, QWidget *view, double scale);
 };
 
 } // namespace platform

@@ -11,7 +11,11 @@
 // premium group previews "premium1.jpg" to "premium3.jpg" (290x290, as the other group
 // previews); for the home screen's bar, the buttons "ic_info.png" and
 // "ic_fb_messenger_action_bar_back.png" (28 points) and the title wordmark "lumatic.png"
-// (110x30). Everything is drawn here from fixed seeds, so every build makes the same files.
+// (110x30); for the crop screen, the aspect buttons "ic_crop_square.png", "ic_crop_hor.png",
+// "ic_crop_ver.png" and their in-use forms ending in "1", "ic_rotate_left.png" and
+// "ic_rotate_right.png" (40 points), and the bar buttons "ic_ok.png", "ic_next.png" and
+// "ic_back.png" with their premium "_deluxe" forms (28 points). Everything is drawn here from fixed
+// seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -647,6 +651,67 @@ QImage drawTitleWordmark() {
 
 } // namespace
 
+// The crop screen's aspect buttons: the frame's shape, outlined, or filled while in use.
+QImage drawAspectIcon(const QSizeF &shape, bool inUse) {
+    constexpr int kSide = 40;
+    QImage icon = transparentCanvas(QSize(kSide, kSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(QPointF(kSide - shape.width(), kSide - shape.height()) / 2, shape);
+    painter.setPen(QPen(inUse ? QColor(75, 186, 255) : Qt::white, 2.5));
+    painter.setBrush(inUse ? QColor(75, 186, 255, 110) : QColor(Qt::transparent));
+    painter.drawRoundedRect(frame, 2, 2);
+    return icon;
+}
+
+// A three-quarter circle with an arrow head: a quarter turn either way.
+QImage drawTurnIcon(bool clockwise) {
+    constexpr int kSide = 40;
+    QImage icon = transparentCanvas(QSize(kSide, kSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!clockwise) {
+        painter.translate(kSide, 0);
+        painter.scale(-1, 1);
+    }
+    painter.setPen(QPen(Qt::white, 2.8, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle(9, 9, 22, 22);
+    painter.drawArc(circle, 90 * 16, -270 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QPolygonF arrow{QPointF(19, 3), QPointF(27, 9), QPointF(19, 15)};
+    painter.drawPolygon(arrow);
+    return icon;
+}
+
+// The bar's process and back buttons: a check mark, and arrows to the right and the left.
+QImage drawBarSign(const QColor &colour, char sign) {
+    QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    if (sign == 'v') {
+        path.moveTo(6, 14.5);
+        path.lineTo(11.5, 20);
+        path.lineTo(22, 8);
+    } else if (sign == '>') {
+        path.moveTo(5, 14);
+        path.lineTo(22, 14);
+        path.moveTo(15, 7);
+        path.lineTo(22, 14);
+        path.lineTo(15, 21);
+    } else {
+        path.moveTo(18, 5);
+        path.lineTo(9, 14);
+        path.lineTo(18, 23);
+    }
+    painter.drawPath(path);
+    return icon;
+}
+
 int main(int argc, char *argv[]) {
     // Text needs a font database, which needs a platform; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -708,6 +773,30 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("lumatic.png"), drawTitleWordmark}};
     for (const auto &[name, draw] : icons)
         ok = save(draw(), output.filePath(name), "png", -1) && ok;
+
+    const QPair<QString, QSizeF> aspects[] = {{QStringLiteral("ic_crop_square"), QSizeF(22, 22)},
+                                              {QStringLiteral("ic_crop_hor"), QSizeF(28, 18)},
+                                              {QStringLiteral("ic_crop_ver"), QSizeF(18, 28)}};
+    for (const auto &[name, shape] : aspects) {
+        ok = save(drawAspectIcon(shape, false), output.filePath(name + ".png"), "png", -1) && ok;
+        ok = save(drawAspectIcon(shape, true), output.filePath(name + "1.png"), "png", -1) && ok;
+    }
+    ok = save(drawTurnIcon(false), output.filePath(QStringLiteral("ic_rotate_left.png")), "png",
+              -1) &&
+         ok;
+    ok = save(drawTurnIcon(true), output.filePath(QStringLiteral("ic_rotate_right.png")), "png",
+              -1) &&
+         ok;
+    const QColor premiumSign(75, 50, 24);
+    const QPair<QString, char> signs[] = {{QStringLiteral("ic_ok"), 'v'},
+                                          {QStringLiteral("ic_next"), '>'},
+                                          {QStringLiteral("ic_back"), '<'}};
+    for (const auto &[name, sign] : signs) {
+        ok = save(drawBarSign(Qt::white, sign), output.filePath(name + ".png"), "png", -1) && ok;
+        ok = save(drawBarSign(premiumSign, sign), output.filePath(name + "_deluxe.png"), "png",
+                  -1) &&
+             ok;
+    }
 
     const PremiumLook premiumLooks[] = {
         // Platinum: cool silver, a gold crown.

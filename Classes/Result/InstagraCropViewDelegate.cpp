@@ -1,0 +1,7 @@
+#include "Result/InstagraCropViewDelegate.h"
+
+InstagraCropViewDelegate::~InstagraCropViewDelegate() = default;
+
+void InstagraCropViewDelegate::instagramCropApply(const platform::Image &) {}
+
+void InstagraCropViewDelegate::instagramCropCancel() {}
