@@ -273,10 +273,17 @@ void TestImagesHelper::resizeShrinksUpright() {
     QVERIFY(CameraJpeg::write(
         path, CameraJpeg::encode(CameraJpeg::scene(upright), exif, 92, progressive)));
 
+    // The bytes the resize writes, had without touching the file.
+    const QByteArray original = readAll(path);
     QString error;
+    const QByteArray shrunk = TWImagesHelper::shrunkJpeg(path, 0, &error);
+    QVERIFY2(!shrunk.isEmpty(), qPrintable(error));
+    QCOMPARE(readAll(path), original);
+
     const quint64 size = TWImagesHelper::resizeFile(path, 0, &error);
     QVERIFY2(size > 0, qPrintable(error));
     QCOMPARE(size, quint64(QFileInfo(path).size()));
+    QCOMPARE(readAll(path), shrunk);
 
     // Upright pixels and nothing that would turn them once more.
     QImageReader reader(path);
@@ -321,6 +328,9 @@ void TestImagesHelper::resizeWithinSize() {
     QVERIFY(CameraJpeg::write(path, original));
 
     QString error;
+    // Nothing to shrink: no bytes and no error.
+    QVERIFY(TWImagesHelper::shrunkJpeg(path, event, &error).isEmpty());
+    QVERIFY(error.isEmpty());
     const quint64 size = TWImagesHelper::resizeFile(path, event, &error);
     QVERIFY2(size > 0, qPrintable(error));
     QCOMPARE(size, quint64(QFileInfo(path).size()));
@@ -405,6 +415,8 @@ void TestImagesHelper::failedPhotoIsLeftAlone() {
     QVERIFY(CameraJpeg::write(path, file));
 
     QString error;
+    QVERIFY(TWImagesHelper::shrunkJpeg(path, 0, &error).isEmpty());
+    QCOMPARE(readAll(path), file);
     QCOMPARE(TWImagesHelper::resizeFile(path, 0, &error), quint64(0));
     QVERIFY(!error.isEmpty());
     QCOMPARE(readAll(path), file);

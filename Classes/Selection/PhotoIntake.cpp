@@ -247,15 +247,27 @@ std::optional<QString> PhotoIntake::storePhoto(const PhotoAsset &asset, QString 
     const QString work = workFilePath();
     QDir().mkpath(QFileInfo(work).absolutePath());
     QString why;
-    if (!TWImagesHelper::saveAssetRepresentation(asset.defaultRepresentation(), work, &why))
+    // A photo over the upload size is shrunk straight from the library's file: the copy and
+    // the shrunk file the resize would write and read back never reach the disk, and the
+    // bytes decoded below are the same.
+    const QByteArray shrunk = TWImagesHelper::shrunkJpeg(asset.filePath(), 0, &why);
+    if (shrunk.isEmpty() && !why.isEmpty())
         return failed(error, why);
-    // The decoder fills a cut-off JPEG with grey and calls it a success.
-    const platform::JpegStructure structure = platform::JpegStructure::readFile(work);
-    if (structure.isJpeg() && !structure.isComplete())
-        return failed(error, QStringLiteral("%1 is not a whole JPEG image").arg(asset.filePath()));
-    if (TWImagesHelper::resizeFile(work, 0, &why) == 0 && !why.isEmpty())
-        return failed(error, why);
-    const platform::Image image = platform::Image::fromFile(work, &why);
+    platform::Image image;
+    if (!shrunk.isEmpty()) {
+        image = platform::Image::fromData(shrunk, &why);
+    } else {
+        if (!TWImagesHelper::saveAssetRepresentation(asset.defaultRepresentation(), work, &why))
+            return failed(error, why);
+        // The decoder fills a cut-off JPEG with grey and calls it a success.
+        const platform::JpegStructure structure = platform::JpegStructure::readFile(work);
+        if (structure.isJpeg() && !structure.isComplete())
+            return failed(error,
+                          QStringLiteral("%1 is not a whole JPEG image").arg(asset.filePath()));
+        if (TWImagesHelper::resizeFile(work, 0, &why) == 0 && !why.isEmpty())
+            return failed(error, why);
+        image = platform::Image::fromFile(work, &why);
+    }
     if (image.isNull())
         return failed(error, QStringLiteral("cannot decode %1: %2").arg(asset.filePath(), why));
     if (!Utility::fixOrientationOfImage(image).writeJpegFile(work, kUprightQuality, &why))

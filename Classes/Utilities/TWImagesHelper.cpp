@@ -61,35 +61,50 @@ bool checkWhole(QImageReader &reader, const QString &path, platform::JpegStructu
     return true;
 }
 
-bool writeJpeg(const QImage &image, int quality, const QList<QByteArray> &segments,
-               const QString &path, QString *error) {
+// The JPEG file's bytes for `image`, the segments after its header; empty on failure.
+QByteArray encodeJpeg(const QImage &image, int quality, const QList<QByteArray> &segments,
+                      const QString &path, QString *error) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
-    if (!writer.write(image))
-        return fail(error, QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
+    if (!writer.write(image)) {
+        fail(error, QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
+        return {};
+    }
     buffer.close();
-    return platform::AtomicFileWriter::writeFile(
-        path, platform::JpegStructure::withSegments(data, segments), error);
+    return platform::JpegStructure::withSegments(data, segments);
+}
+
+bool writeJpeg(const QImage &image, int quality, const QList<QByteArray> &segments,
+               const QString &path, QString *error) {
+    const QByteArray data = encodeJpeg(image, quality, segments, path, error);
+    return !data.isEmpty() && platform::AtomicFileWriter::writeFile(path, data, error);
 }
 
 // An upright thumbnail of the reader's first image, its longer side `side`, decoded at that
-// size straight from the file, written as JPEG to `target`.
-bool writeThumbnail(QImageReader &reader, const QString &source, const QSize &stored, int side,
-                    const QString &target, QString *error) {
+// size straight from the file, as JPEG bytes; empty on failure.
+QByteArray thumbnailJpeg(QImageReader &reader, const QString &source, const QSize &stored, int side,
+                         QString *error) {
     platform::JpegStructure structure;
     if (!checkWhole(reader, source, &structure, error))
-        return false;
+        return {};
     reader.setAutoTransform(true);
     reader.setScaledSize(scaledToLongerSide(stored, side));
     const QImage thumbnail = reader.read();
-    if (thumbnail.isNull())
-        return fail(error,
-                    QStringLiteral("cannot decode %1: %2").arg(source, reader.errorString()));
+    if (thumbnail.isNull()) {
+        fail(error, QStringLiteral("cannot decode %1: %2").arg(source, reader.errorString()));
+        return {};
+    }
     // The pixels are upright now: no orientation tag goes with them.
-    return writeJpeg(thumbnail, kThumbnailQuality, {}, target, error);
+    return encodeJpeg(thumbnail, kThumbnailQuality, {}, source, error);
+}
+
+bool writeThumbnail(QImageReader &reader, const QString &source, const QSize &stored, int side,
+                    const QString &target, QString *error) {
+    const QByteArray data = thumbnailJpeg(reader, source, stored, side, error);
+    return !data.isEmpty() && platform::AtomicFileWriter::writeFile(target, data, error);
 }
 
 int longerSide(const QSize &size) {
@@ -156,6 +171,16 @@ quint64 TWImagesHelper::resizeFile(const QString &path, qint32 event, QString *e
         return fileSize(path);
     }
     return recompressFile(path, error);
+}
+
+QByteArray TWImagesHelper::shrunkJpeg(const QString &path, qint32 event, QString *error) {
+    const qint32 side = Utility::imageSizeForEvent(event);
+    QImageReader reader(path);
+    const QSize stored = reader.size();
+    const int longer = longerSide(stored);
+    if (side <= 0 || longer <= side)
+        return {};
+    return thumbnailJpeg(reader, path, stored, side, error);
 }
 
 quint64 TWImagesHelper::recompressFile(const QString &path, QString *error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -27,6 +28,11 @@ public:
     // file the image reader cannot measure is redrawn by Utility::resizedImageForEvent and
     // written as JPEG (quality 0.9). The file's new size; 0 after that redraw and on failure.
     static quint64 resizeFile(const QString &path, qint32 event, QString *error = nullptr);
+    // The bytes resizeFile writes when it shrinks the photo at `path` to the event's size,
+    // without touching the file. Empty when resizeFile would not shrink it (no readable
+    // size, no size for the event, a longer side not over it) and on failure, which *error
+    // then names.
+    static QByteArray shrunkJpeg(const QString &path, qint32 event, QString *error = nullptr);
     // Re-encodes a file over recompressThreshold as JPEG at quality 0.7, keeping its pixels as
     // stored and its EXIF and XMP segments, so its orientation stays as it was. The file's
     // size afterwards; 0 on failure.
