@@ -1,6 +1,6 @@
-// The intake of a picked camera photo (PhotoIntake::storePhoto: the copy to the work file,
-// the shrink to the upload size, the upright re-encode at quality 0.9 and the move into the
-// image store) against the same job done by libjpeg-turbo in one program
+// The intake of a picked camera photo (PhotoIntake::storePhoto: the shrink to the upload
+// size straight from the photo's file, the upright re-encode at quality 0.9 to the work file
+// and the move into the image store) against the same job done by libjpeg-turbo in one program
 // (kelvo-jpeg-intake: scaled DCT decode, resize, turn, encode at quality 90), on the same
 // files in the same run:
 //   kelvo-intake-bench [--runs N]
