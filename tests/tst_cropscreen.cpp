@@ -18,6 +18,7 @@
 #include "Services/Reachability.h"
 #include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
+#include "TemplateScreenOpener.h"
 #include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
@@ -545,23 +546,9 @@ void TestCropScreen::samplePickedOnThePhotoScreenOpensIt() {
     QVERIFY(QTest::qWaitForWindowExposed(program.window()));
     kelvoAppDelegate *delegate = program.delegate();
     delegate->wifiReach()->setSimulatedStatus(2);
-    std::shared_ptr<Template> chosen;
-    for (const std::shared_ptr<Group> &group :
-         delegate->arrGroups().value_or(kelvoAppDelegate::GroupList())) {
-        for (const std::shared_ptr<Template> &entry : group->templates()) {
-            if (entry->title() == QStringLiteral("Pencil Sketch"))
-                chosen = entry;
-        }
-    }
-    QVERIFY(chosen);
-    delegate->setCurrentTemplate(chosen);
-    auto *home =
-        qobject_cast<RootViewController *>(delegate->navigationController()->topViewController());
-    QVERIFY(home);
-    home->pushTemplateController();
-    TemplateViewController *photoScreen = nullptr;
-    QTRY_VERIFY((photoScreen = qobject_cast<TemplateViewController *>(
-                     delegate->navigationController()->topViewController())));
+    TemplateViewController *photoScreen =
+        TemplateScreenOpener::open(*delegate, QStringLiteral("Pencil Sketch"));
+    QVERIFY(photoScreen);
 
     // The face sample, 4:3: the template's nearest ratio.
     QTRY_VERIFY(

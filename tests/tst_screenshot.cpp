@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "TemplateScreenOpener.h"
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/RootViewController.h"
@@ -183,23 +184,9 @@ void ScreenshotTest::photoScreenWithFilledStrips() {
 
     // A tap on a one-photo template of the home screen.
     kelvoAppDelegate *delegate = program.delegate();
-    std::shared_ptr<Template> chosen;
-    for (const std::shared_ptr<Group> &group :
-         delegate->arrGroups().value_or(kelvoAppDelegate::GroupList())) {
-        for (const std::shared_ptr<Template> &entry : group->templates()) {
-            if (entry->title() == QStringLiteral("Haunted Neon"))
-                chosen = entry;
-        }
-    }
-    QVERIFY(chosen);
-    delegate->setCurrentTemplate(chosen);
-    auto *home =
-        qobject_cast<RootViewController *>(delegate->navigationController()->topViewController());
-    QVERIFY(home);
-    home->pushTemplateController();
-    TemplateViewController *screen = nullptr;
-    QTRY_VERIFY((screen = qobject_cast<TemplateViewController *>(
-                     delegate->navigationController()->topViewController())));
+    TemplateViewController *screen =
+        TemplateScreenOpener::open(*delegate, QStringLiteral("Haunted Neon"));
+    QVERIFY(screen);
     QTRY_VERIFY(!screen->imgPreview()->pixmap().isNull());
     QList<PreviewButton *> thumbnails;
     for (platform::ScrollView *strip :
