@@ -5,11 +5,13 @@
 #include "EventLogRoute.h"
 #include "GetResultRoute.h"
 #include "HitCounterRoute.h"
+#include "ImageSharingRoute.h"
 #include "PreviewRoute.h"
 #include "ResultFileRoute.h"
 #include "SampleRoute.h"
 #include "ScreenViewRoute.h"
 #include "ServiceContext.h"
+#include "SharedImageRoute.h"
 #include "StoredUploadRoute.h"
 #include "TaskPlanner.h"
 #include "UploadRoute.h"
@@ -41,5 +43,10 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
     routes.push_back(std::make_unique<SampleRoute>(base(Service::Samples), context.samples));
     routes.push_back(std::make_unique<PreviewRoute>(base(Service::Previews), context.previews));
     routes.push_back(std::make_unique<ScreenViewRoute>(base(Service::Analytics)));
+    routes.push_back(std::make_unique<ImageSharingRoute>(
+        base(Service::ImageSharing), context.settings.secret(Secret::ImageSharingKey),
+        context.uploads, context.addresses));
+    routes.push_back(
+        std::make_unique<SharedImageRoute>(base(Service::ImageSharing), context.uploads));
     return routes;
 }

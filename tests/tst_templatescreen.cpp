@@ -193,8 +193,8 @@ public:
                              requests.append(request);
                          });
         QObject::connect(screen.get(), &TemplateViewController::presentedScreenRequested, &context,
-                         [this](const QString &file, const platform::Image &image, qint64 type) {
-                             presentations.append({file, image, type});
+                         [this](const QString &file, const ShareContent &content) {
+                             presentations.append({file, content.image, content.quilleryType});
                          });
         navigation->pushViewController(screen, false);
         return QTest::qWaitForWindowExposed(&window);

@@ -516,9 +516,12 @@ void TemplateViewController::finishRender(QPointer<TemplateViewController> scree
     const platform::Image result = rendered.isNull() ? original : rendered;
     CacheManager::addToResults(result.jpegData(resultJpegQuality));
     platform::MainQueue::async([screen, mode, result] {
-        if (screen)
-            emit screen->presentedScreenRequested(QStringLiteral("ShareViewController"), result,
-                                                  mode);
+        if (!screen)
+            return;
+        ShareContent content;
+        content.image = result;
+        content.quilleryType = mode;
+        emit screen->presentedScreenRequested(QStringLiteral("ShareViewController"), content);
     });
 }
 

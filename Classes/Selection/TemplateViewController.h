@@ -3,6 +3,7 @@
 #include "Catalogue/Image.h"
 #include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
 #include "PreviewButtonDelegate.h"
+#include "Result/ShareContent.h"
 #include "Shell/BaseViewController.h"
 #include "UI/Image.h"
 #include "UI/TableViewDataSource.h"
@@ -134,11 +135,10 @@ signals:
     // The screen to open next, by its interface file, with the photos to give it: pushed
     // onto this screen's navigation controller, animated.
     void screenRequested(const QString &interfaceFile, const QList<Image> &images);
-    // The screen to present next, by its interface file, with the image and the mode to give
-    // it: the root of a navigation controller of its own in the form-sheet style, presented
-    // from this screen's navigation controller, animated.
-    void presentedScreenRequested(const QString &interfaceFile, const platform::Image &image,
-                                  qint64 quilleryType);
+    // The screen to present next, by its interface file, with what to give it: the root of a
+    // navigation controller of its own in the form-sheet style, presented from this screen's
+    // navigation controller, animated.
+    void presentedScreenRequested(const QString &interfaceFile, const ShareContent &content);
 
 protected:
     void loadView() override;

@@ -22,6 +22,7 @@
 #include "Core/UserDefaults.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Result/CropViewController.h"
+#include "Result/ShareViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
@@ -158,7 +159,35 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
                 crop->setImages(images);
                 navigation->pushViewController(crop, true);
             });
+    connect(photoScreen.get(), &TemplateViewController::presentedScreenRequested, this,
+            &kelvoAppDelegate::presentShareScreen);
     navigation->pushViewController(photoScreen, true);
+}
+
+void kelvoAppDelegate::presentShareScreen(const QString &interfaceFile,
+                                          const ShareContent &content) {
+    const platform::Window *window = m_window.data();
+    if (interfaceFile != QStringLiteral("ShareViewController") || !window)
+        return;
+    auto *current = qobject_cast<platform::NavigationController *>(window->rootViewController());
+    // The navigation controller on top: one presented over the main one, if any.
+    while (current) {
+        auto *presented =
+            qobject_cast<platform::NavigationController *>(current->presentedViewController());
+        if (!presented)
+            break;
+        current = presented;
+    }
+    if (!current)
+        return;
+    auto share = std::make_shared<ShareViewController>(
+        platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(interfaceFile) : interfaceFile);
+    share->setContent(content);
+    auto navigation = std::make_shared<platform::NavigationController>();
+    navigation->setViewControllers({share}, false);
+    navigation->setModalPresentationStyle(
+        platform::ViewController::ModalPresentationStyle::FormSheet);
+    current->presentViewController(navigation, true);
 }
 
 void kelvoAppDelegate::initializeLibraries() {

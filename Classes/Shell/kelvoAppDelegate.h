@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/MessengerUrlHandlerDelegate.h"
+#include "Result/ShareContent.h"
 #include "Services/ServiceContext.h"
 #include "UI/ApplicationDelegate.h"
 
@@ -146,6 +147,10 @@ public:
     // photo screen, of a one-photo template or in the mode asked for (the editor or stickers
     // group), whose photo goes on to the crop screen; other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
+    // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
+    // the root of a navigation controller of its own in the form-sheet style, presented from
+    // the current navigation controller, animated. Other interface files are not served.
+    void presentShareScreen(const QString &interfaceFile, const ShareContent &content);
 
 signals:
     // The preview preload follows the current group.

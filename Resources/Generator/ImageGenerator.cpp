@@ -14,8 +14,9 @@
 // (110x30); for the crop screen, the aspect buttons "ic_crop_square.png", "ic_crop_hor.png",
 // "ic_crop_ver.png" and their in-use forms ending in "1", "ic_rotate_left.png" and
 // "ic_rotate_right.png" (40 points), and the bar buttons "ic_ok.png", "ic_next.png" and
-// "ic_back.png" with their premium "_deluxe" forms (28 points). Everything is drawn here from fixed
-// seeds, so every build makes the same files.
+// "ic_back.png" with their premium "_deluxe" forms (28 points); for the save-and-share screen,
+// the target icons "ic_share_<target>.png" (52 points, drawn at twice that). Everything is drawn
+// here from fixed seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -712,6 +713,104 @@ QImage drawBarSign(const QColor &colour, char sign) {
     return icon;
 }
 
+// A share target's icon: a rounded tile of the target's colour with a white sign.
+QImage drawShareIcon(const QColor &top, const QColor &bottom,
+                     const std::function<void(QPainter &)> &sign) {
+    constexpr int kSide = 104;
+    QImage icon = transparentCanvas(QSize(kSide, kSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, kSide, kSide);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(2, 2, kSide - 4, kSide - 4), 22, 22);
+    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    sign(painter);
+    return icon;
+}
+
+void drawLetter(QPainter &painter, const QString &letter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(
+        fittedText(letter, boldFont(QStringLiteral("DejaVu Sans")), QRectF(30, 22, 44, 60)));
+}
+
+// A speech bubble with its tail at the lower left.
+QPainterPath bubble(const QRectF &box) {
+    QPainterPath path;
+    path.addEllipse(box);
+    QPainterPath tail;
+    tail.moveTo(box.left() + box.width() * 0.18, box.bottom() - box.height() * 0.25);
+    tail.lineTo(box.left(), box.bottom() + 4);
+    tail.lineTo(box.left() + box.width() * 0.38, box.bottom() - box.height() * 0.08);
+    tail.closeSubpath();
+    return path.united(tail);
+}
+
+QList<QPair<QString, QImage>> drawShareIcons() {
+    QList<QPair<QString, QImage>> icons;
+    icons.append({QStringLiteral("facebook"),
+                  drawShareIcon(QColor(66, 103, 178), QColor(41, 72, 140),
+                                [](QPainter &p) { drawLetter(p, QStringLiteral("f")); })});
+    icons.append({QStringLiteral("twitter"),
+                  drawShareIcon(QColor(64, 180, 245), QColor(22, 140, 214),
+                                [](QPainter &p) { drawLetter(p, QStringLiteral("t")); })});
+    icons.append({QStringLiteral("instagram"),
+                  drawShareIcon(QColor(250, 176, 60), QColor(170, 50, 170), [](QPainter &p) {
+                      p.drawRoundedRect(QRectF(26, 26, 52, 52), 14, 14);
+                      p.drawEllipse(QPointF(52, 52), 12, 12);
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(Qt::white);
+                      p.drawEllipse(QPointF(67, 37), 4, 4);
+                  })});
+    icons.append(
+        {QStringLiteral("email"),
+         drawShareIcon(QColor(120, 132, 150), QColor(76, 88, 108), [](QPainter &p) {
+             p.drawRect(QRectF(24, 32, 56, 40));
+             p.drawPolyline(QPolygonF({QPointF(24, 32), QPointF(52, 54), QPointF(80, 32)}));
+         })});
+    icons.append({QStringLiteral("sms"),
+                  drawShareIcon(QColor(110, 220, 90), QColor(52, 170, 52),
+                                [](QPainter &p) { p.drawPath(bubble(QRectF(24, 26, 56, 44))); })});
+    icons.append({QStringLiteral("link"),
+                  drawShareIcon(QColor(60, 190, 190), QColor(24, 130, 140), [](QPainter &p) {
+                      p.translate(52, 52);
+                      p.rotate(-45);
+                      p.drawRoundedRect(QRectF(-30, -10, 32, 20), 10, 10);
+                      p.drawRoundedRect(QRectF(-2, -10, 32, 20), 10, 10);
+                  })});
+    icons.append(
+        {QStringLiteral("download"),
+         drawShareIcon(QColor(90, 96, 110), QColor(46, 50, 62), [](QPainter &p) {
+             p.drawLine(QPointF(52, 22), QPointF(52, 62));
+             p.drawPolyline(QPolygonF({QPointF(36, 48), QPointF(52, 64), QPointF(68, 48)}));
+             p.drawPolyline(
+                 QPolygonF({QPointF(26, 66), QPointF(26, 80), QPointF(78, 80), QPointF(78, 66)}));
+         })});
+    icons.append({QStringLiteral("pinterest"),
+                  drawShareIcon(QColor(230, 40, 50), QColor(180, 16, 30),
+                                [](QPainter &p) { drawLetter(p, QStringLiteral("p")); })});
+    icons.append({QStringLiteral("messenger"),
+                  drawShareIcon(QColor(0, 160, 255), QColor(120, 60, 240), [](QPainter &p) {
+                      p.drawPath(bubble(QRectF(22, 24, 60, 50)));
+                      p.drawPolyline(QPolygonF(
+                          {QPointF(36, 58), QPointF(48, 44), QPointF(56, 52), QPointF(68, 40)}));
+                  })});
+    icons.append({QStringLiteral("whatsapp"),
+                  drawShareIcon(QColor(60, 220, 110), QColor(18, 150, 80), [](QPainter &p) {
+                      p.drawPath(bubble(QRectF(24, 24, 56, 56)));
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(Qt::white);
+                      p.drawRoundedRect(QRectF(40, 38, 8, 18), 4, 4);
+                      p.drawRoundedRect(QRectF(46, 56, 18, 8), 4, 4);
+                  })});
+    return icons;
+}
+
 int main(int argc, char *argv[]) {
     // Text needs a font database, which needs a platform; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -797,6 +896,11 @@ int main(int argc, char *argv[]) {
                   -1) &&
              ok;
     }
+
+    for (const auto &[target, icon] : drawShareIcons())
+        ok =
+            save(icon, output.filePath(QStringLiteral("ic_share_%1.png").arg(target)), "png", -1) &&
+            ok;
 
     const PremiumLook premiumLooks[] = {
         // Platinum: cool silver, a gold crown.
