@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A desktop application that only notes the files it is started on: a desktop entry in
+// $XDG_DATA_HOME/applications running a small script, made the default application for the
+// given MIME types in $XDG_CONFIG_HOME/mimeapps.list. Removed again when it goes.
+class DesktopReceiver {
+public:
+    DesktopReceiver(const QString &id, const QString &name, const QStringList &mimeTypes);
+    ~DesktopReceiver();
+    DesktopReceiver(const DesktopReceiver &) = delete;
+    DesktopReceiver &operator=(const DesktopReceiver &) = delete;
+
+    bool isReady() const { return m_ready; }
+    // "<id>.desktop"
+    QString entryId() const { return m_id + QStringLiteral(".desktop"); }
+    // The files it was started on so far, in order.
+    QStringList receivedFiles() const;
+
+private:
+    QString entryPath() const;
+    static QString mimeAppsPath();
+    static QStringList defaultLines();
+    static bool writeDefaults(const QStringList &lines);
+
+    QString m_id;
+    QStringList m_mimeTypes;
+    QTemporaryDir m_folder;
+    bool m_ready = false;
+};
