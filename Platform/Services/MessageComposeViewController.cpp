@@ -4,6 +4,7 @@
 #include "UI/Application.h"
 #include "UrlHandlers.h"
 
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace platform {
@@ -27,8 +28,12 @@ void MessageComposeViewController::viewDidAppear(bool animated) {
         return;
     m_started = true;
     const bool handedOver = Application::shared().openURL(messageUrl());
-    if (m_delegate)
-        m_delegate->messageComposeViewControllerDidFinish(this, handedOver ? Cancelled : Failed);
+    // Reported on a later turn, so the delegate may dismiss the composer it presented.
+    QTimer::singleShot(0, this, [this, handedOver] {
+        if (m_delegate)
+            m_delegate->messageComposeViewControllerDidFinish(this,
+                                                              handedOver ? Cancelled : Failed);
+    });
 }
 
 } // namespace platform
