@@ -14,6 +14,7 @@
 #include "SharedImageRoute.h"
 #include "StoredUploadRoute.h"
 #include "TaskPlanner.h"
+#include "TwitterRoute.h"
 #include "UploadRoute.h"
 
 #include "Core/ServiceSettings.h"
@@ -27,6 +28,8 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
 
     std::vector<std::unique_ptr<ServiceRoute>> routes;
     routes.push_back(std::make_unique<EventLogRoute>(base(Service::EventLog)));
+    routes.push_back(std::make_unique<TwitterRoute>(
+        base(Service::Twitter), context.settings.value(TwitterRoute::kTokenSetting).toByteArray()));
     routes.push_back(std::make_unique<HitCounterRoute>(base(Service::HitCounter)));
     routes.push_back(
         std::make_unique<ConfigurationRoute>(base(Service::Configuration), context.configuration));

@@ -30,6 +30,9 @@ struct HttpResponse {
 
     static HttpResponse failure(QNetworkReply::NetworkError error, const QString &errorString);
     static HttpResponse cancelledRequest();
+    // A short text for people naming an HTTP status ("unauthorized"); "server error" or
+    // "client error" and so on by class for a code without a name of its own.
+    static QString localizedStringForStatusCode(int statusCode);
 };
 
 } // namespace platform

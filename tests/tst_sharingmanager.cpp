@@ -1,0 +1,788 @@
+#include "LocalServiceFixture.h"
+#include "MultipartReader.h"
+#include "TestHome.h"
+
+#include "Components/MessengerSharer.h"
+#include "Components/SocialNetworkClient.h"
+#include "Core/AtomicFileWriter.h"
+#include "Core/Bundle.h"
+#include "Core/ServiceSettings.h"
+#include "Processing/ProcessImageManager.h"
+#include "Processing/ProcessInfo.h"
+#include "Result/SharingManager.h"
+#include "Result/SharingManagerDelegate.h"
+#include "Services/HitsInformerManager.h"
+#include "Services/Keychain.h"
+#include "Services/MailComposeViewController.h"
+#include "Services/MemoryKeychain.h"
+#include "Services/MessageComposeViewController.h"
+#include "Services/UrlHandlers.h"
+#include "UI/AlertView.h"
+#include "UI/Application.h"
+#include "UI/NavigationController.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using platform::AlertView;
+using platform::Application;
+using platform::Keychain;
+using platform::MailComposeViewController;
+using platform::MessageComposeViewController;
+using platform::UrlHandlers;
+
+namespace {
+
+const QString kHitPath = QStringLiteral("/counter/log.php");
+const QString kTweetPath = QStringLiteral("/1/statuses/update_with_media.json");
+const QByteArray kServiceToken = "kelvo-test-token-7f3a";
+// A hit no share sends: once it arrives, every hit sent before it has arrived too.
+constexpr qint64 kMarkerHit = 4242;
+
+// Template names with hashtag entries this test adds to its copy of the bundle.
+const QString kLongTagsTemplate = QStringLiteral("Long Tags");
+const QString kSurrogateTagsTemplate = QStringLiteral("Surrogate Tags");
+
+QString longTag() {
+    // "Made with Kelvo " (16) + 134 = 150 UTF-16 units.
+    return QStringLiteral("#") + QString(133, QLatin1Char('a'));
+}
+
+QString surrogateTag() {
+    // The emoji's high surrogate is unit 140 of the tweet, the last one a cut would keep.
+    return QStringLiteral("#") + QString(122, QLatin1Char('b')) +
+           QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+}
+
+// A bundle that is the build's own, file for file, except for a hashtag table with two
+// more entries.
+bool prepareBundle(const QString &folder) {
+    const QDir real(qEnvironmentVariable("KELVO_BUNDLE"));
+    if (!real.exists())
+        return false;
+    for (const QFileInfo &entry : real.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() == QLatin1String("hashtags.json"))
+            continue;
+        if (!QFile::link(entry.absoluteFilePath(), QDir(folder).filePath(entry.fileName())))
+            return false;
+    }
+    QFile tags(real.filePath(QStringLiteral("hashtags.json")));
+    if (!tags.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject table = QJsonDocument::fromJson(tags.readAll()).object();
+    table.insert(QStringLiteral("long_tags"), longTag() + QStringLiteral(" #second #third"));
+    table.insert(QStringLiteral("surrogate_tags"), surrogateTag() + QStringLiteral(" #second"));
+    return platform::AtomicFileWriter::writeFile(QDir(folder).filePath("hashtags.json"),
+                                                 QJsonDocument(table).toJson());
+}
+
+QString localized(const char *key) {
+    return platform::Bundle::main().localizedString(QLatin1String(key));
+}
+
+QByteArray gifBytes() {
+    // Enough of a GIF for the bytes to be recognised and compared; nobody decodes them here.
+    return QByteArray("GIF89a") + QByteArray(64, '\x11');
+}
+
+platform::Image stillImage() {
+    QImage pixels(48, 32, QImage::Format_RGB32);
+    pixels.fill(QColor(200, 40, 90));
+    return platform::Image(pixels);
+}
+
+// The screen that hands shares to the manager, as the save-and-share screen does.
+class ShareScreen : public platform::ViewController, public SharingManagerDelegate {
+public:
+    platform::ViewController *viewController() override { return this; }
+    void stopLoading() override { ++stops; }
+
+    std::atomic<int> stops{0};
+};
+
+} // namespace
+
+class TestSharingManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tweetText_data();
+    void tweetText();
+    void twitterAnswers_data();
+    void twitterAnswers();
+    void twitterWithoutAccess_data();
+    void twitterWithoutAccess();
+    void mailHandedToMailProgram_data();
+    void mailHandedToMailProgram();
+    void mailComposerOutcomes_data();
+    void mailComposerOutcomes();
+    void mailWithoutMailProgram_data();
+    void mailWithoutMailProgram();
+    void smsCannotSendDoesNothing();
+    void smsComposerOutcomes_data();
+    void smsComposerOutcomes();
+    void pinterest_data();
+    void pinterest();
+    void messenger_data();
+    void messenger();
+    void messengerInstallAlert_data();
+    void messengerInstallAlert();
+    void facebookLinkShare();
+
+private:
+    void setTemplate(const QString &name);
+    void setTwitterAccounts(const QList<QPair<QString, QByteArray>> &accounts);
+    QStringList alertTexts() const;
+    AlertView *onlyAlert() const;
+    // The hits counted since the test began, once everything sent before now has arrived.
+    QList<qint64> hits() const;
+    QList<MultipartPart> tweetParts() const;
+    void installMailHandler(bool installed);
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<LocalServiceFixture> m_service;
+    std::shared_ptr<platform::MemoryKeychain> m_keychain;
+    std::unique_ptr<platform::Window> m_window;
+    std::shared_ptr<platform::NavigationController> m_navigation;
+    std::shared_ptr<ShareScreen> m_screen;
+    QList<QUrl> m_opened;
+    QByteArray m_savedEnvironment[4];
+};
+
+void TestSharingManager::initTestCase() {
+    QCOMPARE(platform::Bundle::main().path(), qEnvironmentVariable("KELVO_BUNDLE"));
+}
+
+void TestSharingManager::init() {
+    m_home = std::make_unique<TestHome>();
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_scratch->isValid());
+    const QString serviceSettings = m_scratch->filePath("service.json");
+    QVERIFY(platform::AtomicFileWriter::writeFile(
+        serviceSettings, QJsonDocument(QJsonObject{{QStringLiteral("twitterToken"),
+                                                    QString::fromLatin1(kServiceToken)}})
+                             .toJson()));
+    m_service = std::make_unique<LocalServiceFixture>(serviceSettings);
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+    QString error;
+    QVERIFY2(m_service->useForSharedSettings(&error), qPrintable(error));
+
+    m_keychain = std::make_shared<platform::MemoryKeychain>();
+    Keychain::shared().setBackend(m_keychain);
+    m_opened.clear();
+    Application::shared().setUrlOpener([this](const QUrl &url) {
+        m_opened.append(url);
+        return true;
+    });
+    const char *names[] = {"PATH", "DISPLAY", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+    for (int i = 0; i < 4; ++i)
+        m_savedEnvironment[i] = qgetenv(names[i]);
+    installMailHandler(false);
+
+    m_screen = std::make_shared<ShareScreen>();
+    m_navigation = std::make_shared<platform::NavigationController>(m_screen);
+    m_window = std::make_unique<platform::Window>();
+    m_window->setRootViewController(m_navigation);
+    m_window->makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setDelegate(m_screen.get());
+    manager->setWebLink(QStringLiteral("http://127.0.0.1/p/abc"));
+    manager->setImgLink(QStringLiteral("http://127.0.0.1/i/abc.jpg"));
+    manager->setImage(stillImage());
+    manager->setGifData({});
+    setTemplate(QStringLiteral("Art Gallery"));
+    m_service->clearRequests();
+}
+
+void TestSharingManager::cleanup() {
+    for (AlertView *alert : AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0);
+    SharingManager::defaultManager()->setDelegate(nullptr);
+    m_window.reset();
+    m_navigation.reset();
+    m_screen.reset();
+    const char *names[] = {"PATH", "DISPLAY", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+    for (int i = 0; i < 4; ++i) {
+        if (m_savedEnvironment[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], m_savedEnvironment[i]);
+    }
+    UrlHandlers::clearCache();
+    UrlHandlers::clearTestingAnswers();
+    Application::shared().setUrlOpener({});
+    Keychain::shared().setBackend(nullptr);
+    ProcessImageManager::defaultManager()->setProcessInfo(nullptr);
+    m_service.reset();
+    m_scratch.reset();
+    m_home.reset();
+}
+
+void TestSharingManager::setTemplate(const QString &name) {
+    if (name.isNull()) {
+        ProcessImageManager::defaultManager()->setProcessInfo(nullptr);
+        return;
+    }
+    auto info = std::make_shared<ProcessInfo>();
+    info->setTemplateName(name);
+    ProcessImageManager::defaultManager()->setProcessInfo(info);
+}
+
+void TestSharingManager::setTwitterAccounts(const QList<QPair<QString, QByteArray>> &accounts) {
+    const QString file = m_scratch->filePath("client.json");
+    QVERIFY(m_service->writeSettingsFile(file));
+    QFile input(file);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QJsonObject settings = QJsonDocument::fromJson(input.readAll()).object();
+    input.close();
+    QJsonArray names;
+    for (const auto &account : accounts) {
+        names.append(account.first);
+        if (account.second.isNull())
+            continue;
+        const QVariantMap item{
+            {Keychain::ClassKey, Keychain::ClassGenericPassword},
+            {Keychain::ServiceKey, platform::AccountStore::twitterKeychainService},
+            {Keychain::AccountKey, account.first}};
+        QVERIFY(Keychain::shared().add(item, account.second).isSuccess());
+    }
+    settings.insert(platform::AccountStore::twitterAccountsSettingKey, names);
+    QVERIFY(platform::AtomicFileWriter::writeFile(file, QJsonDocument(settings).toJson()));
+    QString error;
+    QVERIFY2(platform::ServiceSettings::shared().load(file, &error), qPrintable(error));
+}
+
+QStringList TestSharingManager::alertTexts() const {
+    QStringList texts;
+    for (const AlertView *alert : AlertView::visibleAlerts()) {
+        QStringList buttons;
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            buttons << alert->buttonTitleAtIndex(i);
+        texts << alert->title() + QLatin1Char('|') + alert->message() + QLatin1Char('|') +
+                     buttons.join(QLatin1Char(','));
+    }
+    return texts;
+}
+
+AlertView *TestSharingManager::onlyAlert() const {
+    const QList<AlertView *> alerts = AlertView::visibleAlerts();
+    return alerts.size() == 1 ? alerts.first() : nullptr;
+}
+
+QList<qint64> TestSharingManager::hits() const {
+    HitsInformerManager::sendNotificationWithId(kMarkerHit);
+    QList<qint64> found;
+    if (!QTest::qWaitFor(
+            [&] {
+                found.clear();
+                bool marker = false;
+                for (const ServiceRequest &request : m_service->requests(kHitPath)) {
+                    const qint64 id =
+                        QUrlQuery(request.query).queryItemValue(QStringLiteral("id")).toLongLong();
+                    if (id == kMarkerHit)
+                        marker = true;
+                    else
+                        found.append(id);
+                }
+                return marker;
+            },
+            20000))
+        qWarning("the marker hit did not arrive");
+    return found;
+}
+
+QList<MultipartPart> TestSharingManager::tweetParts() const {
+    const QList<ServiceRequest> requests = m_service->requests(kTweetPath);
+    if (requests.size() != 1)
+        return {};
+    const ServiceRequest &request = requests.first();
+    return MultipartReader::read(request.header("Content-Type"), request.body)
+        .value_or(QList<MultipartPart>());
+}
+
+// A desktop whose only mail program is a script that records the address it is given.
+void TestSharingManager::installMailHandler(bool installed) {
+    const QDir scratch(m_scratch->path());
+    scratch.mkpath(QStringLiteral("data/applications"));
+    scratch.mkpath(QStringLiteral("config"));
+    const QString recorder = scratch.filePath(QStringLiteral("mail-recorder.sh"));
+    QFile script(recorder);
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/mail.log\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The desktop finds a program by the types its entry declares, even without a default.
+    const QString entry =
+        scratch.filePath(QStringLiteral("data/applications/kelvo-test-mail.desktop"));
+    QFile::remove(entry);
+    if (installed)
+        QVERIFY(platform::AtomicFileWriter::writeFile(
+            entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Test mail\nExec=%1 %u\n"
+                                  "MimeType=x-scheme-handler/mailto;\n")
+                       .arg(recorder)
+                       .toUtf8()));
+    QVERIFY(platform::AtomicFileWriter::writeFile(
+        scratch.filePath(QStringLiteral("config/mimeapps.list")),
+        installed ? "[Default Applications]\nx-scheme-handler/mailto=kelvo-test-mail.desktop\n"
+                  : "[Default Applications]\n"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath("config")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(scratch.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath("data")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(scratch.filePath("data")));
+    // xdg-email hands a mail only to a program of a graphical session.
+    qputenv("DISPLAY", ":0");
+    UrlHandlers::clearCache();
+}
+
+void TestSharingManager::tweetText_data() {
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("expected");
+
+    const QString message = QStringLiteral("Made with Kelvo");
+    QTest::newRow("first of three tags") << "Art Gallery" << message + " #kelvo";
+    QTest::newRow("no entry") << "No Such Template" << message;
+    QTest::newRow("no request model") << QString() << message;
+    QTest::newRow("150 cut to 140") << kLongTagsTemplate << (message + " " + longTag()).left(140);
+    QTest::newRow("surrogate pair at the cut")
+        << kSurrogateTagsTemplate << (message + " " + surrogateTag()).left(139);
+}
+
+void TestSharingManager::tweetText() {
+    QFETCH(QString, templateName);
+    QFETCH(QString, expected);
+
+    QCOMPARE(localized("screen_twitter_message"), QStringLiteral("Made with Kelvo"));
+    setTemplate(templateName);
+    const QString text = SharingManager::defaultManager()->tweetText();
+    QCOMPARE(text, expected);
+    QVERIFY(text.size() <= SharingManager::tweetLength);
+    QVERIFY(!text.back().isHighSurrogate());
+}
+
+void TestSharingManager::twitterAnswers_data() {
+    QTest::addColumn<int>("scriptedStatus"); // 0: the route answers; -1: dropped
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QList<qint64>>("expectedHits");
+
+    const QString unknown = localized("error_unknown");
+    const QString ok = localized("message_ok");
+    QTest::newRow("200 still") << 0 << kServiceToken << false
+                               << localized("message_twitter_ok") + "||" + ok
+                               << QList<qint64>{1706};
+    QTest::newRow("200 gif") << 0 << kServiceToken << true
+                             << localized("message_twitter_ok") + "||" + ok << QList<qint64>{1706};
+    QTest::newRow("300") << 300 << kServiceToken << false << unknown + "|multiple choices|" + ok
+                         << QList<qint64>{};
+    QTest::newRow("401 wrong token") << 0 << QByteArray("not-the-token") << false
+                                     << unknown + "|unauthorized|" + ok << QList<qint64>{};
+    QTest::newRow("dropped connection")
+        << -1 << kServiceToken << false << unknown + "||" + ok << QList<qint64>{};
+}
+
+void TestSharingManager::twitterAnswers() {
+    QFETCH(int, scriptedStatus);
+    QFETCH(QByteArray, token);
+    QFETCH(bool, animated);
+    QFETCH(QString, alert);
+    QFETCH(QList<qint64>, expectedHits);
+
+    // The last account is the one used: the first one's token would be refused.
+    setTwitterAccounts(
+        {{QStringLiteral("first"), QByteArray("stale-token")}, {QStringLiteral("second"), token}});
+    if (scriptedStatus > 0)
+        m_service->script(kTweetPath, ScriptedResponse::answer(scriptedStatus, "{\"moved\":1}"));
+    else if (scriptedStatus < 0)
+        m_service->script(kTweetPath, ScriptedResponse::dropped());
+    SharingManager *manager = SharingManager::defaultManager();
+    if (animated)
+        manager->setGifData(gifBytes());
+
+    manager->postToTwitterAfterDownload(false);
+    QTRY_COMPARE_WITH_TIMEOUT(alertTexts(), QStringList{alert}, 20000);
+    QTRY_COMPARE(m_screen->stops.load(), 1);
+    QCOMPARE(hits(), expectedHits);
+
+    const QList<ServiceRequest> requests = m_service->requests(kTweetPath);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().method, QByteArray("POST"));
+    QCOMPARE(requests.first().header("Authorization"), "Bearer " + token);
+    const QList<MultipartPart> parts = tweetParts();
+    QCOMPARE(parts.size(), 2);
+    const MultipartPart &media = parts.at(0);
+    QCOMPARE(media.name, QStringLiteral("media"));
+    QCOMPARE(media.fileName, QStringLiteral("Image.jpg"));
+    QCOMPARE(media.contentType, QByteArray("image/jpeg"));
+    if (animated) {
+        QCOMPARE(media.data, gifBytes());
+    } else {
+        QImage sent;
+        QVERIFY(sent.loadFromData(media.data, "JPEG"));
+        QCOMPARE(sent.size(), QSize(48, 32));
+    }
+    const MultipartPart &status = parts.at(1);
+    QCOMPARE(status.name, QStringLiteral("status"));
+    QCOMPARE(status.fileName, QStringLiteral("text.txt"));
+    QCOMPARE(status.contentType, QByteArray("text/plain"));
+    QCOMPARE(QString::fromUtf8(status.data), QStringLiteral("Made with Kelvo #kelvo"));
+}
+
+void TestSharingManager::twitterWithoutAccess_data() {
+    QTest::addColumn<QStringList>("accounts");
+    QTest::addColumn<QString>("alertKey");
+
+    QTest::newRow("no account set up") << QStringList{} << "screen_twitter_auth_error";
+    QTest::newRow("an account without a token")
+        << QStringList{QStringLiteral("someone")} << "screen_twitter_access_error";
+}
+
+void TestSharingManager::twitterWithoutAccess() {
+    QFETCH(QStringList, accounts);
+    QFETCH(QString, alertKey);
+
+    QList<QPair<QString, QByteArray>> list;
+    for (const QString &name : accounts)
+        list.append({name, QByteArray()});
+    setTwitterAccounts(list);
+    SharingManager::defaultManager()->postToTwitterAfterDownload(true);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        alertTexts(),
+        QStringList{localized(alertKey.toLatin1().constData()) + "||" + localized("message_ok")},
+        20000);
+    QTRY_COMPARE(m_screen->stops.load(), 1);
+    QVERIFY(SharingManager::defaultManager()->afterDownload());
+    QCOMPARE(hits(), QList<qint64>{});
+    QVERIFY(m_service->requests(kTweetPath).isEmpty());
+}
+
+void TestSharingManager::mailHandedToMailProgram_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<QString>("webLink");
+
+    QTest::newRow("still") << false << "http://127.0.0.1/p/a?x=1&y=2";
+    QTest::newRow("gif") << true << "http://127.0.0.1/p/b";
+    QTest::newRow("no link") << false << QString();
+}
+
+void TestSharingManager::mailHandedToMailProgram() {
+    QFETCH(bool, animated);
+    QFETCH(QString, webLink);
+
+    installMailHandler(true);
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setWebLink(webLink);
+    if (animated)
+        manager->setGifData(gifBytes());
+    manager->sendMailAfterDownload(false);
+
+    MailComposeViewController *composer = manager->mailController();
+    QVERIFY(composer);
+    QCOMPARE(m_screen->presentedViewController(), composer);
+    const QString log = QDir(m_scratch->path()).filePath("mail.log");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
+    // Once the mail program has it, the composer goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_screen->presentedViewController(), 20000);
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QUrl address(QString::fromUtf8(file.readAll()).trimmed());
+    QCOMPARE(address.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(address);
+    QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), localized("email_subject"));
+    QCOMPARE(query.queryItemValue("body", QUrl::FullyDecoded),
+             QStringLiteral("Look what I made with Kelvo! ") + webLink);
+    const QString attachment = query.queryItemValue("attach", QUrl::FullyDecoded);
+    QCOMPARE(QFileInfo(attachment).fileName(), QStringLiteral("Image.jpg"));
+    QFile attached(attachment);
+    QVERIFY(attached.open(QIODevice::ReadOnly));
+    const QByteArray bytes = attached.readAll();
+    if (animated) {
+        QCOMPARE(bytes, gifBytes());
+    } else {
+        QImage sent;
+        QVERIFY(sent.loadFromData(bytes, "JPEG"));
+        QCOMPARE(sent.size(), QSize(48, 32));
+    }
+    // Handing the mail over is not sending it.
+    QCOMPARE(hits(), QList<qint64>{});
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+}
+
+void TestSharingManager::mailComposerOutcomes_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<qint64>>("expectedHits");
+
+    QTest::newRow("sent") << int(MailComposeViewController::Sent) << QList<qint64>{1707};
+    QTest::newRow("saved") << int(MailComposeViewController::Saved) << QList<qint64>{};
+    QTest::newRow("cancelled") << int(MailComposeViewController::Cancelled) << QList<qint64>{};
+    QTest::newRow("failed") << int(MailComposeViewController::Failed) << QList<qint64>{};
+}
+
+void TestSharingManager::mailComposerOutcomes() {
+    QFETCH(int, result);
+    QFETCH(QList<qint64>, expectedHits);
+
+    // A composer that has not handed anything over yet, as the desktop shows it.
+    auto composer = std::make_shared<MailComposeViewController>();
+    m_screen->presentViewController(composer, false);
+    QCOMPARE(m_screen->presentedViewController(), composer.get());
+    SharingManager::defaultManager()->mailComposeControllerDidFinish(composer.get(), result,
+                                                                     QString());
+    QTRY_VERIFY(!m_screen->presentedViewController());
+    QCOMPARE(hits(), expectedHits);
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+}
+
+void TestSharingManager::mailWithoutMailProgram_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("webLink");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("Ok") << "Ok"
+                        << "http://127.0.0.1/p/a?x=1&y=2#top" << true;
+    QTest::newRow("Ok without a link") << "Ok" << QString() << true;
+    QTest::newRow("Cancel") << localized("button_cancel") << "http://127.0.0.1/p/a" << false;
+}
+
+void TestSharingManager::mailWithoutMailProgram() {
+    QFETCH(QString, button);
+    QFETCH(QString, webLink);
+    QFETCH(bool, opens);
+
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setWebLink(webLink);
+    manager->sendMailAfterDownload(false);
+    QTRY_COMPARE(alertTexts(), QStringList{"|" + localized("message_mail") + "|" +
+                                           localized("button_cancel") + ",Ok"});
+    QCOMPARE(onlyAlert()->tag(), SharingManager::mailFallbackAlertTag);
+    QVERIFY(!m_screen->presentedViewController());
+    QVERIFY(onlyAlert()->tapButton(button));
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+
+    if (!opens) {
+        QVERIFY(m_opened.isEmpty());
+        return;
+    }
+    QCOMPARE(m_opened.size(), 1);
+    const QUrl address = m_opened.first();
+    QCOMPARE(address.scheme(), QStringLiteral("mailto"));
+    QVERIFY(address.path().isEmpty());
+    const QUrlQuery query(address);
+    QCOMPARE(query.queryItems().size(), 2);
+    QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), localized("email_subject"));
+    QCOMPARE(query.queryItemValue("body", QUrl::FullyDecoded),
+             QStringLiteral("Look what I made with Kelvo! ") + webLink);
+    QCOMPARE(hits(), QList<qint64>{});
+}
+
+void TestSharingManager::smsCannotSendDoesNothing() {
+    SharingManager *manager = SharingManager::defaultManager();
+    QVERIFY(!MessageComposeViewController::canSendText());
+    manager->sendSmsAfterDownload(true);
+    QVERIFY(manager->smsController());
+    QVERIFY(manager->afterDownload());
+    QVERIFY(!m_screen->presentedViewController());
+    QCOMPARE(hits(), QList<qint64>{});
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestSharingManager::smsComposerOutcomes_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<QList<qint64>>("expectedHits");
+
+    QTest::newRow("sent") << int(MessageComposeViewController::Sent)
+                          << QStringList{"|" + localized("message_sms_ok") + "|Ok"}
+                          << QList<qint64>{1708};
+    QTest::newRow("failed") << int(MessageComposeViewController::Failed)
+                            << QStringList{"|" + localized("message_sms_failed") + "|Ok"}
+                            << QList<qint64>{};
+    QTest::newRow("cancelled") << int(MessageComposeViewController::Cancelled) << QStringList{}
+                               << QList<qint64>{};
+}
+
+void TestSharingManager::smsComposerOutcomes() {
+    QFETCH(int, result);
+    QFETCH(QStringList, alerts);
+    QFETCH(QList<qint64>, expectedHits);
+
+    // A desktop with a handler for text messages: the composer hands the page link over.
+    UrlHandlers::setAnswerForTesting(QStringLiteral("sms"), true);
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setWebLink(QStringLiteral("http://127.0.0.1/p/a b&c"));
+    manager->sendSmsAfterDownload(false);
+    QTRY_COMPARE(m_opened.size(), 1);
+    QCOMPARE(QUrlQuery(m_opened.first()).queryItemValue("body", QUrl::FullyDecoded),
+             QStringLiteral("http://127.0.0.1/p/a b&c"));
+    // The hand-over is not a sent message: no alert and no hit.
+    QTRY_VERIFY(!m_screen->presentedViewController());
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+
+    auto composer = std::make_shared<MessageComposeViewController>();
+    m_screen->presentViewController(composer, false);
+    manager->messageComposeViewControllerDidFinish(composer.get(), result);
+    QTRY_COMPARE(alertTexts(), alerts);
+    QTRY_VERIFY(!m_screen->presentedViewController());
+    QCOMPARE(hits(), expectedHits);
+}
+
+void TestSharingManager::pinterest_data() {
+    QTest::addColumn<QString>("webLink");
+    QTest::addColumn<QString>("imgLink");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("plain links") << "http://127.0.0.1/p/a"
+                                 << "http://127.0.0.1/i/a.jpg" << true;
+    QTest::newRow("links with query characters") << "http://127.0.0.1/p/a?x=1&y=2#frag"
+                                                 << "http://127.0.0.1/i/a b+c.jpg?s=%20" << true;
+    QTest::newRow("no page link") << QString() << "http://127.0.0.1/i/a.jpg" << false;
+    QTest::newRow("no image link") << "http://127.0.0.1/p/a" << QString() << false;
+}
+
+void TestSharingManager::pinterest() {
+    QFETCH(QString, webLink);
+    QFETCH(QString, imgLink);
+    QFETCH(bool, opens);
+
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setWebLink(webLink);
+    manager->setImgLink(imgLink);
+    manager->postToPinterest();
+    if (!opens) {
+        QVERIFY(m_opened.isEmpty());
+        return;
+    }
+    QCOMPARE(m_opened.size(), 1);
+    const QUrl page = m_opened.first();
+    QCOMPARE(page.port(), int(m_service->port()));
+    QCOMPARE(page.path(), QStringLiteral("/pin/create/button/"));
+    const QUrlQuery query(page);
+    QCOMPARE(query.queryItems().size(), 3);
+    QCOMPARE(query.queryItemValue("url", QUrl::FullyDecoded), webLink);
+    QCOMPARE(query.queryItemValue("media", QUrl::FullyDecoded), imgLink);
+    QCOMPARE(query.queryItemValue("description", QUrl::FullyDecoded),
+             localized("pinterest_sharing_text"));
+}
+
+void TestSharingManager::messenger_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("gif") << true << platform::MessengerSharer::animationFileName;
+    QTest::newRow("still") << false << platform::MessengerSharer::imageFileName;
+}
+
+void TestSharingManager::messenger() {
+    QFETCH(bool, animated);
+    QFETCH(QString, fileName);
+
+    UrlHandlers::setAnswerForTesting(platform::MessengerSharer::scheme, true);
+    SharingManager *manager = SharingManager::defaultManager();
+    if (animated)
+        manager->setGifData(gifBytes());
+    manager->postToFacebookMessengerAfterDownload(true);
+    QVERIFY(manager->afterDownload());
+    QCOMPARE(m_screen->stops.load(), 1);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().scheme(), platform::MessengerSharer::scheme);
+    const QString file =
+        QUrl(QUrlQuery(m_opened.first()).queryItemValue("file", QUrl::FullyDecoded)).toLocalFile();
+    QCOMPARE(QFileInfo(file).fileName(), fileName);
+    QFile shared(file);
+    QVERIFY(shared.open(QIODevice::ReadOnly));
+    if (animated)
+        QCOMPARE(shared.readAll(), gifBytes());
+    else
+        QVERIFY(!QImage::fromData(shared.readAll(), "JPEG").isNull());
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+}
+
+void TestSharingManager::messengerInstallAlert_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("opensStore");
+
+    QTest::newRow("gif, get it") << true << 1 << true;
+    QTest::newRow("still, get it") << false << 1 << true;
+    QTest::newRow("gif, not now") << true << 0 << false;
+}
+
+void TestSharingManager::messengerInstallAlert() {
+    QFETCH(bool, animated);
+    QFETCH(int, button);
+    QFETCH(bool, opensStore);
+
+    UrlHandlers::setAnswerForTesting(platform::MessengerSharer::scheme, false);
+    SharingManager *manager = SharingManager::defaultManager();
+    if (animated)
+        manager->setGifData(gifBytes());
+    manager->postToFacebookMessengerAfterDownload(false);
+    QCOMPARE(m_screen->stops.load(), 1);
+    QTRY_COMPARE(alertTexts(), QStringList{localized("message_messenger_title") + "|" +
+                                           localized("message_messenger_not_installed") + "|" +
+                                           localized("message_messenger_no") + "," +
+                                           localized("message_messenger_yes")});
+    QCOMPARE(onlyAlert()->tag(), SharingManager::messengerInstallAlertTag);
+    QVERIFY(onlyAlert()->tapButton(button));
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    QCOMPARE(m_opened, opensStore ? QList<QUrl>{SharingManager::messengerStoreUrl} : QList<QUrl>{});
+}
+
+void TestSharingManager::facebookLinkShare() {
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setWebLink(QStringLiteral("http://127.0.0.1/p/a?x=1&y=2"));
+    manager->postToFacebookAfterDownload(true);
+    QVERIFY(manager->afterDownload());
+    QCOMPARE(m_screen->stops.load(), 1);
+    QCOMPARE(m_opened.size(), 1);
+    const QUrl share = m_opened.first();
+    QCOMPARE(share.adjusted(QUrl::RemoveQuery), platform::SocialNetworkClient::shareDialogUrl);
+    const QUrlQuery query(share);
+    QCOMPARE(QUrl::fromPercentEncoding(query.queryItemValue("u").toLatin1()),
+             QStringLiteral("http://127.0.0.1/p/a?x=1&y=2"));
+    QCOMPARE(QUrl::fromPercentEncoding(query.queryItemValue("picture").toLatin1()),
+             QStringLiteral("http://127.0.0.1/i/abc.jpg"));
+    QCOMPARE(QUrl::fromPercentEncoding(query.queryItemValue("title").toLatin1()),
+             localized("screen_facebook_title") + " #lumatic");
+    QCOMPARE(hits(), QList<qint64>{});
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+}
+
+int main(int argc, char **argv) {
+    // The hashtag table gets entries long enough to be cut, before anything reads the bundle.
+    QTemporaryDir bundle;
+    if (!bundle.isValid() || !prepareBundle(bundle.path())) {
+        qCritical("the test bundle cannot be made from KELVO_BUNDLE");
+        return 1;
+    }
+    qputenv("KELVO_BUNDLE", QFile::encodeName(bundle.path()));
+    QApplication application(argc, argv);
+    TestSharingManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sharingmanager.moc"
