@@ -1,4 +1,6 @@
 #include "Catalogue/Template.h"
+#include "Components/MessengerSharer.h"
+#include "Components/SocialNetworkClient.h"
 #include "Core/Bundle.h"
 #include "Core/HomeRoot.h"
 #include "Core/UserDefaults.h"
@@ -10,7 +12,9 @@
 #include "MultipartReader.h"
 #include "Result/CropViewController.h"
 #include "Result/ShareViewController.h"
+#include "Result/SharingManager.h"
 #include "Services/DocumentInteractionController.h"
+#include "Services/MessageComposeViewController.h"
 #include "Services/Pasteboard.h"
 #include "Services/PhotoLibrary.h"
 #include "Services/Reachability.h"
@@ -220,6 +224,9 @@ private slots:
     void storePagesWhenAppsAreMissing_data();
     void storePagesWhenAppsAreMissing();
     void whatsAppHandsTheImageOver();
+    void managerTargetsAreHandedOver_data();
+    void managerTargetsAreHandedOver();
+    void messengerGetsTheImageWithoutTheLogo();
     void leavingLogsCancelUnlessShared_data();
     void leavingLogsCancelUnlessShared();
     void screenshot();
@@ -246,6 +253,7 @@ void TestShareScreen::init() {
 void TestShareScreen::cleanup() {
     platform::UrlHandlers::clearTestingAnswers();
     platform::PhotoLibrary::setAccessDenied(false);
+    SharingManager::defaultManager()->setDelegate(nullptr);
     m_env.reset();
 }
 
@@ -726,6 +734,107 @@ void TestShareScreen::whatsAppHandsTheImageOver() {
     logged.sort();
     QCOMPARE(logged, (QStringList{"postprocessing_quillery_save_and_share whatsapp",
                                   "save_and_share whatsapp"}));
+}
+
+void TestShareScreen::managerTargetsAreHandedOver_data() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<bool>("uploads");
+    // "url" for the address opened outside, "alert" for the alert shown, "sms" for the
+    // message composer's hand-off.
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("Facebook") << int(ShareViewController::Facebook) << true << "url"
+                              << platform::SocialNetworkClient::shareDialogUrl.toString()
+                              << "facebook";
+    QTest::newRow("Twitter") << int(ShareViewController::Twitter) << false << "alert"
+                             << "No Twitter account is set up on this device.|"
+                             << "twitter";
+    QTest::newRow("e-mail") << int(ShareViewController::Email) << false << "alert"
+                            << "|No mail account is set up on this device. Open your mail "
+                               "application instead?"
+                            << "email";
+    QTest::newRow("SMS") << int(ShareViewController::Sms) << true << "sms"
+                         << ""
+                         << "sms";
+    QTest::newRow("Pinterest") << int(ShareViewController::Pinterest) << true << "url"
+                               << "/pin/create/button/"
+                               << "pinterest";
+}
+
+void TestShareScreen::managerTargetsAreHandedOver() {
+    QFETCH(int, tag);
+    QFETCH(bool, uploads);
+    QFETCH(QString, outcome);
+    QFETCH(QString, shown);
+    QFETCH(QString, word);
+    platform::UrlHandlers::setAnswerForTesting(QStringLiteral("mailto"), false);
+    platform::UrlHandlers::setAnswerForTesting(QStringLiteral("sms"), true);
+    Stage stage(*m_env);
+    ShareContent content;
+    content.image = photo({400, 300});
+    content.logoRequired = true;
+    QVERIFY(stage.open(content));
+    stage.tap(tag);
+
+    if (outcome == QLatin1String("url")) {
+        QTRY_COMPARE_WITH_TIMEOUT(stage.opened.size(), 1, 20000);
+        const QUrl opened = stage.opened.first();
+        QVERIFY2(opened.toString().startsWith(shown) || opened.path() == shown,
+                 qPrintable(opened.toString()));
+        const QString query = QUrl::fromPercentEncoding(opened.query(QUrl::FullyEncoded).toUtf8());
+        QVERIFY2(query.contains(stage.screen->webLink()), qPrintable(query));
+        QVERIFY(query.contains(stage.screen->imgLink()));
+    } else if (outcome == QLatin1String("alert")) {
+        QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(), QStringList{shown}, 20000);
+    } else {
+        // The composer hands the page link alone to the desktop's "sms:" handler.
+        QTRY_COMPARE_WITH_TIMEOUT(stage.opened.size(), 1, 20000);
+        QCOMPARE(stage.opened.first().scheme(), QStringLiteral("sms"));
+        QCOMPARE(QUrlQuery(stage.opened.first()).queryItemValue("body", QUrl::FullyDecoded),
+                 stage.screen->webLink());
+    }
+    QTRY_VERIFY(!stage.overlayShown());
+    QCOMPARE(m_env->service().requests(kImagesPath).size(), uploads ? 1 : 0);
+    QCOMPARE(stage.screen->webLink().isEmpty(), !uploads);
+
+    // The manager's inputs: the links, the still with its logo, no GIF data, this screen.
+    SharingManager *manager = SharingManager::defaultManager();
+    QCOMPARE(manager->webLink(), stage.screen->webLink());
+    QCOMPARE(manager->imgLink(), stage.screen->imgLink());
+    QVERIFY(manager->gifData().isEmpty());
+    QCOMPARE(manager->image().displayedPixels(),
+             Utility::addLogoToImage(content.image).displayedPixels());
+    QCOMPARE(manager->delegate(), static_cast<SharingManagerDelegate *>(stage.screen));
+    QVERIFY(!manager->afterDownload());
+    QCOMPARE(stage.shareEvents(), QStringList{"save_and_share " + word + " cool_breeze"});
+    QVERIFY(stage.screen->imageShared());
+}
+
+void TestShareScreen::messengerGetsTheImageWithoutTheLogo() {
+    platform::UrlHandlers::setAnswerForTesting(platform::MessengerSharer::scheme, true);
+    Stage stage(*m_env);
+    ShareContent content;
+    content.image = photo({400, 300});
+    content.logoRequired = true;
+    content.quilleryType = -2;
+    QVERIFY(stage.open(content));
+    stage.tap(ShareViewController::Messenger);
+    QTRY_COMPARE(stage.opened.size(), 1);
+    QCOMPARE(stage.opened.first().scheme(), platform::MessengerSharer::scheme);
+    SharingManager *manager = SharingManager::defaultManager();
+    QCOMPARE(manager->image().displayedPixels(), content.image.displayedPixels());
+    QVERIFY(manager->gifData().isEmpty());
+    QVERIFY(!manager->afterDownload());
+    QVERIFY(!stage.overlayShown());
+    QCOMPARE(m_env->service().requests(kImagesPath).size(), 0);
+    QCOMPARE(stage.shareEvents(), QStringList{"save_and_share_stickers fbmessenger cool_breeze"});
+    // Messenger does not count as shared: leaving logs "cancel".
+    QVERIFY(!stage.screen->imageShared());
+    stage.screen->navigationItem()->leftBarButtonItem()->trigger();
+    QTRY_VERIFY(!stage.navigation->presentedViewController());
+    QCOMPARE(stage.shareEvents(), (QStringList{"save_and_share_stickers fbmessenger cool_breeze",
+                                               "save_and_share_stickers cancel"}));
 }
 
 void TestShareScreen::leavingLogsCancelUnlessShared_data() {

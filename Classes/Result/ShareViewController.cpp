@@ -11,6 +11,7 @@
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
 #include "Result/CropViewController.h"
+#include "Result/SharingManager.h"
 #include "Services/DocumentInteractionController.h"
 #include "Services/Pasteboard.h"
 #include "Services/PhotoLibrary.h"
@@ -256,6 +257,9 @@ void ShareViewController::selectAction(int tag) {
     case Download:
         share();
         return;
+    case Messenger:
+        postToFbMessneger();
+        return;
     case WhatsApp:
         postToWhatsApp();
         return;
@@ -334,13 +338,41 @@ void ShareViewController::showError() {
     showAlert(localized("error_unknown"), QString());
 }
 
+void ShareViewController::stopLoading() {
+    BaseViewController::stopLoading();
+}
+
 void ShareViewController::share() {
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setWebLink(m_webLink);
+    manager->setImgLink(m_imgLink);
+    manager->setImage(m_gifData.isEmpty() ? imageWithLogoRule(m_image) : m_image);
+    manager->setGifData(m_gifData);
+    manager->setDelegate(this);
     switch (m_networkType) {
+    case Facebook:
+        manager->postToFacebookAfterDownload(false);
+        break;
+    case Twitter:
+        manager->postToTwitterAfterDownload(false);
+        break;
+    case Email:
+        stopLoading();
+        manager->sendMailAfterDownload(false);
+        break;
+    case Sms:
+        stopLoading();
+        manager->sendSmsAfterDownload(false);
+        break;
+    case Pinterest:
+        stopLoading();
+        manager->postToPinterest();
+        break;
     case CopyLink:
         platform::Pasteboard::generalPasteboard()->setString(m_webLink);
         platform::MainQueue::async([screen = QPointer<ShareViewController>(this)] {
-            if (screen)
-                screen->stopLoading();
+            if (ShareViewController *self = screen.data())
+                self->stopLoading();
             showAlert(localized("screen_process_link_copied"), QString());
         });
         break;
@@ -546,7 +578,18 @@ void ShareViewController::postToWhatsApp() {
 }
 
 QString ShareViewController::captionWithHashTags(const char *key) const {
-    return localized(key);
+    const std::optional<QString> tags = SharingManager::hashTags();
+    return tags && !tags->isEmpty() ? localized(key) + QLatin1Char(' ') + *tags : localized(key);
+}
+
+void ShareViewController::postToFbMessneger() {
+    // Messenger gets the image as it is, without the logo.
+    SharingManager *manager = SharingManager::defaultManager();
+    manager->setGifData(m_gifData);
+    manager->setImage(m_image);
+    manager->setDelegate(this);
+    manager->postToFacebookMessengerAfterDownload(m_imageSaved);
+    TWAnalitic::sendAction(getAction(), eventLabel(QStringLiteral("fbmessenger")));
 }
 
 void ShareViewController::handOff(const QString &filePath, const QString &uti,

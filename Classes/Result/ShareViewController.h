@@ -2,6 +2,7 @@
 
 #include "Result/InstagraCropViewDelegate.h"
 #include "Result/ShareContent.h"
+#include "Result/SharingManagerDelegate.h"
 #include "Services/DocumentInteractionControllerDelegate.h"
 #include "Shell/BaseViewController.h"
 #include "UI/Image.h"
@@ -25,11 +26,13 @@ class PhotoLibraryError;
 } // namespace platform
 
 // The last screen of every road: saves the finished image to the photo library or shares it.
-// Save, copy link, Instagram and WhatsApp are served here; the link targets first upload the
-// image once to the image-sharing service. After a save it may ask for the promotion screen
-// and, once per installation, for the rating prompt. Main thread.
+// Save, copy link, Instagram and WhatsApp are served here, the other six targets by the
+// sharing manager; the link targets first upload the image once to the image-sharing service. After
+// a save it may ask for the promotion screen and, once per installation, for the rating prompt.
+// Main thread.
 class ShareViewController : public BaseViewController,
                             public InstagraCropViewDelegate,
+                            public SharingManagerDelegate,
                             public platform::DocumentInteractionControllerDelegate {
     Q_OBJECT
 
@@ -111,8 +114,14 @@ public:
     void showImageSaveComplete();
     void postToInstagramImage(const platform::Image &image);
     void postToWhatsApp();
+    void postToFbMessneger();
     void showError();
     QString getAction() const;
+
+    // The presenter of the sharing manager's composers and dialogs.
+    platform::ViewController *viewController() override { return this; }
+    // The overlay's hide, for this screen and for the sharing manager.
+    void stopLoading() override;
 
     void instagramCropApply(const platform::Image &image) override;
     void instagramCropCancel() override;
