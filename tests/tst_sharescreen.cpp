@@ -10,6 +10,8 @@
 #include "Finger.h"
 #include "ImageLikeness.h"
 #include "MultipartReader.h"
+#include "Processing/ProcessImageManager.h"
+#include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
 #include "Result/ShareViewController.h"
 #include "Result/SharingManager.h"
@@ -254,6 +256,7 @@ void TestShareScreen::cleanup() {
     platform::UrlHandlers::clearTestingAnswers();
     platform::PhotoLibrary::setAccessDenied(false);
     SharingManager::defaultManager()->setDelegate(nullptr);
+    ProcessImageManager::defaultManager()->setProcessInfo(nullptr);
     m_env.reset();
 }
 
@@ -697,6 +700,11 @@ void TestShareScreen::whatsAppHandsTheImageOver() {
                              {kWhatsAppType});
     QVERIFY(whatsApp.isReady());
     platform::UrlHandlers::setAnswerForTesting(QStringLiteral("whatsapp"), true);
+    // The caption carries the run's hashtags.
+    auto run = std::make_shared<ProcessInfo>();
+    run->setTemplateName(QStringLiteral("Art Gallery"));
+    ProcessImageManager::defaultManager()->setProcessInfo(run);
+    const QString caption = QStringLiteral("Made with Kelvo #kelvo #artgallery #photoeffects");
     Stage stage(*m_env);
     ShareContent content;
     content.image = photo({300, 200});
@@ -708,7 +716,7 @@ void TestShareScreen::whatsAppHandsTheImageOver() {
                 stage.screen->documentController()->openInMenu());
     platform::DocumentInteractionController *handOff = stage.screen->documentController();
     QCOMPARE(handOff->uti(), QStringLiteral("net.whatsapp.image"));
-    QCOMPARE(handOff->annotation(), (QVariantMap{{"InstagramCaption", "Made with Kelvo"}}));
+    QCOMPARE(handOff->annotation(), (QVariantMap{{"InstagramCaption", caption}}));
     // The menu starts from the WhatsApp icon.
     QWidget *icon = stage.screen->whatsAppIcon();
     const QRect menu = handOff->openInMenu()->geometry();
@@ -727,8 +735,7 @@ void TestShareScreen::whatsAppHandsTheImageOver() {
     QVERIFY(sidecar.open(QIODevice::ReadOnly));
     const QJsonObject note = QJsonDocument::fromJson(sidecar.readAll()).object();
     QCOMPARE(note.value("uti").toString(), QStringLiteral("net.whatsapp.image"));
-    QCOMPARE(note.value("annotation").toObject().value("InstagramCaption").toString(),
-             QStringLiteral("Made with Kelvo"));
+    QCOMPARE(note.value("annotation").toObject().value("InstagramCaption").toString(), caption);
     QVERIFY(!QFile::exists(ShareViewController::whatsAppFilePath()));
     QStringList logged = stage.shareEvents();
     logged.sort();
