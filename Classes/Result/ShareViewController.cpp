@@ -301,14 +301,10 @@ void ShareViewController::uploadImage() {
         showError();
         return;
     }
-    const int generation = ++m_uploadGeneration;
     // The answer comes back on the main thread; it is dropped when the screen goes first.
     platform::AsyncHttpClient::shared().send(
         *request,
-        [this, generation](const platform::HttpResponse &response) {
-            if (generation == m_uploadGeneration)
-                completeShareUploading(response.body);
-        },
+        [this](const platform::HttpResponse &response) { completeShareUploading(response.body); },
         this);
 }
 

@@ -177,8 +177,6 @@ private:
     std::optional<QString> m_errorString;
     bool m_imageSaved = false;
     bool m_imageShared = false;
-    // Answers to an upload of an earlier tap are dropped once a newer upload started.
-    int m_uploadGeneration = 0;
     std::shared_ptr<platform::DocumentInteractionController> m_documentController;
     QPointer<CropViewController> m_cropScreen;
 
