@@ -137,7 +137,7 @@ HttpResponse TestTwitterAccounts::perform(SocialRequest &request) {
     HttpResponse response;
     bool answered = false;
     request.performRequest([&](const HttpResponse &received) {
-        QVERIFY(QThread::currentThread() == qApp->thread());
+        QVERIFY(QThread::currentThread() == QCoreApplication::instance()->thread());
         response = received;
         answered = true;
     });
