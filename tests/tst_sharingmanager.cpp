@@ -232,6 +232,7 @@ void TestSharingManager::cleanup() {
     }
     UrlHandlers::clearCache();
     UrlHandlers::clearTestingAnswers();
+    platform::MessengerSharer::clearCapabilitiesForTesting();
     Application::shared().setUrlOpener({});
     Keychain::shared().setBackend(nullptr);
     ProcessImageManager::defaultManager()->setProcessInfo(nullptr);
@@ -722,21 +723,32 @@ void TestSharingManager::messenger() {
 }
 
 void TestSharingManager::messengerInstallAlert_data() {
+    QTest::addColumn<int>("capabilities"); // -1: not installed
     QTest::addColumn<bool>("animated");
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("opensStore");
 
-    QTest::newRow("gif, get it") << true << 1 << true;
-    QTest::newRow("still, get it") << false << 1 << true;
-    QTest::newRow("gif, not now") << true << 0 << false;
+    using platform::MessengerSharer;
+    QTest::newRow("absent, gif, get it") << -1 << true << 1 << true;
+    QTest::newRow("absent, still, get it") << -1 << false << 1 << true;
+    QTest::newRow("absent, gif, not now") << -1 << true << 0 << false;
+    QTest::newRow("gif without bit 4, images taken")
+        << int(MessengerSharer::CapabilityOpen | MessengerSharer::CapabilityImage) << true << 1
+        << true;
+    QTest::newRow("still without bit 2, gifs taken")
+        << int(MessengerSharer::CapabilityOpen | MessengerSharer::CapabilityAnimatedGIF) << false
+        << 0 << false;
 }
 
 void TestSharingManager::messengerInstallAlert() {
+    QFETCH(int, capabilities);
     QFETCH(bool, animated);
     QFETCH(int, button);
     QFETCH(bool, opensStore);
 
-    UrlHandlers::setAnswerForTesting(platform::MessengerSharer::scheme, false);
+    UrlHandlers::setAnswerForTesting(platform::MessengerSharer::scheme, capabilities >= 0);
+    if (capabilities >= 0)
+        platform::MessengerSharer::setCapabilitiesForTesting(capabilities);
     SharingManager *manager = SharingManager::defaultManager();
     if (animated)
         manager->setGifData(gifBytes());
@@ -746,6 +758,8 @@ void TestSharingManager::messengerInstallAlert() {
                                            localized("message_messenger_not_installed") + "|" +
                                            localized("message_messenger_no") + "," +
                                            localized("message_messenger_yes")});
+    // Nothing went to the app.
+    QVERIFY(m_opened.isEmpty());
     QCOMPARE(onlyAlert()->tag(), SharingManager::messengerInstallAlertTag);
     QVERIFY(onlyAlert()->tapButton(button));
     QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());

@@ -9,6 +9,8 @@
 #include <QUrlQuery>
 #include <QtDebug>
 
+#include <atomic>
+
 namespace platform {
 
 const QString MessengerSharer::scheme = QStringLiteral("fb-messenger");
@@ -16,6 +18,9 @@ const QString MessengerSharer::imageFileName = QStringLiteral("image.jpg");
 const QString MessengerSharer::animationFileName = QStringLiteral("animation.gif");
 
 namespace {
+
+// -1: the desktop decides.
+std::atomic<int> g_testingCapabilities{-1};
 
 QUrl messengerUrl(const QString &host) {
     QUrl url;
@@ -27,6 +32,8 @@ QUrl messengerUrl(const QString &host) {
 } // namespace
 
 int MessengerSharer::messengerPlatformCapabilities() {
+    if (const int testing = g_testingCapabilities.load(); testing >= 0)
+        return testing;
     if (!Application::shared().canOpenURL(messengerUrl(QString())))
         return 0;
     return CapabilityOpen | CapabilityImage | CapabilityAnimatedGIF;
@@ -63,6 +70,14 @@ bool MessengerSharer::shareAnimatedGIF(const QByteArray &gifData) {
     if (!(messengerPlatformCapabilities() & CapabilityAnimatedGIF))
         return false;
     return handOver(animationFileName, gifData);
+}
+
+void MessengerSharer::setCapabilitiesForTesting(int mask) {
+    g_testingCapabilities.store(qMax(0, mask));
+}
+
+void MessengerSharer::clearCapabilitiesForTesting() {
+    g_testingCapabilities.store(-1);
 }
 
 QString MessengerSharer::shareDirectory() {

@@ -31,6 +31,11 @@ public:
     // file cannot be written or handed over.
     static bool shareAnimatedGIF(const QByteArray &gifData);
 
+    // From now on the capabilities are `mask` whatever the desktop has, as an older app that
+    // takes fewer kinds of content would answer; for tests.
+    static void setCapabilitiesForTesting(int mask);
+    static void clearCapabilitiesForTesting();
+
     // "MessengerShare" in the home root's temporary folder.
     static QString shareDirectory();
 

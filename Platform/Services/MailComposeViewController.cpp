@@ -94,7 +94,6 @@ void MailComposeViewController::handOver() {
     // Each value is one argument of its own: no shell reads them.
     auto *process = new QProcess(this);
     m_process = process;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
@@ -105,10 +104,15 @@ void MailComposeViewController::handOver() {
     connect(process, &QProcess::finished, this,
             [this, process](int exitCode, QProcess::ExitStatus status) {
                 process->deleteLater();
-                if (status == QProcess::NormalExit && exitCode == 0)
+                if (status == QProcess::NormalExit && exitCode == 0) {
                     finish(Saved, QString());
-                else
-                    finish(Failed, tr("The mail program did not take the mail."));
+                    return;
+                }
+                // The tool's last word says why, e.g. that no mail program is set up.
+                const QList<QByteArray> lines =
+                    process->readAllStandardError().trimmed().split('\n');
+                const QString why = QString::fromLocal8Bit(lines.last()).left(200);
+                finish(Failed, why.isEmpty() ? tr("The mail program did not take the mail.") : why);
             });
     QTimer::singleShot(handOverTimeoutMs, process, [process] {
         qWarning("MailComposeViewController: xdg-email did not finish in time");
