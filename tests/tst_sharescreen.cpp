@@ -216,6 +216,7 @@ private slots:
     void unusableAnswersShowTheError_data();
     void unusableAnswersShowTheError();
     void savingAStillCountsThePromotion();
+    void savingWithNobodyToShowThePromotion();
     void savingAGifKeepsItsBytes();
     void ratingPromptAtTheSecondSave_data();
     void ratingPromptAtTheSecondSave();
@@ -482,6 +483,21 @@ void TestShareScreen::savingAStillCountsThePromotion() {
                  << "save_and_share download cool_breeze";
     expected.sort();
     QCOMPARE(logged, expected);
+}
+
+void TestShareScreen::savingWithNobodyToShowThePromotion() {
+    Stage stage(*m_env);
+    ShareContent content;
+    content.image = photo({120, 90});
+    QVERIFY(stage.open(content));
+    QObject::disconnect(stage.screen, &ShareViewController::promotionScreenRequested, nullptr,
+                        nullptr);
+    // The promotion is due on this save, but nothing can show it: the message is not held.
+    stage.tap(ShareViewController::Download);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(), QStringList{"Saved to your photo library|"},
+                              20000);
+    QCOMPARE(platform::UserDefaults::standard().integerForKey("PostdownloadFullscreenRate"), 1);
+    QCOMPARE(savedPhotos().size(), 1);
 }
 
 void TestShareScreen::savingAGifKeepsItsBytes() {

@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -439,7 +440,9 @@ bool ShareViewController::requestPromotionAfterSave() {
     const bool show = repeat >= 1 && (count - start + repeat) % repeat == 0;
     defaults.setInteger(count, promotionCounterKey);
     defaults.synchronize();
-    if (!show)
+    // With nobody to show the promotion, the outcome is not held back for it.
+    if (!show ||
+        !isSignalConnected(QMetaMethod::fromSignal(&ShareViewController::promotionScreenRequested)))
         return false;
     emit promotionScreenRequested(
         QStringLiteral("MirellePromoViewController") +

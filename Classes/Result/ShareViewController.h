@@ -137,7 +137,8 @@ public:
 
 signals:
     // The promotion of the other application, by its interface file, shown after a save; the
-    // save's outcome waits for this screen's next appearance.
+    // save's outcome waits for this screen's next appearance. Unconnected, no promotion shows
+    // and the outcome is reported at once.
     void promotionScreenRequested(const QString &interfaceFile, bool postDownload);
     // The rating prompt.
     void rateUsAlertRequested();
