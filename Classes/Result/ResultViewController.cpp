@@ -69,6 +69,9 @@ QString padded(const QString &interfaceFile) {
 
 ResultViewController::ResultViewController(const QString &interfaceFile)
     : m_interfaceFile(interfaceFile) {
+    // Coarse timers may fire a little early; the tooltip keeps to its times.
+    m_tipDelayTimer.setTimerType(Qt::PreciseTimer);
+    m_tipTimer.setTimerType(Qt::PreciseTimer);
     m_tipDelayTimer.setSingleShot(true);
     m_tipDelayTimer.setInterval(int(tipDelaySeconds * 1000));
     connect(&m_tipDelayTimer, &QTimer::timeout, this, &ResultViewController::showTip);
