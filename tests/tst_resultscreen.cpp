@@ -2,6 +2,7 @@
 #include "Catalogue/Template.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
 #include "Core/Bundle.h"
+#include "Core/Device.h"
 #include "Core/NotificationCenter.h"
 #include "Core/UserDefaults.h"
 #include "Effects/GifWriter.h"
@@ -58,6 +59,16 @@ QByteArray gif(int count, const QSize &size = {240, 180}) {
 bool near(const QRectF &a, const QRectF &b) {
     return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1 &&
            std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
+}
+
+// Where an image of `size` shows in `area`: as large as fits whole, centred.
+QRectF fitted(const QSizeF &area, const QSizeF &size) {
+    const double r = size.width() / size.height();
+    const QSizeF shown = r > area.width() / area.height()
+                             ? QSizeF(area.width(), area.width() / r)
+                             : QSizeF(area.height() * r, area.height());
+    return {QPointF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2),
+            shown};
 }
 
 // The result screen as the processing screen leaves it: over a first screen in the window's
@@ -192,6 +203,7 @@ private slots:
     void shareHandsOnTheResult_data();
     void shareHandsOnTheResult();
     void barItemsFollowTheApplication();
+    void tabletNamesItsScreens();
     void doubleTapZoomsAboutThePoint();
     void singleTapEditsAStill();
     void singleTapIgnoredOnAnAnimation();
@@ -392,6 +404,28 @@ void TestResultScreen::barItemsFollowTheApplication() {
     QTest::mouseClick(stage.barButton(stage.screen->shareButton()), Qt::LeftButton);
     QVERIFY(stage.shared.isEmpty());
     stage.delegate.setFromFacebookMessenger(false);
+}
+
+void TestResultScreen::tabletNamesItsScreens() {
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+    Stage stage;
+    QVERIFY(stage.show(jpeg({300, 200})));
+    QPushButton *share = stage.barButton(stage.screen->shareButton());
+    QPushButton *settings = stage.barButton(stage.screen->settingsButton());
+    QCOMPARE(share->size(), QSize(32, 32));
+    QCOMPARE(settings->size(), QSize(32, 32));
+    QTest::mouseClick(share, Qt::LeftButton);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QCOMPARE(stage.shared.size(), 1);
+    QCOMPARE(stage.shared.first().first, QStringLiteral("ShareViewController_Pad"));
+    QCOMPARE(stage.options.size(), 1);
+    QCOMPARE(stage.options.first().first, QStringLiteral("EffectSettingsViewController_Pad"));
+    // A turned tablet fits the result again.
+    QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::LandscapeLeft));
+    QTRY_VERIFY(stage.screen->scroll()->width() > stage.screen->scroll()->height());
+    QTRY_VERIFY(near(stage.shownFrame(), fitted(stage.screen->scroll()->size(), {300, 200})));
+    QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::Portrait));
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
 }
 
 void TestResultScreen::doubleTapZoomsAboutThePoint() {
