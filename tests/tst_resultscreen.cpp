@@ -1,5 +1,6 @@
 #include "CameraJpeg.h"
 #include "Catalogue/Template.h"
+#include "Components/MessengerSharer.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
 #include "Core/Bundle.h"
 #include "Core/Device.h"
@@ -8,11 +9,13 @@
 #include "Effects/GifWriter.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "ImageLikeness.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Result/ResultViewController.h"
 #include "Services/Reachability.h"
 #include "Services/TWAnalitic.h"
+#include "Services/UrlHandlers.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/AlertView.h"
 #include "UI/AnimatedImageView.h"
@@ -204,6 +207,8 @@ private slots:
     void shareHandsOnTheResult();
     void barItemsFollowTheApplication();
     void tabletNamesItsScreens();
+    void messengerGetsTheDownloadedResult_data();
+    void messengerGetsTheDownloadedResult();
     void doubleTapZoomsAboutThePoint();
     void singleTapEditsAStill();
     void singleTapIgnoredOnAnAnimation();
@@ -297,6 +302,20 @@ void TestResultScreen::undecodableData() {
     QVERIFY(stage.show(QByteArray("garbage")));
     QCOMPARE(stage.screen->frameCount(), 0);
     QVERIFY(stage.screen->originalImage().isNull());
+    QVERIFY(stage.screen->imageView());
+    // Nothing to share, edit or zoom: taps and the share button do nothing.
+    QTest::mouseClick(stage.barButton(stage.screen->shareButton()), Qt::LeftButton);
+    QVERIFY(stage.shared.isEmpty());
+    Finger(stage.screen->scroll()).doubleTap(stage.screen->scroll()->rect().center());
+    QCOMPARE(stage.screen->scroll()->zoomScale(), 1.0);
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    Finger(stage.screen->scroll()).tap(stage.screen->scroll()->rect().center());
+    QVERIFY(single.wait(10000));
+    QVERIFY(!stage.editor());
+    // The next result shows as any other.
+    stage.showAgain(jpeg({300, 200}));
+    QCOMPARE(stage.screen->frameCount(), 1);
+    QTRY_COMPARE(stage.screen->imageView()->pixmap().size(), QSize(300, 200));
 }
 
 void TestResultScreen::animatedOnlyFromGifsOfTwoFrames_data() {
@@ -426,6 +445,57 @@ void TestResultScreen::tabletNamesItsScreens() {
     QTRY_VERIFY(near(stage.shownFrame(), fitted(stage.screen->scroll()->size(), {300, 200})));
     QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::Portrait));
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+void TestResultScreen::messengerGetsTheDownloadedResult_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("still with the logo") << false << true;
+    QTest::newRow("animation") << true << true;
+    QTest::newRow("no Messenger app") << false << false;
+}
+
+void TestResultScreen::messengerGetsTheDownloadedResult() {
+    QFETCH(bool, animated);
+    QFETCH(bool, installed);
+    using platform::MessengerSharer;
+    platform::UrlHandlers::setAnswerForTesting(MessengerSharer::scheme, installed);
+    QList<QUrl> opened;
+    Application::shared().setUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    Stage stage;
+    stage.useTemplate(animated);
+    stage.delegate.setFromFacebookMessenger(true);
+    const QByteArray data = animated ? gif(3) : jpeg({640, 480}, 13);
+    QVERIFY(stage.show(data, true));
+    QTest::mouseClick(stage.barButton(stage.screen->shareButton()), Qt::LeftButton);
+    stage.delegate.setFromFacebookMessenger(false);
+    Application::shared().setUrlOpener({});
+    platform::UrlHandlers::clearTestingAnswers();
+    QVERIFY(stage.shared.isEmpty());
+    if (!installed) {
+        QVERIFY(opened.isEmpty());
+        return;
+    }
+    QCOMPARE(opened.size(), 1);
+    const QString path =
+        QUrlQuery(opened.first()).queryItemValue(QStringLiteral("file"), QUrl::FullyDecoded);
+    QFile handed(QUrl(path).toLocalFile());
+    QVERIFY2(handed.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = handed.readAll();
+    if (animated) {
+        QCOMPARE(bytes, data);
+        return;
+    }
+    // The downloaded result, never the one with the logo.
+    const QImage sent = QImage::fromData(bytes);
+    const QImage original = platform::Image::fromData(data).displayedPixels();
+    const QImage stamped = stage.screen->resultImage().displayedPixels();
+    QCOMPARE(sent.size(), original.size());
+    QVERIFY(ImageLikeness::largestLocalDistance(sent, original) <
+            ImageLikeness::largestLocalDistance(sent, stamped));
 }
 
 void TestResultScreen::doubleTapZoomsAboutThePoint() {
@@ -680,17 +750,22 @@ void TestResultScreen::screenDestroyedWithTimersRunning() {
     Stage stage;
     stage.useTemplate(false, true);
     QVERIFY(stage.show(jpeg({300, 400})));
+    // Leaving the screen leaves the timers running: the tooltip comes all the same.
+    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    QVERIFY(stage.screen->isTipScheduled());
     QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
     QVERIFY(stage.screen->tipTimer().isActive());
-    // Leaving the screen leaves the timers running ...
-    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
-    QVERIFY(stage.screen->tipTimer().isActive());
-    // ... and the screen's end ends them: nothing fires on a screen that is gone.
+    stage.navigation->popViewController(false);
+
+    // The screen's end ends them: a tooltip due later never comes.
+    stage.showAgain(jpeg({300, 400}, 2));
+    QVERIFY(stage.screen->isTipScheduled());
     QPointer<ResultViewController> gone(stage.screen.get());
     stage.navigation->setViewControllers({stage.navigation->viewControllers().first()}, false);
     stage.screen.reset();
     QTRY_VERIFY(!gone);
-    QTest::qWait(50);
+    QTest::qWait(int(ResultViewController::tipDelaySeconds * 1000) + 500);
+    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});
 }
 
 void TestResultScreen::screenshotWithTooltip() {
