@@ -639,6 +639,12 @@ void TestResultScreen::tooltipTiming() {
     QCOMPARE(box.right() + 1, stage.screen->contentView()->width() - 10);
     QCOMPARE(box.top(), 0);
     QCOMPARE(box.size(), QSize(180, 80));
+    // On a turned tablet it would stay there: the layer follows the view.
+    stage.screen->view()->resize(stage.screen->view()->width() - 40,
+                                 stage.screen->view()->height());
+    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
+    QTRY_COMPARE(button->parentWidget()->geometry().right() + 1,
+                 stage.screen->contentView()->width() - 10);
 
     const qint64 shownAt = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(!stage.screen->tipPopup(), 30000);
