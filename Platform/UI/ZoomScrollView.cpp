@@ -22,16 +22,27 @@ constexpr double wheelZoomStep = 1.1;
 } // namespace
 
 ZoomScrollView::ZoomScrollView(QWidget *parent)
-    : ScrollView(parent), m_zoomAnimation(new QVariantAnimation(this)) {
+    : ScrollView(parent), m_zoomAnimation(new QVariantAnimation(this)),
+      m_rectAnimation(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     m_zoomAnimation->setDuration(int(zoomAnimationSeconds * 1000));
     m_zoomAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_zoomAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { applyZoomScale(value.toDouble()); });
+    m_rectAnimation->setDuration(int(zoomAnimationSeconds * 1000));
+    m_rectAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_rectAnimation->setStartValue(0.0);
+    m_rectAnimation->setEndValue(1.0);
+    connect(m_rectAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        applyZoomKeeping(m_rectStartScale + (m_rectTargetScale - m_rectStartScale) * t,
+                         m_rectAnchor, m_rectFrom + (m_rectTo - m_rectFrom) * t);
+    });
 }
 
 ZoomScrollView::~ZoomScrollView() {
     m_zoomAnimation->stop();
+    m_rectAnimation->stop();
 }
 
 void ZoomScrollView::setZoomingView(QWidget *view) {
@@ -72,6 +83,7 @@ double ZoomScrollView::boundedScale(double scale) const {
 
 void ZoomScrollView::setZoomScale(double scale, bool animated) {
     m_zoomAnimation->stop();
+    m_rectAnimation->stop();
     const double target = boundedScale(scale);
     if (!animated || Animation::isInstant()) {
         applyZoomScale(target);
@@ -98,9 +110,36 @@ QPointF ZoomScrollView::unzoomedPointUnder(const QPointF &viewPoint) const {
     return (contentOffset() + viewPoint - m_unzoomedFrame.topLeft()) / m_zoomScale;
 }
 
+void ZoomScrollView::zoomToRect(const QRectF &rect, bool animated) {
+    if (!m_zoomingView || rect.isEmpty() || !rect.isValid())
+        return;
+    const double target = boundedScale(std::min(width() / rect.width(), height() / rect.height()));
+    const QPointF anchor = rect.center();
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    if (!animated || Animation::isInstant()) {
+        zoomKeeping(target, anchor, centre);
+        return;
+    }
+    m_zoomAnimation->stop();
+    m_rectAnimation->stop();
+    m_rectStartScale = m_zoomScale;
+    m_rectTargetScale = target;
+    m_rectAnchor = anchor;
+    // Where the anchor shows now: it travels from there to the centre as the scale changes.
+    m_rectFrom = m_unzoomedFrame.topLeft() + anchor * m_zoomScale - contentOffset();
+    m_rectTo = centre;
+    m_rectAnimation->start();
+}
+
 void ZoomScrollView::zoomKeeping(double scale, const QPointF &unzoomedPoint,
                                  const QPointF &viewPoint) {
     m_zoomAnimation->stop();
+    m_rectAnimation->stop();
+    applyZoomKeeping(scale, unzoomedPoint, viewPoint);
+}
+
+void ZoomScrollView::applyZoomKeeping(double scale, const QPointF &unzoomedPoint,
+                                      const QPointF &viewPoint) {
     applyZoomScale(boundedScale(scale));
     setContentOffset(
         clampedOffset(m_unzoomedFrame.topLeft() + unzoomedPoint * m_zoomScale - viewPoint));

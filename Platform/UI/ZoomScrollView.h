@@ -42,6 +42,9 @@ public:
     // scrollViewDidEndZooming. Animated changes land at once while Animation's instant switch
     // is on.
     void setZoomScale(double scale, bool animated = false);
+    // Zooms so that `rect`, in the zooming view's coordinates at scale 1, fills the view as far
+    // as the scales allow, its centre brought to the view's centre as far as the edges allow.
+    void zoomToRect(const QRectF &rect, bool animated = false);
     double minimumZoomScale() const { return m_minimumZoomScale; }
     void setMinimumZoomScale(double scale);
     double maximumZoomScale() const { return m_maximumZoomScale; }
@@ -59,6 +62,8 @@ private:
     void applyZoomScale(double scale);
     // Zooms so that `contentPoint` of the zooming view at scale 1 lies under `viewPoint`.
     void zoomKeeping(double scale, const QPointF &unzoomedPoint, const QPointF &viewPoint);
+    // The same, leaving running zooms alone.
+    void applyZoomKeeping(double scale, const QPointF &unzoomedPoint, const QPointF &viewPoint);
     QPointF unzoomedPointUnder(const QPointF &viewPoint) const;
     void beginZooming();
     void endZooming();
@@ -74,6 +79,13 @@ private:
     double m_maximumZoomScale = 1.0;
     bool m_zooming = false;
     QVariantAnimation *m_zoomAnimation;
+    // zoomToRect's run, from 0 to 1.
+    QVariantAnimation *m_rectAnimation;
+    double m_rectStartScale = 1.0;
+    double m_rectTargetScale = 1.0;
+    QPointF m_rectAnchor;
+    QPointF m_rectFrom;
+    QPointF m_rectTo;
 
     // The pinch under way.
     bool m_pinching = false;

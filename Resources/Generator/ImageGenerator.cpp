@@ -14,8 +14,10 @@
 // (110x30); for the crop screen, the aspect buttons "ic_crop_square.png", "ic_crop_hor.png",
 // "ic_crop_ver.png" and their in-use forms ending in "1", "ic_rotate_left.png" and
 // "ic_rotate_right.png" (40 points), and the bar buttons "ic_ok.png", "ic_next.png" and
-// "ic_back.png" with their premium "_deluxe" forms (28 points). Everything is drawn here from fixed
-// seeds, so every build makes the same files.
+// "ic_back.png" with their premium "_deluxe" forms (28 points); for the result screen, the bar
+// buttons "ic_share.png", "ic_settings.png" and "ic_fb_messenger_action_bar.png" with their
+// "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png". Everything is drawn here
+// from fixed seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -614,7 +616,7 @@ QImage drawInfoButton() {
 }
 
 // A speech bubble with a lightning bolt cut out of it.
-QImage drawMessengerButton() {
+QImage drawMessengerButton(const QColor &colour = Qt::white) {
     QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -633,7 +635,7 @@ QImage drawMessengerButton() {
     bolt.lineTo(19.5, 10.5);
     bolt.lineTo(14.5, 10.5);
     bolt.closeSubpath();
-    painter.fillPath(bubble.united(tail).subtracted(bolt), Qt::white);
+    painter.fillPath(bubble.united(tail).subtracted(bolt), colour);
     return icon;
 }
 
@@ -712,6 +714,58 @@ QImage drawBarSign(const QColor &colour, char sign) {
     return icon;
 }
 
+// The result screen's share button: a tray with an arrow leaving it upwards.
+QImage drawShareSign(const QColor &colour) {
+    QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(9, 11);
+    path.lineTo(5, 11);
+    path.lineTo(5, 25);
+    path.lineTo(23, 25);
+    path.lineTo(23, 11);
+    path.lineTo(19, 11);
+    path.moveTo(14, 18);
+    path.lineTo(14, 3);
+    path.moveTo(9, 8);
+    path.lineTo(14, 3);
+    path.lineTo(19, 8);
+    painter.drawPath(path);
+    return icon;
+}
+
+// The result screen's options button: three sliders.
+QImage drawSettingsSign(const QColor &colour) {
+    QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal knobs[] = {18, 9, 15};
+    for (int row = 0; row < 3; ++row) {
+        const qreal y = 6.5 + row * 7.5;
+        painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(4, y), QPointF(24, y));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(knobs[row], y), 3.3, 3.3);
+    }
+    return icon;
+}
+
+// The tooltip's arrow: a pale triangle pointing up at the options button, in the tooltip's
+// white.
+QImage drawHintArrow() {
+    QImage arrow = transparentCanvas(QSize(24, 12));
+    QPainter painter(&arrow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawPolygon(QPolygonF{QPointF(0, 12), QPointF(12, 0), QPointF(24, 12)});
+    return arrow;
+}
+
 int main(int argc, char *argv[]) {
     // Text needs a font database, which needs a platform; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -769,7 +823,8 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("ic_animated.png"), drawAnimatedIcon},
         {QStringLiteral("ic_face_detection.png"), drawFaceDetectionIcon},
         {QStringLiteral("ic_info.png"), drawInfoButton},
-        {QStringLiteral("ic_fb_messenger_action_bar_back.png"), drawMessengerButton},
+        {QStringLiteral("ic_fb_messenger_action_bar_back.png"),
+         [] { return drawMessengerButton(); }},
         {QStringLiteral("lumatic.png"), drawTitleWordmark}};
     for (const auto &[name, draw] : icons)
         ok = save(draw(), output.filePath(name), "png", -1) && ok;
@@ -797,6 +852,16 @@ int main(int argc, char *argv[]) {
                   -1) &&
              ok;
     }
+
+    const QPair<QString, std::function<QImage(const QColor &)>> resultButtons[] = {
+        {QStringLiteral("ic_share"), drawShareSign},
+        {QStringLiteral("ic_settings"), drawSettingsSign},
+        {QStringLiteral("ic_fb_messenger_action_bar"), drawMessengerButton}};
+    for (const auto &[name, draw] : resultButtons) {
+        ok = save(draw(Qt::white), output.filePath(name + ".png"), "png", -1) && ok;
+        ok = save(draw(premiumSign), output.filePath(name + "_deluxe.png"), "png", -1) && ok;
+    }
+    ok = save(drawHintArrow(), output.filePath(QStringLiteral("hint_arrow.png")), "png", -1) && ok;
 
     const PremiumLook premiumLooks[] = {
         // Platinum: cool silver, a gold crown.
