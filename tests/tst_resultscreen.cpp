@@ -1,26 +1,38 @@
 #include "CameraJpeg.h"
 #include "Catalogue/Template.h"
+#include "Components/MessengerSharer.h"
+#include "Components/PhotoEditor/PhotoEditorController.h"
 #include "Core/Bundle.h"
+#include "Core/Device.h"
+#include "Core/NotificationCenter.h"
 #include "Core/UserDefaults.h"
+#include "Effects/GifWriter.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "ImageLikeness.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Result/ResultViewController.h"
 #include "Services/Reachability.h"
 #include "Services/TWAnalitic.h"
+#include "Services/UrlHandlers.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/AlertView.h"
+#include "UI/AnimatedImageView.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
+#include "UI/BarButtonItem.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/TapGesture.h"
 #include "UI/Window.h"
 #include "UI/ZoomScrollView.h"
 #include "Utilities/Utility.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -34,9 +46,32 @@ QByteArray jpeg(const QSize &size, quint32 seed = 1) {
     return CameraJpeg::encode(CameraJpeg::scene(size, 12, seed), 0, 92);
 }
 
+// An animation of `count` frames, each a different colour, as kelvo-service writes them.
+QByteArray gif(int count, const QSize &size = {240, 180}) {
+    QList<QImage> frames;
+    QList<int> delays;
+    for (int index = 0; index < count; ++index) {
+        QImage frame(size, QImage::Format_RGB32);
+        frame.fill(QColor::fromHsv(index * 360 / std::max(1, count) % 360, 200, 230));
+        frames.append(frame);
+        delays.append(60);
+    }
+    return kelvoservice::GifWriter::encode(frames, delays);
+}
+
 bool near(const QRectF &a, const QRectF &b) {
     return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1 &&
            std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
+}
+
+// Where an image of `size` shows in `area`: as large as fits whole, centred.
+QRectF fitted(const QSizeF &area, const QSizeF &size) {
+    const double r = size.width() / size.height();
+    const QSizeF shown = r > area.width() / area.height()
+                             ? QSizeF(area.width(), area.width() / r)
+                             : QSizeF(area.height() * r, area.height());
+    return {QPointF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2),
+            shown};
 }
 
 // The result screen as the processing screen leaves it: over a first screen in the window's
@@ -69,15 +104,45 @@ public:
         delegate.setCurrentTemplate(entry);
     }
 
-    bool show(const QByteArray &data, bool waterMark = false) {
-        auto info = std::make_shared<ProcessInfo>();
+    bool show(const QByteArray &data, bool waterMark = false,
+              std::shared_ptr<ProcessInfo> info = std::make_shared<ProcessInfo>()) {
         info->setWaterMark(waterMark);
         screen = std::make_shared<ResultViewController>();
+        QObject::connect(screen.get(), &ResultViewController::presentedScreenRequested, &context,
+                         [this](const QString &file, const ShareContent &content) {
+                             shared.append({file, content});
+                         });
+        QObject::connect(screen.get(), &ResultViewController::optionsScreenRequested, &context,
+                         [this](const QString &file, bool tooltipTapped) {
+                             options.append({file, tooltipTapped});
+                         });
+        QObject::connect(screen.get(), &ResultViewController::screenRequested, &context,
+                         [this](const QString &file, const QList<Image> &images,
+                                std::shared_ptr<ProcessInfo> request) {
+                             reruns.append({file, images, request});
+                         });
         screen->setProcessInfo(info);
         screen->setImages({Image(QStringLiteral("photo-1.jpg"), QDateTime::currentDateTime())});
         screen->setResutData(data);
         navigation->setViewControllers({navigation->viewControllers().first(), screen}, false);
         return QTest::qWaitForWindowExposed(&window);
+    }
+
+    // A re-run's new result: the processing screen hands it over and leaves.
+    void showAgain(const QByteArray &data) {
+        navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+        screen->setResutData(data);
+        navigation->popViewController(false);
+    }
+
+    QPushButton *barButton(const std::shared_ptr<platform::BarButtonItem> &item) const {
+        return item ? qobject_cast<QPushButton *>(item->customView()) : nullptr;
+    }
+    void tapImage(QPointF point) { Finger(screen->imageView()).tap(point.toPoint()); }
+    void doubleTapImage(QPointF point) { Finger(screen->imageView()).doubleTap(point.toPoint()); }
+    platform::PhotoEditorController *editor() const {
+        return qobject_cast<platform::PhotoEditorController *>(
+            navigation->presentedViewController());
     }
 
     // The image view's frame in the scroll view's own coordinates.
@@ -86,11 +151,42 @@ public:
         return QRectF(scroll->zoomingViewFrame()).translated(-scroll->contentOffset());
     }
 
+    struct Rerun {
+        QString screen;
+        QList<Image> images;
+        std::shared_ptr<ProcessInfo> info;
+    };
+
     kelvoAppDelegate delegate;
     platform::Window window;
     std::shared_ptr<platform::NavigationController> navigation;
     std::shared_ptr<ResultViewController> screen;
+    QObject context;
+    QList<QPair<QString, ShareContent>> shared;
+    QList<QPair<QString, bool>> options;
+    QList<Rerun> reruns;
 };
+
+// Events kelvo-service has received whose action is one of `actions`, as "action label", once
+// everything logged so far has arrived.
+QStringList loggedEvents(EventLogFixture &events, const QStringList &actions) {
+    const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
+    TWAnalitic::waitForPendingEvents();
+    if (!events.event(marker))
+        qWarning("the marker event did not arrive");
+    QStringList found;
+    for (const ServiceRequest &request : events.events()) {
+        const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
+        if (actions.contains(action))
+            found << action + QLatin1Char(' ') +
+                         EventLogFixture::item(request, QStringLiteral("e_value"));
+    }
+    return found;
+}
+
+const QStringList tipEvents{QStringLiteral("addtext_tooltip_shown"),
+                            QStringLiteral("settings_screen_open"),
+                            QStringLiteral("settings_screen_open_after_addtexttooltip")};
 
 } // namespace
 
@@ -105,6 +201,26 @@ private slots:
     void stillResultIsFittedAndCentred();
     void logoOnlyWhenAsked();
     void undecodableData();
+    void animatedOnlyFromGifsOfTwoFrames_data();
+    void animatedOnlyFromGifsOfTwoFrames();
+    void shareHandsOnTheResult_data();
+    void shareHandsOnTheResult();
+    void barItemsFollowTheApplication();
+    void tabletNamesItsScreens();
+    void messengerGetsTheDownloadedResult_data();
+    void messengerGetsTheDownloadedResult();
+    void doubleTapZoomsAboutThePoint();
+    void singleTapEditsAStill();
+    void singleTapIgnoredOnAnAnimation();
+    void tooltipCounter_data();
+    void tooltipCounter();
+    void tooltipTiming();
+    void tooltipTapsAndButton();
+    void optionsStopTheTooltipForGood();
+    void rerunWithOptions_data();
+    void rerunWithOptions();
+    void screenDestroyedWithTimersRunning();
+    void screenshotWithTooltip();
 
 private:
     std::unique_ptr<EventLogFixture> m_env;
@@ -118,6 +234,10 @@ void TestResultScreen::initTestCase() {
 void TestResultScreen::init() {
     m_env = std::make_unique<EventLogFixture>();
     QVERIFY2(m_env->isReady(), qPrintable(m_env->errorString()));
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    for (const char *key : {"PopupVisible", "PopUpVisibleCounter", "text", "Animation", "watermark",
+                            "Face autocrop", "Cartoon effect"})
+        defaults.removeObjectForKey(QLatin1String(key));
 }
 
 void TestResultScreen::stillResultIsFittedAndCentred_data() {
@@ -182,6 +302,493 @@ void TestResultScreen::undecodableData() {
     QVERIFY(stage.show(QByteArray("garbage")));
     QCOMPARE(stage.screen->frameCount(), 0);
     QVERIFY(stage.screen->originalImage().isNull());
+    QVERIFY(stage.screen->imageView());
+    // Nothing to share, edit or zoom: taps and the share button do nothing.
+    QTest::mouseClick(stage.barButton(stage.screen->shareButton()), Qt::LeftButton);
+    QVERIFY(stage.shared.isEmpty());
+    Finger(stage.screen->scroll()).doubleTap(stage.screen->scroll()->rect().center());
+    QCOMPARE(stage.screen->scroll()->zoomScale(), 1.0);
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    Finger(stage.screen->scroll()).tap(stage.screen->scroll()->rect().center());
+    QVERIFY(single.wait(10000));
+    QVERIFY(!stage.editor());
+    // The next result shows as any other.
+    stage.showAgain(jpeg({300, 200}));
+    QCOMPARE(stage.screen->frameCount(), 1);
+    QTRY_COMPARE(stage.screen->imageView()->pixmap().size(), QSize(300, 200));
+}
+
+void TestResultScreen::animatedOnlyFromGifsOfTwoFrames_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("animatedTemplate");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("animated template, three frames") << gif(3) << true << 3;
+    QTest::newRow("animated template, one frame") << gif(1) << true << 1;
+    QTest::newRow("animated template, a JPEG") << jpeg({240, 180}) << true << 1;
+    QTest::newRow("still template, three frames") << gif(3) << false << 1;
+}
+
+void TestResultScreen::animatedOnlyFromGifsOfTwoFrames() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, animatedTemplate);
+    QFETCH(int, frames);
+    QVERIFY(!data.isEmpty());
+
+    Stage stage;
+    stage.useTemplate(animatedTemplate);
+    QVERIFY(stage.show(data, true));
+    QCOMPARE(stage.screen->frameCount(), frames);
+    QCOMPARE(stage.screen->isAnimated(), frames > 1);
+    QCOMPARE(stage.screen->gifData(), frames > 1 ? data : QByteArray());
+    const platform::Image first = platform::Image::fromData(data);
+    QCOMPARE(stage.screen->originalImage().displayedPixels(), first.displayedPixels());
+    platform::AnimatedImageView *animation = stage.screen->animatedImageView();
+    if (frames > 1) {
+        // It moves, on screen, through its frames; an animation never carries the logo.
+        QVERIFY(animation);
+        QCOMPARE(animation->frameCount(), frames);
+        QVERIFY(animation->isAnimating());
+        QSignalSpy moved(animation, &platform::AnimatedImageView::frameChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(moved.size() >= frames, 10000);
+        QVERIFY(moved.first().first().toInt() != moved.at(1).first().toInt());
+        QCOMPARE(stage.screen->resultImage().displayedPixels(), first.displayedPixels());
+    } else {
+        // A still: the logo, as asked.
+        QVERIFY(!animation);
+        QCOMPARE(stage.screen->resultImage().displayedPixels(),
+                 Utility::addLogoToImage(first).displayedPixels());
+        QCOMPARE(stage.screen->imageView()->pixmap().toImage(),
+                 stage.screen->resultImage().pixmap().toImage());
+    }
+}
+
+void TestResultScreen::shareHandsOnTheResult_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<bool>("waterMark");
+    QTest::newRow("still, logo") << false << true;
+    QTest::newRow("still, no logo") << false << false;
+    QTest::newRow("animation, logo asked") << true << true;
+}
+
+void TestResultScreen::shareHandsOnTheResult() {
+    QFETCH(bool, animated);
+    QFETCH(bool, waterMark);
+    Stage stage;
+    stage.useTemplate(animated);
+    const QByteArray data = animated ? gif(4) : jpeg({900, 700}, 5);
+    QVERIFY(stage.show(data, waterMark));
+    QPushButton *share = stage.barButton(stage.screen->shareButton());
+    QVERIFY(share);
+    QTRY_VERIFY(share->isVisible());
+    QTest::mouseClick(share, Qt::LeftButton);
+    QCOMPARE(stage.shared.size(), 1);
+    const auto &[file, content] = stage.shared.first();
+    QCOMPARE(file, QStringLiteral("ShareViewController"));
+    // The image without the logo: the share screen stamps it where it goes.
+    QCOMPARE(content.image.displayedPixels(), platform::Image::fromData(data).displayedPixels());
+    QCOMPARE(content.animatedImage, animated);
+    QCOMPARE(content.gifData, animated ? data : QByteArray());
+    QCOMPARE(content.logoRequired, waterMark && !animated);
+    QCOMPARE(content.rateUsAllowed, true);
+    QCOMPARE(content.quilleryType, qint64(-3));
+}
+
+void TestResultScreen::barItemsFollowTheApplication() {
+    Stage stage;
+    QVERIFY(stage.show(jpeg({300, 200})));
+    const QList<std::shared_ptr<platform::BarButtonItem>> items =
+        stage.screen->navigationItem()->rightBarButtonItems();
+    QCOMPARE(items.size(), 2);
+    // The first stands rightmost: share, then the options.
+    QCOMPARE(items.at(0), stage.screen->shareButton());
+    QCOMPARE(items.at(1), stage.screen->settingsButton());
+    const auto iconOf = [&stage](const std::shared_ptr<platform::BarButtonItem> &item) {
+        QPushButton *button = stage.barButton(item);
+        return button ? button->icon().pixmap(button->iconSize()).toImage() : QImage();
+    };
+    const auto named = [](const char *name) {
+        return platform::Image::named(QLatin1String(name)).pixmap().toImage();
+    };
+    QCOMPARE(iconOf(stage.screen->shareButton()), named("ic_share.png"));
+    QCOMPARE(iconOf(stage.screen->settingsButton()), named("ic_settings.png"));
+
+    // Opened from Messenger, the share item sends there; the items are rebuilt on activation.
+    stage.delegate.setFromFacebookMessenger(true);
+    platform::NotificationCenter::defaultCenter().post(Application::didBecomeActiveNotification);
+    QCOMPARE(iconOf(stage.screen->shareButton()), named("ic_fb_messenger_action_bar.png"));
+    QCOMPARE(stage.screen->navigationItem()->rightBarButtonItems().first(),
+             stage.screen->shareButton());
+    // Without the Messenger app nothing is handed over, and nothing else opens.
+    QTest::mouseClick(stage.barButton(stage.screen->shareButton()), Qt::LeftButton);
+    QVERIFY(stage.shared.isEmpty());
+    stage.delegate.setFromFacebookMessenger(false);
+}
+
+void TestResultScreen::tabletNamesItsScreens() {
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+    Stage stage;
+    QVERIFY(stage.show(jpeg({300, 200})));
+    QPushButton *share = stage.barButton(stage.screen->shareButton());
+    QPushButton *settings = stage.barButton(stage.screen->settingsButton());
+    QCOMPARE(share->size(), QSize(32, 32));
+    QCOMPARE(settings->size(), QSize(32, 32));
+    QTest::mouseClick(share, Qt::LeftButton);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QCOMPARE(stage.shared.size(), 1);
+    QCOMPARE(stage.shared.first().first, QStringLiteral("ShareViewController_Pad"));
+    QCOMPARE(stage.options.size(), 1);
+    QCOMPARE(stage.options.first().first, QStringLiteral("EffectSettingsViewController_Pad"));
+    // A turned tablet fits the result again.
+    QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::LandscapeLeft));
+    QTRY_VERIFY(stage.screen->scroll()->width() > stage.screen->scroll()->height());
+    QTRY_VERIFY(near(stage.shownFrame(), fitted(stage.screen->scroll()->size(), {300, 200})));
+    QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::Portrait));
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+void TestResultScreen::messengerGetsTheDownloadedResult_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("still with the logo") << false << true;
+    QTest::newRow("animation") << true << true;
+    QTest::newRow("no Messenger app") << false << false;
+}
+
+void TestResultScreen::messengerGetsTheDownloadedResult() {
+    QFETCH(bool, animated);
+    QFETCH(bool, installed);
+    using platform::MessengerSharer;
+    platform::UrlHandlers::setAnswerForTesting(MessengerSharer::scheme, installed);
+    QList<QUrl> opened;
+    Application::shared().setUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    Stage stage;
+    stage.useTemplate(animated);
+    stage.delegate.setFromFacebookMessenger(true);
+    const QByteArray data = animated ? gif(3) : jpeg({640, 480}, 13);
+    QVERIFY(stage.show(data, true));
+    QTest::mouseClick(stage.barButton(stage.screen->shareButton()), Qt::LeftButton);
+    stage.delegate.setFromFacebookMessenger(false);
+    Application::shared().setUrlOpener({});
+    platform::UrlHandlers::clearTestingAnswers();
+    QVERIFY(stage.shared.isEmpty());
+    if (!installed) {
+        QVERIFY(opened.isEmpty());
+        return;
+    }
+    QCOMPARE(opened.size(), 1);
+    const QString path =
+        QUrlQuery(opened.first()).queryItemValue(QStringLiteral("file"), QUrl::FullyDecoded);
+    QFile handed(QUrl(path).toLocalFile());
+    QVERIFY2(handed.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = handed.readAll();
+    if (animated) {
+        QCOMPARE(bytes, data);
+        return;
+    }
+    // The downloaded result, never the one with the logo.
+    const QImage sent = QImage::fromData(bytes);
+    const QImage original = platform::Image::fromData(data).displayedPixels();
+    const QImage stamped = stage.screen->resultImage().displayedPixels();
+    QCOMPARE(sent.size(), original.size());
+    QVERIFY(ImageLikeness::largestLocalDistance(sent, original) <
+            ImageLikeness::largestLocalDistance(sent, stamped));
+}
+
+void TestResultScreen::doubleTapZoomsAboutThePoint() {
+    Stage stage;
+    QVERIFY(stage.show(jpeg({800, 600}, 7)));
+    platform::ZoomScrollView *scroll = stage.screen->scroll();
+    platform::ImageView *image = stage.screen->imageView();
+    QTRY_VERIFY(image->isVisible() && image->width() > 100);
+    const QRectF before = stage.shownFrame();
+    const QSizeF unzoomed = image->size();
+    // A point left of and above the centre, in the image's own terms.
+    const QPointF point(unzoomed.width() * 0.35, unzoomed.height() * 0.4);
+    const QPointF relative(point.x() / unzoomed.width(), point.y() / unzoomed.height());
+    stage.doubleTapImage(point);
+    QCOMPARE(scroll->zoomScale(), 2.0);
+    QCOMPARE(image->size(), (unzoomed * 2).toSize());
+    // The tapped point of the image now stands at the middle of the area.
+    const QPointF shown = image->mapTo(
+        scroll, QPointF(relative.x() * image->width(), relative.y() * image->height()));
+    QVERIFY2(std::abs(shown.x() - scroll->width() / 2.0) <= 2 &&
+                 std::abs(shown.y() - scroll->height() / 2.0) <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(shown.x()).arg(shown.y())));
+
+    // A second double tap goes back to the whole image, centred.
+    stage.doubleTapImage(QPoint(image->width() / 2, image->height() / 2));
+    QCOMPARE(scroll->zoomScale(), 1.0);
+    QVERIFY(near(stage.shownFrame(), before));
+    // No single tap came of either: the editor stayed closed.
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    QVERIFY(!single.wait(platform::TapGesture::doubleTapIntervalMs * 3));
+    QVERIFY(!stage.editor());
+}
+
+void TestResultScreen::singleTapEditsAStill() {
+    Stage stage;
+    const QByteArray data = jpeg({640, 480}, 9);
+    QVERIFY(stage.show(data, true));
+    QTRY_VERIFY(stage.screen->imageView()->isVisible());
+    stage.tapImage(stage.screen->imageView()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
+    platform::PhotoEditorController *editor = stage.editor();
+    QCOMPARE(editor->tools(), (QStringList{"stickers", "text", "draw", "meme"}));
+    QCOMPARE(editor->openedSize(), QSizeF(640, 480));
+    QCOMPARE(loggedEvents(*m_env, {QStringLiteral("postprocessing_quillery_bytap")}).size(), 1);
+
+    // Cancel closes it and hands nothing on.
+    editor->cancel();
+    QTRY_VERIFY(!stage.editor());
+    QVERIFY(stage.shared.isEmpty());
+
+    // Done renders the edit on the full-size original and hands it on.
+    stage.tapImage(stage.screen->imageView()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
+    editor = stage.editor();
+    QString error;
+    QVERIFY2(editor->applyTool(QStringLiteral("stickers"),
+                               {{"sticker", "heart"}, {"x", 0.5}, {"y", 0.5}}, &error),
+             qPrintable(error));
+    editor->done();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.shared.size() == 1, 20000);
+    QVERIFY(!stage.editor());
+    const auto &[file, content] = stage.shared.first();
+    QCOMPARE(file, QStringLiteral("ShareViewController"));
+    QCOMPARE(content.quilleryType, qint64(-4));
+    QCOMPARE(content.image.size(), QSizeF(640, 480));
+    // The edit shows; the logo is left to the share screen.
+    const QImage original = platform::Image::fromData(data).displayedPixels();
+    QVERIFY(content.image.displayedPixels().convertToFormat(original.format()) != original);
+    QCOMPARE(content.logoRequired, true);
+    QCOMPARE(content.animatedImage, false);
+    QVERIFY(content.gifData.isEmpty());
+    QCOMPARE(content.rateUsAllowed, false);
+    // The result screen still shows its own result.
+    QCOMPARE(stage.screen->originalImage().displayedPixels(), original);
+}
+
+void TestResultScreen::singleTapIgnoredOnAnAnimation() {
+    Stage stage;
+    stage.useTemplate(true);
+    QVERIFY(stage.show(gif(3)));
+    QTRY_VERIFY(stage.screen->imageView()->isVisible());
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    stage.tapImage(stage.screen->imageView()->rect().center());
+    QVERIFY(single.wait(10000));
+    QVERIFY(!stage.editor());
+    QVERIFY(loggedEvents(*m_env, {QStringLiteral("postprocessing_quillery_bytap")}).isEmpty());
+}
+
+void TestResultScreen::tooltipCounter_data() {
+    QTest::addColumn<bool>("textTemplate");
+    QTest::addColumn<QVariant>("counter");
+    QTest::addColumn<bool>("shows");
+    QTest::addColumn<QVariant>("after");
+
+    QTest::newRow("absent") << true << QVariant() << true << QVariant(1);
+    const QList<int> showing{0, 1, 5, 8, 11};
+    for (int n = 0; n <= 11; ++n)
+        QTest::addRow("counter %d", n)
+            << true << QVariant(n) << showing.contains(n) << QVariant(n + 1);
+    QTest::newRow("not a text template") << false << QVariant(0) << false << QVariant(0);
+}
+
+void TestResultScreen::tooltipCounter() {
+    QFETCH(bool, textTemplate);
+    QFETCH(QVariant, counter);
+    QFETCH(bool, shows);
+    QFETCH(QVariant, after);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(counter, QStringLiteral("PopUpVisibleCounter"));
+    Stage stage;
+    stage.useTemplate(false, textTemplate);
+    QVERIFY(stage.show(jpeg({300, 400})));
+    QCOMPARE(stage.screen->isTipScheduled(), shows);
+    QCOMPARE(defaults.objectForKey(QStringLiteral("PopUpVisibleCounter")).toInt(), after.toInt());
+    // Only a new result counts: coming back to the screen does not.
+    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    stage.navigation->popViewController(false);
+    QCOMPARE(defaults.objectForKey(QStringLiteral("PopUpVisibleCounter")).toInt(), after.toInt());
+}
+
+void TestResultScreen::tooltipTiming() {
+    Stage stage;
+    stage.useTemplate(false, true);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(stage.show(jpeg({300, 400})));
+    QVERIFY(stage.screen->isTipScheduled());
+    QVERIFY(!stage.screen->tipPopup());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
+    QVERIFY(clock.elapsed() >= 2000);
+    QWidget *layer = stage.screen->tipPopup();
+    // Faded in (at once in tests): the 10 s timer runs.
+    QCOMPARE(platform::Animation::alpha(layer), 1.0);
+    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
+    QVERIFY(stage.screen->tipTimer().isActive());
+    QCOMPARE(stage.screen->tipTimer().interval(), 10000);
+    QPushButton *button = stage.screen->tipButton();
+    QVERIFY(button && button->isVisible());
+    // The box keeps to the top right corner, 10 points in.
+    const QRect box = button->parentWidget()->geometry();
+    QCOMPARE(box.right() + 1, stage.screen->contentView()->width() - 10);
+    QCOMPARE(box.top(), 0);
+    QCOMPARE(box.size(), QSize(180, 80));
+    // On a turned tablet it would stay there: the layer follows the view.
+    stage.screen->view()->resize(stage.screen->view()->width() - 40,
+                                 stage.screen->view()->height());
+    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
+    QTRY_COMPARE(button->parentWidget()->geometry().right() + 1,
+                 stage.screen->contentView()->width() - 10);
+
+    const qint64 shownAt = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.screen->tipPopup(), 30000);
+    QVERIFY2(clock.elapsed() - shownAt >= 9900,
+             qPrintable(QString::number(clock.elapsed() - shownAt)));
+    QVERIFY(!stage.screen->tipTimer().isActive());
+    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});
+}
+
+void TestResultScreen::tooltipTapsAndButton() {
+    Stage stage;
+    stage.useTemplate(false, true);
+    QVERIFY(stage.show(jpeg({300, 400})));
+    QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
+    // A tap on the layer, away from the button, hides it at once.
+    QWidget *layer = stage.screen->tipPopup();
+    Finger(layer).tap(QPoint(20, layer->height() - 20));
+    QVERIFY(!stage.screen->tipPopup());
+    QVERIFY(!stage.screen->tipTimer().isActive());
+    QVERIFY(stage.options.isEmpty());
+    // The tap went to the layer, not to the result under it.
+    QVERIFY(!stage.screen->singleTapGesture()->isWaiting());
+
+    // The next new result shows it again (counter 1); its button opens the options.
+    stage.showAgain(jpeg({300, 400}, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
+    QTest::mouseClick(stage.screen->tipButton(), Qt::LeftButton);
+    QCOMPARE(stage.options.size(), 1);
+    QCOMPARE(stage.options.first(),
+             qMakePair(QStringLiteral("EffectSettingsViewController"), true));
+    QVERIFY(!stage.screen->tipPopup());
+    QCOMPARE(loggedEvents(*m_env, tipEvents),
+             (QStringList{"addtext_tooltip_shown ", "addtext_tooltip_shown ",
+                          "settings_screen_open_after_addtexttooltip "}));
+}
+
+void TestResultScreen::optionsStopTheTooltipForGood() {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    Stage stage;
+    stage.useTemplate(false, true);
+    QVERIFY(stage.show(jpeg({300, 400})));
+    QVERIFY(stage.screen->isTipScheduled());
+    QTest::mouseClick(stage.barButton(stage.screen->settingsButton()), Qt::LeftButton);
+    QCOMPARE(stage.options.size(), 1);
+    QCOMPARE(stage.options.first(),
+             qMakePair(QStringLiteral("EffectSettingsViewController"), false));
+    QVERIFY(defaults.boolForKey(QStringLiteral("PopupVisible")));
+    // The tooltip waiting to show stays away.
+    QVERIFY(!stage.screen->isTipScheduled());
+
+    // Nor do later results show or count it, on this screen or a new one.
+    stage.showAgain(jpeg({300, 400}, 3));
+    QVERIFY(!stage.screen->isTipScheduled());
+    QVERIFY(stage.show(jpeg({300, 400}, 4)));
+    QVERIFY(!stage.screen->isTipScheduled());
+    QCOMPARE(defaults.integerForKey(QStringLiteral("PopUpVisibleCounter")), 1);
+    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"settings_screen_open "});
+}
+
+void TestResultScreen::rerunWithOptions_data() {
+    QTest::addColumn<bool>("caricature");
+    QTest::addColumn<bool>("animatedTemplate");
+    QTest::newRow("collage") << false << false;
+    QTest::newRow("animated collage") << false << true;
+    QTest::newRow("caricature") << true << true;
+}
+
+void TestResultScreen::rerunWithOptions() {
+    QFETCH(bool, caricature);
+    QFETCH(bool, animatedTemplate);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(QStringLiteral("Happy birthday"), QStringLiteral("text"));
+    defaults.setBool(true, QStringLiteral("watermark"));
+    defaults.setBool(true, QStringLiteral("Animation"));
+    defaults.setBool(true, QStringLiteral("Face autocrop"));
+    defaults.setBool(true, QStringLiteral("Cartoon effect"));
+
+    Stage stage;
+    stage.useTemplate(animatedTemplate);
+    std::shared_ptr<ProcessInfo> info =
+        caricature ? std::make_shared<ProcessInfoCartoon>() : std::make_shared<ProcessInfo>();
+    QVERIFY(stage.show(jpeg({300, 400}), false, info));
+    stage.screen->effectSettingsApplied();
+    QCOMPARE(stage.reruns.size(), 1);
+    const Stage::Rerun &rerun = stage.reruns.first();
+    QCOMPARE(rerun.screen, QStringLiteral("ProcessViewController"));
+    QCOMPARE(rerun.images.size(), 1);
+    QCOMPARE(rerun.images.first().name(), QStringLiteral("photo-1.jpg"));
+    // The same request, changed in place.
+    QCOMPARE(rerun.info, info);
+    QCOMPARE(info->text(), QStringLiteral("Happy birthday"));
+    QCOMPARE(info->isAnimated(), animatedTemplate);
+    // A caricature never asks for the logo, whatever the options say.
+    QCOMPARE(info->isWaterMark(), !caricature);
+    QCOMPARE(info->isCropPortrait(), caricature);
+    if (caricature) {
+        auto *cartoon = dynamic_cast<ProcessInfoCartoon *>(info.get());
+        QVERIFY(cartoon);
+        QVERIFY(cartoon->useMorphing());
+        QVERIFY(cartoon->useCartoon());
+    }
+
+    // The processing screen's next result comes back to this very screen.
+    stage.showAgain(jpeg({500, 300}, 6));
+    QTRY_COMPARE(stage.screen->imageView()->pixmap().size(), QSize(500, 300));
+}
+
+void TestResultScreen::screenDestroyedWithTimersRunning() {
+    Stage stage;
+    stage.useTemplate(false, true);
+    QVERIFY(stage.show(jpeg({300, 400})));
+    // Leaving the screen leaves the timers running: the tooltip comes all the same.
+    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    QVERIFY(stage.screen->isTipScheduled());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
+    QVERIFY(stage.screen->tipTimer().isActive());
+    stage.navigation->popViewController(false);
+
+    // The screen's end ends them: a tooltip due later never comes.
+    stage.showAgain(jpeg({300, 400}, 2));
+    QVERIFY(stage.screen->isTipScheduled());
+    QPointer<ResultViewController> gone(stage.screen.get());
+    stage.navigation->setViewControllers({stage.navigation->viewControllers().first()}, false);
+    stage.screen.reset();
+    QTRY_VERIFY(!gone);
+    QTest::qWait(int(ResultViewController::tipDelaySeconds * 1000) + 500);
+    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});
+}
+
+void TestResultScreen::screenshotWithTooltip() {
+    Stage stage;
+    stage.useTemplate(false, true);
+    QVERIFY(stage.show(jpeg({1200, 900}, 11), true));
+    QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
+    const QImage shot = stage.window.grab().toImage();
+    const QString folder = QDir(QCoreApplication::applicationDirPath())
+                               .absoluteFilePath(QStringLiteral("../artifacts"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("kelvo-result-tooltip.png"))));
+    // The tooltip's white box stands over the result at the top right.
+    QPushButton *button = stage.screen->tipButton();
+    const QPoint inBox = button->mapTo(&stage.window, QPoint(6, 6));
+    const QColor box = shot.pixelColor(inBox * shot.devicePixelRatio());
+    QVERIFY2(box.lightness() > 200, qPrintable(box.name()));
 }
 
 QTEST_MAIN(TestResultScreen)

@@ -82,6 +82,9 @@ private slots:
     void oneFingerDrags();
     void animatedZoomEnds();
     void resizeKeepsZoomAndOffset();
+    void zoomToRect_data();
+    void zoomToRect();
+    void animatedZoomToRect();
 
 private:
     // QTest registers it and leaves it to its maker.
@@ -252,6 +255,58 @@ void TestZoomScrollView::resizeKeepsZoomAndOffset() {
     QCOMPARE(stage.view->zoomScale(), 2.5);
     QCOMPARE(stage.view->contentOffset(), QPointF(120, 80));
     QCOMPARE(stage.view->zoomingViewFrame(), QRectF(20, 10, 650, 450));
+}
+
+void TestZoomScrollView::zoomToRect_data() {
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<double>("scale");
+    // Where the rect's centre shows in the view; the edges may keep it from the middle.
+    QTest::addColumn<QPointF>("centreShown");
+
+    // Half the view's shape about an inner point: twice the size, the point in the middle.
+    QTest::newRow("half, inside") << QRectF(60, 40, 150, 100) << 2.0 << QPointF(150, 100);
+    // The narrower fit wins: 300 / 100 = 3 across, 200 / 40 = 5 down.
+    QTest::newRow("wide rect") << QRectF(80, 70, 100, 40) << 3.0 << QPointF(150, 100);
+    // More than the largest scale is the largest.
+    QTest::newRow("tiny rect") << QRectF(100, 80, 10, 10) << 3.0 << QPointF(150, 100);
+    // At the top left corner the content's edge keeps it from reaching the middle.
+    QTest::newRow("corner") << QRectF(-20, -10, 150, 100) << 2.0 << QPointF(130, 90);
+    // The whole view at scale 1.
+    QTest::newRow("whole") << QRectF(-20, -10, 300, 200) << 1.0 << QPointF(150, 100);
+}
+
+void TestZoomScrollView::zoomToRect() {
+    QFETCH(QRectF, rect);
+    QFETCH(double, scale);
+    QFETCH(QPointF, centreShown);
+    Stage stage;
+    stage.view->zoomToRect(rect);
+    QCOMPARE(stage.view->zoomScale(), scale);
+    const QPointF shown = stage.view->zoomingViewFrame().topLeft() + rect.center() * scale -
+                          stage.view->contentOffset();
+    QVERIFY2(near(shown, centreShown),
+             qPrintable(QStringLiteral("%1,%2").arg(shown.x()).arg(shown.y())));
+    QCOMPARE(stage.recorder.events, scale == 1.0 ? QStringList() : QStringList{"didZoom"});
+    // An empty rect does nothing.
+    stage.view->zoomToRect(QRectF(10, 10, 0, 5));
+    QCOMPARE(stage.view->zoomScale(), scale);
+}
+
+void TestZoomScrollView::animatedZoomToRect() {
+    Stage stage;
+    Animation::setInstant(false);
+    const QRectF rect(60, 40, 150, 100);
+    stage.view->zoomToRect(rect, true);
+    QVERIFY(stage.view->zoomScale() < 2.0);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.view->zoomScale(), 2.0, 10000);
+    const QPointF shown = stage.view->zoomingViewFrame().topLeft() + rect.center() * 2.0 -
+                          stage.view->contentOffset();
+    QVERIFY(near(shown, QPointF(150, 100)));
+    // A plain zoom takes over from a running one.
+    stage.view->zoomToRect(QRectF(-20, -10, 300, 200), true);
+    stage.view->setZoomScale(1.5);
+    QTest::qWait(int(ZoomScrollView::zoomAnimationSeconds * 1000) + 100);
+    QCOMPARE(stage.view->zoomScale(), 1.5);
 }
 
 QTEST_MAIN(TestZoomScrollView)

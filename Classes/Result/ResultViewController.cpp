@@ -69,6 +69,9 @@ QString padded(const QString &interfaceFile) {
 
 ResultViewController::ResultViewController(const QString &interfaceFile)
     : m_interfaceFile(interfaceFile) {
+    // Coarse timers may fire a little early; the tooltip keeps to its times.
+    m_tipDelayTimer.setTimerType(Qt::PreciseTimer);
+    m_tipTimer.setTimerType(Qt::PreciseTimer);
     m_tipDelayTimer.setSingleShot(true);
     m_tipDelayTimer.setInterval(int(tipDelaySeconds * 1000));
     connect(&m_tipDelayTimer, &QTimer::timeout, this, &ResultViewController::showTip);
@@ -161,8 +164,11 @@ bool ResultViewController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Resize) {
         if (watched == m_scroll && m_imageView)
             showResults();
-        if (watched == view() && m_tipPopup)
+        if (watched == view() && m_tipPopup) {
             m_tipPopup->setGeometry(view()->rect());
+            if (QWidget *box = m_tipButton ? m_tipButton->parentWidget() : nullptr)
+                box->move(tipBoxLeft(), 0);
+        }
     }
     return BaseViewController::eventFilter(watched, event);
 }
@@ -412,10 +418,8 @@ void ResultViewController::showTip() {
     connect(m_tipGesture, &platform::TapGesture::recognized, this,
             &ResultViewController::forceHideTip);
 
-    const QWidget *content = contentView();
-    const int contentWidth = content ? content->width() : screen->width();
     auto *box = new QWidget(layer);
-    box->setGeometry(contentWidth - tipBoxWidth - kTipMargin, 0, tipBoxWidth, tipBoxHeight);
+    box->setGeometry(tipBoxLeft(), 0, tipBoxWidth, tipBoxHeight);
     auto *arrow = new QLabel(box);
     const QPixmap arrowImage = platform::Image::named(QStringLiteral("hint_arrow.png")).pixmap();
     arrow->setPixmap(arrowImage);
@@ -451,6 +455,11 @@ void ResultViewController::showTip() {
         if (result && shown && result->m_tipPopup == shown.data())
             result->m_tipTimer.start();
     });
+}
+
+int ResultViewController::tipBoxLeft() {
+    // The content fills the view.
+    return view()->width() - tipBoxWidth - kTipMargin;
 }
 
 void ResultViewController::removeTip() {

@@ -148,6 +148,8 @@ private:
     void discardImageView();
     void checkTip();
     void removeTip();
+    // The tooltip's box keeps to the top right corner.
+    int tipBoxLeft();
     std::shared_ptr<platform::BarButtonItem> barItem(const QString &image,
                                                      void (ResultViewController::*action)());
     void openShareScreen(const ShareContent &content);

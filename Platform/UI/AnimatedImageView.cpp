@@ -1,5 +1,7 @@
 #include "AnimatedImageView.h"
 
+#include "Image.h"
+
 #include <QBuffer>
 #include <QMovie>
 
@@ -19,11 +21,15 @@ void AnimatedImageView::clear() {
 
 bool AnimatedImageView::setAnimationData(const QByteArray &bytes) {
     clear();
+    // The first frame shows before the movie runs, and tells whether the data decodes.
+    const Image first = Image::fromData(bytes);
+    if (first.isNull())
+        return false;
     auto *buffer = new QBuffer(this);
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     auto *movie = new QMovie(buffer, QByteArray(), this);
-    if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentPixmap().isNull()) {
+    if (!movie->isValid()) {
         delete movie;
         delete buffer;
         return false;
@@ -33,9 +39,10 @@ bool AnimatedImageView::setAnimationData(const QByteArray &bytes) {
     m_data = bytes;
     // Formats that cannot count their frames without reading them all answer 0.
     m_frameCount = std::max(1, movie->frameCount());
+    // Kept frames loop without decoding the data again.
     movie->setCacheMode(QMovie::CacheAll);
     connect(movie, &QMovie::frameChanged, this, &AnimatedImageView::showFrame);
-    showFrame(0);
+    setPixmap(first.pixmap());
     if (m_frameCount > 1 && isVisible())
         movie->start();
     return true;

@@ -89,7 +89,9 @@ void TapGesture::otherFailed() {
 }
 
 bool TapGesture::eventFilter(QObject *watched, QEvent *event) {
-    const QEvent::Type type = event->type();
+    // Widgets get the second press of a double click as a double click.
+    const QEvent::Type type =
+        event->type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonRelease)
         return false;

@@ -35,6 +35,14 @@ void Finger::tap(QPoint point) {
     release();
 }
 
+void Finger::doubleTap(QPoint point) {
+    QWidget *widget = m_widget;
+    QVERIFY(widget);
+    m_origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    m_at = inWindow(point);
+    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, m_at);
+}
+
 void Finger::drag(QPoint from, QPoint to, int steps, int stepMs) {
     press(from);
     for (int step = 1; step <= steps; ++step)

@@ -18,6 +18,9 @@ public:
     void release(int stepMs = 1);
 
     void tap(QPoint point);
+    // Two taps at one point in quick succession. Separate tap() calls never make one: each
+    // release moves the events' clock past the double-click time.
+    void doubleTap(QPoint point);
     // From `from` to `to` in equal steps, then lifted where it stopped.
     void drag(QPoint from, QPoint to, int steps = 10, int stepMs = 1);
     // Turns the wheel over `point` by `angleDelta` (120 is one notch; positive turns up or
