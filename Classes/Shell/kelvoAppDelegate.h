@@ -144,7 +144,8 @@ public:
 
     // Opens a screen the home screen asks for, on the main navigation controller: for now the
     // photo screen, of a one-photo template or in the mode asked for (the editor or stickers
-    // group), whose photo goes on to the crop screen; other requests are not served yet.
+    // group), whose photo goes on to the crop screen and from there to the shared processing
+    // screen; other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
 
 signals:
