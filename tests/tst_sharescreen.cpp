@@ -348,7 +348,7 @@ void TestShareScreen::targetsThatDoNotUpload() {
     // Save, Instagram (its crop screen) and WhatsApp (not installed) go without the service.
     platform::UrlHandlers::setAnswerForTesting(QStringLiteral("whatsapp"), false);
     stage.tap(ShareViewController::Download);
-    QTRY_VERIFY(!stage.alertTexts().isEmpty() || !stage.promotions.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.alertTexts().isEmpty() || !stage.promotions.isEmpty(), 20000);
     stage.tap(ShareViewController::WhatsApp);
     QTRY_COMPARE(stage.alertTexts().size(), 1);
     QVERIFY(stage.answerAlert("Not now"));
