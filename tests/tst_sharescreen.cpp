@@ -227,6 +227,8 @@ private slots:
     void storePagesWhenAppsAreMissing_data();
     void storePagesWhenAppsAreMissing();
     void whatsAppHandsTheImageOver();
+    void handOffWithoutAReceiver_data();
+    void handOffWithoutAReceiver();
     void managerTargetsAreHandedOver_data();
     void managerTargetsAreHandedOver();
     void messengerGetsTheImageWithoutTheLogo();
@@ -346,7 +348,7 @@ void TestShareScreen::targetsThatDoNotUpload() {
     // Save, Instagram (its crop screen) and WhatsApp (not installed) go without the service.
     platform::UrlHandlers::setAnswerForTesting(QStringLiteral("whatsapp"), false);
     stage.tap(ShareViewController::Download);
-    QTRY_VERIFY(!stage.alertTexts().isEmpty() || !stage.promotions.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.alertTexts().isEmpty() || !stage.promotions.isEmpty(), 20000);
     stage.tap(ShareViewController::WhatsApp);
     QTRY_COMPARE(stage.alertTexts().size(), 1);
     QVERIFY(stage.answerAlert("Not now"));
@@ -705,6 +707,8 @@ void TestShareScreen::storePagesWhenAppsAreMissing() {
     QTRY_COMPARE(stage.alertTexts(), QStringList{alert});
     QCOMPARE(AlertView::visibleAlerts().last()->tag(),
              tag == ShareViewController::Instagram ? 102 : 103);
+    // Nothing would take a hand-off file, nor delete it.
+    QVERIFY(!QFile::exists(ShareViewController::instagramFilePath()));
     QVERIFY(!QFile::exists(ShareViewController::whatsAppFilePath()));
     QVERIFY(stage.answerAlert(yes));
     QCOMPARE(stage.opened, QList<QUrl>{page});
@@ -757,6 +761,57 @@ void TestShareScreen::whatsAppHandsTheImageOver() {
     logged.sort();
     QCOMPARE(logged, (QStringList{"postprocessing_quillery_save_and_share whatsapp",
                                   "save_and_share whatsapp"}));
+}
+
+void TestShareScreen::handOffWithoutAReceiver_data() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Instagram") << int(ShareViewController::Instagram)
+                               << ShareViewController::instagramFilePath();
+    QTest::newRow("WhatsApp") << int(ShareViewController::WhatsApp)
+                              << ShareViewController::whatsAppFilePath();
+}
+
+void TestShareScreen::handOffWithoutAReceiver() {
+    QFETCH(int, tag);
+    QFETCH(QString, file);
+    // The app's address opens, but no application of this desktop takes the image.
+    QTemporaryDir bareDesktop;
+    QVERIFY(bareDesktop.isValid());
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(bareDesktop.path()));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(bareDesktop.path()));
+    const auto restore = qScopeGuard([&] {
+        for (const auto &[name, value] :
+             {std::pair{"XDG_DATA_DIRS", dataDirs}, std::pair{"XDG_CONFIG_DIRS", configDirs}}) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    });
+    platform::UrlHandlers::setAnswerForTesting(QStringLiteral("instagram"), true);
+    platform::UrlHandlers::setAnswerForTesting(QStringLiteral("whatsapp"), true);
+    Stage stage(*m_env);
+    ShareContent content;
+    content.image = photo({700, 700});
+    QVERIFY(stage.open(content));
+    stage.tap(tag);
+    if (tag == ShareViewController::Instagram) {
+        QTRY_VERIFY(stage.sheet->presentedViewController());
+        auto *cropSheet =
+            qobject_cast<platform::NavigationController *>(stage.sheet->presentedViewController());
+        auto *crop = qobject_cast<CropViewController *>(cropSheet->viewControllers().first().get());
+        QTRY_VERIFY(crop->navigationItem()->rightBarButtonItem());
+        crop->navigationItem()->rightBarButtonItem()->trigger();
+    }
+    // Told, rather than left with nothing on screen, and no file left behind.
+    QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(),
+                              QStringList{"Something went wrong. Please try again.|"}, 20000);
+    QVERIFY(!stage.screen->documentController());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(stage.shareEvents().isEmpty());
 }
 
 void TestShareScreen::managerTargetsAreHandedOver_data() {

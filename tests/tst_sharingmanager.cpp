@@ -129,6 +129,7 @@ private slots:
     void tweetText();
     void twitterAnswers_data();
     void twitterAnswers();
+    void tweetOutlivesItsScreen();
     void twitterWithoutAccess_data();
     void twitterWithoutAccess();
     void mailHandedToMailProgram_data();
@@ -449,6 +450,23 @@ void TestSharingManager::twitterAnswers() {
     QCOMPARE(status.fileName, QStringLiteral("text.txt"));
     QCOMPARE(status.contentType, QByteArray("text/plain"));
     QCOMPARE(QString::fromUtf8(status.data), QStringLiteral("Made with Kelvo #kelvo"));
+}
+
+void TestSharingManager::tweetOutlivesItsScreen() {
+    setTwitterAccounts({{QStringLiteral("someone"), kServiceToken}});
+    m_service->script(kTweetPath, ScriptedResponse::delayed(1500));
+    SharingManager::defaultManager()->postToTwitterAfterDownload(false);
+    QVERIFY(m_service->waitForRequests(kTweetPath, 1, 20000));
+    // The screen is closed while the tweet is on its way: the answer still tells the user,
+    // and the screen that went is asked nothing.
+    m_window.reset();
+    m_navigation.reset();
+    m_screen.reset();
+    QVERIFY(!SharingManager::defaultManager()->delegate());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        alertTexts(), QStringList{localized("message_twitter_ok") + "||" + localized("message_ok")},
+        20000);
+    QCOMPARE(hits(), QList<qint64>{1706});
 }
 
 void TestSharingManager::twitterWithoutAccess_data() {

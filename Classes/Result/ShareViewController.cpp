@@ -534,20 +534,21 @@ void ShareViewController::instagramCropApply(const platform::Image &image) {
         showAlert(QString(), localized("message_instagram_too_small"));
         return;
     }
-    QString error;
-    if (!prepared.writeJpegFile(instagramFilePath(), kHandOffJpegQuality, &error)) {
-        qWarning("ShareViewController: the Instagram image was not written: %s", qPrintable(error));
-        showAlert(localized("error_unknown"), QString());
-        return;
-    }
     if (m_documentController) {
         m_documentController->dismissMenuAnimated(true);
         m_documentController.reset();
     }
+    // Without Instagram nothing would ever take the file, and nothing would delete it.
     if (!platform::Application::shared().canOpenURL(QUrl(QStringLiteral("instagram://app")))) {
         showStoreAlert("message_instagram_title", "message_instagram_not_installed",
                        "message_instagram_no", "message_instagram_yes", instagramAlertTag,
                        instagramStorePage);
+        return;
+    }
+    QString error;
+    if (!prepared.writeJpegFile(instagramFilePath(), kHandOffJpegQuality, &error)) {
+        qWarning("ShareViewController: the Instagram image was not written: %s", qPrintable(error));
+        showAlert(localized("error_unknown"), QString());
         return;
     }
     handOff(instagramFilePath(), instagramUti, captionWithHashTags("message_instagram_caption"),
@@ -609,7 +610,14 @@ void ShareViewController::handOff(const QString &filePath, const QString &uti,
             QRect frame;
             if (const QWidget *icon = self->targetButton(iconTag))
                 frame = QRect(icon->mapTo(view, QPoint(0, 0)), icon->size());
-            controller->presentOpenInMenuFromRect(frame, view, true);
+            if (controller->presentOpenInMenuFromRect(frame, view, true))
+                return;
+            // No application of the desktop takes the file: say so, and keep nothing for it.
+            qWarning("ShareViewController: no application takes %s", qPrintable(uti));
+            controller->setDelegate(nullptr);
+            self->m_documentController.reset();
+            QFile::remove(filePath);
+            showAlert(localized("error_unknown"), QString());
         });
 }
 
