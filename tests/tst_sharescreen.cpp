@@ -216,7 +216,7 @@ private slots:
     void unusableAnswersShowTheError_data();
     void unusableAnswersShowTheError();
     void savingAStillCountsThePromotion();
-    void savingWithNobodyToShowThePromotion();
+    void savingWithNobodyToShowPromotionOrRating();
     void savingAGifKeepsItsBytes();
     void ratingPromptAtTheSecondSave_data();
     void ratingPromptAtTheSecondSave();
@@ -487,19 +487,31 @@ void TestShareScreen::savingAStillCountsThePromotion() {
     QCOMPARE(logged, expected);
 }
 
-void TestShareScreen::savingWithNobodyToShowThePromotion() {
+void TestShareScreen::savingWithNobodyToShowPromotionOrRating() {
     Stage stage(*m_env);
     ShareContent content;
     content.image = photo({120, 90});
+    content.rateUsAllowed = true;
     QVERIFY(stage.open(content));
     QObject::disconnect(stage.screen, &ShareViewController::promotionScreenRequested, nullptr,
                         nullptr);
+    QObject::disconnect(stage.screen, &ShareViewController::rateUsAlertRequested, nullptr, nullptr);
     // The promotion is due on this save, but nothing can show it: the message is not held.
     stage.tap(ShareViewController::Download);
     QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(), QStringList{"Saved to your photo library|"},
                               20000);
     QCOMPARE(platform::UserDefaults::standard().integerForKey("PostdownloadFullscreenRate"), 1);
     QCOMPARE(savedPhotos().size(), 1);
+    // The second save from a result would offer the rating: with no prompt, OK leaves the
+    // screen where it is.
+    QVERIFY(stage.answerAlert("OK"));
+    stage.tap(ShareViewController::Download);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(), QStringList{"Saved to your photo library|"},
+                              20000);
+    QCOMPARE(platform::UserDefaults::standard().integerForKey("rateUsCounter"), 2);
+    QVERIFY(stage.answerAlert("OK"));
+    QTest::qWait(50);
+    QCOMPARE(stage.navigation->presentedViewController(), stage.sheet);
 }
 
 void TestShareScreen::savingAGifKeepsItsBytes() {

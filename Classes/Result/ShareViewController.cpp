@@ -467,7 +467,10 @@ void ShareViewController::showImageSaveComplete() {
     if (m_rateUsAllowed) {
         platform::UserDefaults &defaults = platform::UserDefaults::standard();
         const qint64 count = defaults.integerForKey(rateUsCounterKey);
-        offerRating = count == 1;
+        // With nobody to show the prompt, OK only closes the alert.
+        offerRating =
+            count == 1 &&
+            isSignalConnected(QMetaMethod::fromSignal(&ShareViewController::rateUsAlertRequested));
         defaults.setInteger(count + 1, rateUsCounterKey);
         defaults.synchronize();
     }

@@ -140,7 +140,7 @@ signals:
     // save's outcome waits for this screen's next appearance. Unconnected, no promotion shows
     // and the outcome is reported at once.
     void promotionScreenRequested(const QString &interfaceFile, bool postDownload);
-    // The rating prompt.
+    // The rating prompt; unconnected, the second save's message closes only itself.
     void rateUsAlertRequested();
 
 protected:
