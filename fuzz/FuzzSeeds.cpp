@@ -14,6 +14,7 @@
 #include "Core/PropertyList.h"
 #include "Core/PropertyListUid.h"
 #include "Core/ServiceSettings.h"
+#include "ImageSharingRoute.h"
 #include "ProcessResponse.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
@@ -21,7 +22,10 @@
 #include "Processing/TWRequestOperation.h"
 #include "ServiceAddresses.h"
 #include "ServiceBodyInput.h"
+#include "ServiceRequest.h"
+#include "ServiceRoute.h"
 #include "Services/RemoteSettings.h"
+#include "UploadStore.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -30,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -189,6 +194,34 @@ bool writeSeeds(const QString &folder) {
              ServiceBodyInput::taskForm +
                  ProcessingURLManager::postParamsByRequestXMLWithoutSessionId(*task).toUtf8());
     }
+    // The image-sharing service's answer to an upload as the application sends it.
+    const platform::ServiceSettings &settings = platform::ServiceSettings::shared();
+    platform::MultipartFormData sharing(addresses.baseUrl(ServiceAddresses::Service::ImageSharing),
+                                        QStringLiteral("/v1/images"));
+    sharing.setField(QLatin1String(ImageSharingRoute::kKeyField),
+                     settings.secret(platform::ServiceSettings::Secret::ImageSharingKey));
+    sharing.addFileData(QLatin1String(ImageSharingRoute::kFilePart), smallJpeg(),
+                        QStringLiteral("img.png"), QStringLiteral("image/png"));
+    const std::optional<platform::HttpRequest> sharingRequest = sharing.request();
+    const QTemporaryDir sharingData;
+    std::optional<QByteArray> sharingAnswer;
+    if (sharingRequest && sharingData.isValid()) {
+        const UploadStore store(sharingData.path());
+        ImageSharingRoute route(ServiceRoute::basePathOf(settings.baseUrl(
+                                    platform::ServiceSettings::Service::ImageSharing)),
+                                settings.secret(platform::ServiceSettings::Secret::ImageSharingKey),
+                                store, addresses);
+        ServiceRequest received;
+        received.method = "POST";
+        received.path = sharingRequest->url.path();
+        received.headers = {{"Content-Type", sharingRequest->header("Content-Type")}};
+        received.body = sharingRequest->body;
+        const ServiceResponse response = route.answer(received);
+        if (response.status == 200)
+            sharingAnswer = response.body;
+    }
+    seed("imagesharing", "answer", sharingAnswer);
+
     platform::MultipartFormData form(addresses.baseUrl(ServiceAddresses::Service::Upload),
                                      QStringLiteral("upload.php/"));
     form.setField(QStringLiteral("note"), QStringLiteral("photo 1"));

@@ -11,6 +11,7 @@
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
 #include "Result/CropViewController.h"
+#include "Result/ImageSharingAnswer.h"
 #include "Result/SharingManager.h"
 #include "Services/DocumentInteractionController.h"
 #include "Services/Pasteboard.h"
@@ -29,9 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
@@ -82,12 +80,6 @@ const TargetLook kTargets[ShareViewController::targetCount] = {
     {"ic_share_messenger.png", "screen_share_messenger_title", "fbmessenger"},
     {"ic_share_whatsapp.png", "screen_share_whatsapp_title", "whatsApp"},
 };
-
-bool isWebLink(const QJsonValue &value) {
-    const QUrl url(value.toString(), QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
 
 void showAlert(const QString &title, const QString &message, int tag = 0,
                platform::AlertView::Callback callback = {}) {
@@ -310,23 +302,13 @@ void ShareViewController::uploadImage() {
 }
 
 void ShareViewController::completeShareUploading(const QByteArray &data) {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray() ||
-        document.array().isEmpty() || !document.array().first().isObject()) {
+    const std::optional<ImageSharingAnswer> answer = ImageSharingAnswer::parse(data);
+    if (!answer) {
         showError();
         return;
     }
-    const QJsonValue links = document.array().first().toObject().value(QStringLiteral("links"));
-    const QJsonValue webPage = links.toObject().value(QStringLiteral("web_page"));
-    const QJsonValue medium = links.toObject().value(QStringLiteral("medium"));
-    // Only two real links count: a link target never goes on with an empty or odd one.
-    if (!links.isObject() || !isWebLink(webPage) || !isWebLink(medium)) {
-        showError();
-        return;
-    }
-    m_webLink = webPage.toString();
-    m_imgLink = medium.toString();
+    m_webLink = answer->webPage();
+    m_imgLink = answer->medium();
     share();
 }
 
