@@ -212,6 +212,7 @@ private slots:
     void doubleTapZoomsAboutThePoint();
     void singleTapEditsAStill();
     void singleTapIgnoredOnAnAnimation();
+    void fingerTapsWorkAsClicks();
     void tooltipCounter_data();
     void tooltipCounter();
     void tooltipTiming();
@@ -224,11 +225,14 @@ private slots:
 
 private:
     std::unique_ptr<EventLogFixture> m_env;
+    // QTest registers it and leaves it to its maker.
+    std::unique_ptr<QPointingDevice> m_touchScreen;
 };
 
 void TestResultScreen::initTestCase() {
     platform::Reachability::setRealBackendsEnabled(false);
     platform::Animation::setInstant(true);
+    m_touchScreen.reset(QTest::createTouchDevice());
 }
 
 void TestResultScreen::init() {
@@ -584,6 +588,30 @@ void TestResultScreen::singleTapIgnoredOnAnAnimation() {
     QVERIFY(loggedEvents(*m_env, {QStringLiteral("postprocessing_quillery_bytap")}).isEmpty());
 }
 
+void TestResultScreen::fingerTapsWorkAsClicks() {
+    // On a touch screen the zooming area takes the fingers itself; its taps still count.
+    Stage stage;
+    QVERIFY(stage.show(jpeg({800, 600}, 8)));
+    platform::ImageView *image = stage.screen->imageView();
+    QTRY_VERIFY(image->isVisible() && image->width() > 100);
+    const QPoint centre = image->mapTo(&stage.window, image->rect().center());
+    const auto fingerTap = [&stage, this](QPoint at) {
+        QTest::touchEvent(&stage.window, m_touchScreen.get()).press(0, at, &stage.window);
+        QTest::touchEvent(&stage.window, m_touchScreen.get()).release(0, at, &stage.window);
+    };
+    fingerTap(centre);
+    fingerTap(centre);
+    QCOMPARE(stage.screen->scroll()->zoomScale(), 2.0);
+    QVERIFY(!stage.editor());
+
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    fingerTap(stage.window.rect().center());
+    QVERIFY(single.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
+    stage.editor()->cancel();
+    QTRY_VERIFY(!stage.editor());
+}
+
 void TestResultScreen::tooltipCounter_data() {
     QTest::addColumn<bool>("textTemplate");
     QTest::addColumn<QVariant>("counter");
@@ -627,11 +655,14 @@ void TestResultScreen::tooltipTiming() {
     QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
     QVERIFY(clock.elapsed() >= 2000);
     QWidget *layer = stage.screen->tipPopup();
-    // Faded in (at once in tests): the 10 s timer runs.
-    QCOMPARE(platform::Animation::alpha(layer), 1.0);
-    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
+    // Faded in (at once in tests): the 10 s timer runs. When it started is read off the timer
+    // itself, since a loaded machine may be slow to notice the tooltip.
     QVERIFY(stage.screen->tipTimer().isActive());
     QCOMPARE(stage.screen->tipTimer().interval(), 10000);
+    const qint64 shownAt = clock.elapsed() - (stage.screen->tipTimer().interval() -
+                                              stage.screen->tipTimer().remainingTime());
+    QCOMPARE(platform::Animation::alpha(layer), 1.0);
+    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
     QPushButton *button = stage.screen->tipButton();
     QVERIFY(button && button->isVisible());
     // The box keeps to the top right corner, 10 points in.
@@ -646,9 +677,8 @@ void TestResultScreen::tooltipTiming() {
     QTRY_COMPARE(button->parentWidget()->geometry().right() + 1,
                  stage.screen->contentView()->width() - 10);
 
-    const qint64 shownAt = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(!stage.screen->tipPopup(), 30000);
-    QVERIFY2(clock.elapsed() - shownAt >= 9900,
+    QVERIFY2(clock.elapsed() - shownAt >= 9990,
              qPrintable(QString::number(clock.elapsed() - shownAt)));
     QVERIFY(!stage.screen->tipTimer().isActive());
     QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});
