@@ -1,4 +1,5 @@
 #include "CameraJpeg.h"
+#include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
 #include "Components/MessengerSharer.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
@@ -215,6 +216,7 @@ private slots:
     void fingerTapsWorkAsClicks();
     void tooltipCounter_data();
     void tooltipCounter();
+    void tooltipCountsAResultShownAfterATurn();
     void tooltipTiming();
     void tooltipTapsAndButton();
     void optionsStopTheTooltipForGood();
@@ -572,6 +574,13 @@ void TestResultScreen::singleTapEditsAStill() {
     QCOMPARE(content.animatedImage, false);
     QVERIFY(content.gifData.isEmpty());
     QCOMPARE(content.rateUsAllowed, false);
+    // The edit is kept, losslessly, as the newest of the results.
+    QList<Image> *results = CacheManager::sharedInstance().resultImages();
+    QVERIFY(results && !results->isEmpty());
+    const QImage stored =
+        CacheManager::getCachedImageWithName(results->first().name()).displayedPixels();
+    QCOMPARE(stored.convertToFormat(QImage::Format_ARGB32),
+             content.image.displayedPixels().convertToFormat(QImage::Format_ARGB32));
     // The result screen still shows its own result.
     QCOMPARE(stage.screen->originalImage().displayedPixels(), original);
 }
@@ -642,6 +651,27 @@ void TestResultScreen::tooltipCounter() {
     stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
     stage.navigation->popViewController(false);
     QCOMPARE(defaults.objectForKey(QStringLiteral("PopUpVisibleCounter")).toInt(), after.toInt());
+}
+
+void TestResultScreen::tooltipCountsAResultShownAfterATurn() {
+    // The tablet turned while the processing screen ran again: the new result still counts.
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+    const auto restore = qScopeGuard([] {
+        Application::shared().setStatusBarOrientation(Application::Orientation::Portrait);
+        platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    });
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    Stage stage;
+    stage.useTemplate(false, true);
+    QVERIFY(stage.show(jpeg({300, 400})));
+    QCOMPARE(defaults.integerForKey(QStringLiteral("PopUpVisibleCounter")), 1);
+    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    stage.screen->setResutData(jpeg({400, 300}, 2));
+    QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::LandscapeLeft));
+    stage.navigation->popViewController(false);
+    QCOMPARE(defaults.integerForKey(QStringLiteral("PopUpVisibleCounter")), 2);
+    QVERIFY(stage.screen->isTipScheduled());
+    QTRY_VERIFY(near(stage.shownFrame(), fitted(stage.screen->scroll()->size(), {400, 300})));
 }
 
 void TestResultScreen::tooltipTiming() {
