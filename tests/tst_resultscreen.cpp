@@ -212,6 +212,7 @@ private slots:
     void messengerGetsTheDownloadedResult();
     void doubleTapZoomsAboutThePoint();
     void singleTapEditsAStill();
+    void editRenderOutlivesTheScreen();
     void singleTapIgnoredOnAnAnimation();
     void fingerTapsWorkAsClicks();
     void tooltipCounter_data();
@@ -583,6 +584,27 @@ void TestResultScreen::singleTapEditsAStill() {
              content.image.displayedPixels().convertToFormat(QImage::Format_ARGB32));
     // The result screen still shows its own result.
     QCOMPARE(stage.screen->originalImage().displayedPixels(), original);
+}
+
+void TestResultScreen::editRenderOutlivesTheScreen() {
+    Stage stage;
+    QVERIFY(stage.show(jpeg({1600, 1200}, 10)));
+    QTRY_VERIFY(stage.screen->imageView()->isVisible());
+    stage.tapImage(stage.screen->imageView()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
+    QString error;
+    QVERIFY2(stage.editor()->applyTool(QStringLiteral("stickers"),
+                                       {{"sticker", "star"}, {"x", 0.3}, {"y", 0.6}}, &error),
+             qPrintable(error));
+    CacheManager::sharedInstance().setNeedToUpdateResults(false);
+    // Done starts the render on another thread; the screen goes before it is back.
+    stage.editor()->done();
+    QPointer<ResultViewController> gone(stage.screen.get());
+    stage.navigation->setViewControllers({stage.navigation->viewControllers().first()}, false);
+    stage.screen.reset();
+    QTRY_VERIFY(!gone);
+    // The edit is kept all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(CacheManager::sharedInstance().isNeedToUpdateResults(), 20000);
 }
 
 void TestResultScreen::singleTapIgnoredOnAnAnimation() {
