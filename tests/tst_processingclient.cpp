@@ -179,6 +179,8 @@ private slots:
     void runWithoutRequestModelFails();
     void delegateWithoutOperationsStillEndsTheRun();
     void delegateGoneMidRun();
+    void pollWaitsAFullSecond();
+    void pollIsLoggedAtItsCategoryLevel();
 
 private:
     std::optional<Image> storePhoto(quint32 seed, const QSize &size = QSize(480, 360));
@@ -897,6 +899,63 @@ void TestProcessingClient::delegateGoneMidRun() {
     QVERIFY(QTest::qWaitFor([&] { return !m_manager->isProcessing(); }, 30000));
     QVERIFY(!m_delegate);
     QCOMPARE(m_manager->delegate(), nullptr);
+}
+
+void TestProcessingClient::pollWaitsAFullSecond() {
+    const QString poll = QStringLiteral("/getresult");
+    applyScripts({answer(poll, 200, response("<status>InProgress</status>"), 10)});
+    useCollage("Mono Square", 1);
+    QVERIFY(run(storePhotos(1)));
+    QCOMPARE(m_delegate->log, successLog);
+    const QList<ServiceRequest> polls = m_env->service().requests(poll);
+    QVERIFY2(polls.size() >= 11, qPrintable(QString::number(polls.size())));
+    // Measured where the service receives them, so the gaps include each answer's way back;
+    // a timer firing early still shows within ten polls. The times are whole milliseconds.
+    for (qsizetype i = 1; i < polls.size(); ++i) {
+        const qint64 gap = polls[i - 1].receivedAt.msecsTo(polls[i].receivedAt);
+        QVERIFY2(gap >= ProcessImageManager::pollDelayMs - 1, qPrintable(QString::number(gap)));
+    }
+}
+
+namespace {
+
+struct LoggedLine {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+
+QMutex loggedMutex;
+QList<LoggedLine> loggedLines;
+QtMessageHandler previousHandler = nullptr;
+
+// Polls log from their own threads.
+void recordLine(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    {
+        QMutexLocker lock(&loggedMutex);
+        loggedLines.append({type, QString::fromUtf8(context.category), text});
+    }
+    previousHandler(type, context, text);
+}
+
+} // namespace
+
+void TestProcessingClient::pollIsLoggedAtItsCategoryLevel() {
+    // The category shows information and above by default; no rule turns it on here.
+    QVERIFY(QLoggingCategory("kelvo.processing").isInfoEnabled());
+    loggedLines.clear();
+    previousHandler = qInstallMessageHandler(recordLine);
+    useCollage("Mono Square", 1);
+    const bool ended = run(storePhotos(1));
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(ended);
+    QMutexLocker lock(&loggedMutex);
+    const auto poll =
+        std::find_if(loggedLines.begin(), loggedLines.end(),
+                     [](const LoggedLine &line) { return line.text == "CHECK REQUEST"; });
+    QVERIFY(poll != loggedLines.end());
+    QCOMPARE(poll->type, QtInfoMsg);
+    QCOMPARE(poll->category, QStringLiteral("kelvo.processing"));
 }
 
 QTEST_MAIN(TestProcessingClient)

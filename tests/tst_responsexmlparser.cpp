@@ -71,11 +71,21 @@ void TestResponseXMLParser::readsAnswers_data() {
         << QByteArray("<image_process_response><status>InProgress</status><status>OK</status>"
                       "</image_process_response>")
         << Values{{"status", "OK"}};
-    QTest::newRow("escaped text and CDATA")
+    QTest::newRow("escaped text")
         << QByteArray("<image_process_response><result_url>http://h/r.jpg?a=1&amp;b=2"
-                      "</result_url><description><![CDATA[<bad> & worse]]></description>"
+                      "</result_url></image_process_response>")
+        << Values{{"result_url", "http://h/r.jpg?a=1&b=2"}};
+    // CDATA sections hold no text for this reader: a thumbnail link inside one is no link, so
+    // the answer does not count as a ready result.
+    QTest::newRow("CDATA is dropped")
+        << QByteArray("<image_process_response><status>OK</status><thumb1_url><![CDATA[x]]>"
+                      "</thumb1_url><description><![CDATA[<bad> & worse]]></description>"
                       "</image_process_response>")
-        << Values{{"result_url", "http://h/r.jpg?a=1&b=2"}, {"description", "<bad> & worse"}};
+        << Values{{"status", "OK"}, {"thumb1_url", ""}};
+    QTest::newRow("CDATA beside text")
+        << QByteArray("<image_process_response><result_url>http://h/<![CDATA[x/]]>r.jpg"
+                      "</result_url></image_process_response>")
+        << Values{{"result_url", "http://h/r.jpg"}};
     QTest::newRow("another root") << QByteArray("<other><status>OK</status></other>")
                                   << Values{{"status", "OK"}};
     QTest::newRow("beyond ASCII")

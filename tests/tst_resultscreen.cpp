@@ -207,7 +207,7 @@ private slots:
     void shareHandsOnTheResult_data();
     void shareHandsOnTheResult();
     void barItemsFollowTheApplication();
-    void tabletNamesItsScreens();
+    void tabletButtonsAndTurning();
     void messengerGetsTheDownloadedResult_data();
     void messengerGetsTheDownloadedResult();
     void doubleTapZoomsAboutThePoint();
@@ -432,7 +432,7 @@ void TestResultScreen::barItemsFollowTheApplication() {
     stage.delegate.setFromFacebookMessenger(false);
 }
 
-void TestResultScreen::tabletNamesItsScreens() {
+void TestResultScreen::tabletButtonsAndTurning() {
     platform::Device::setIdiom(platform::Device::Idiom::Pad);
     Stage stage;
     QVERIFY(stage.show(jpeg({300, 200})));
@@ -443,9 +443,9 @@ void TestResultScreen::tabletNamesItsScreens() {
     QTest::mouseClick(share, Qt::LeftButton);
     QTest::mouseClick(settings, Qt::LeftButton);
     QCOMPARE(stage.shared.size(), 1);
-    QCOMPARE(stage.shared.first().first, QStringLiteral("ShareViewController_Pad"));
+    QCOMPARE(stage.shared.first().first, QStringLiteral("ShareViewController"));
     QCOMPARE(stage.options.size(), 1);
-    QCOMPARE(stage.options.first().first, QStringLiteral("EffectSettingsViewController_Pad"));
+    QCOMPARE(stage.options.first().first, QStringLiteral("EffectSettingsViewController"));
     // A turned tablet fits the result again.
     QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::LandscapeLeft));
     QTRY_VERIFY(stage.screen->scroll()->width() > stage.screen->scroll()->height());

@@ -56,6 +56,8 @@ const QString ProcessImageManager::runDeadlineSettingKey = QStringLiteral("proce
 ProcessImageManager::ProcessImageManager(QObject *parent)
     : QObject(parent), m_operationQueue(std::make_unique<platform::OperationQueue>()) {
     m_pollTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the service is promised a full second.
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_deadlineTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { checkImagesWithString(m_pollAddress); });
     connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {

@@ -22,7 +22,9 @@ bool ResponseXMLParser::parse(const QByteArray &data) {
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::Characters:
-            foundCharacters(reader.text());
+            // CDATA sections are not character data to this reader: their text is dropped.
+            if (!reader.isCDATA())
+                foundCharacters(reader.text());
             break;
         case QXmlStreamReader::EndElement:
             didEndElement(reader.name().toString());

@@ -9,8 +9,8 @@
 
 // Reads the processing service's XML answers (root "image_process_response"): "status",
 // "result_url", "thumb1_url" and "request_id" are always recorded, trimmed; "description"
-// and "err_code" only when they hold text. Other elements are read and dropped. Made for
-// one answer.
+// and "err_code" only when they hold text. Other elements are read and dropped, and so is
+// the text of CDATA sections. Made for one answer.
 class ResponseXMLParser {
 public:
     ResponseXMLParser() = default;

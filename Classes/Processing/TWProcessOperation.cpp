@@ -56,7 +56,7 @@ void TWProcessOperation::main() {
 }
 
 void TWProcessOperation::checkRequest() {
-    qCDebug(processingLog, "CHECK REQUEST");
+    qCInfo(processingLog, "CHECK REQUEST");
     if (isCancelled())
         return;
     platform::HttpRequest request("GET", QUrl(m_requestString));

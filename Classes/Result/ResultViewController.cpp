@@ -61,10 +61,6 @@ int gifFrameCount(const QByteArray &data) {
     return std::max(0, reader.imageCount());
 }
 
-QString padded(const QString &interfaceFile) {
-    return platform::Device::isPad() ? interfaceFile + QStringLiteral("_Pad") : interfaceFile;
-}
-
 } // namespace
 
 ResultViewController::ResultViewController(const QString &interfaceFile)
@@ -349,7 +345,7 @@ void ResultViewController::photoEditorDidCancel(platform::PhotoEditorController 
 }
 
 void ResultViewController::openShareScreen(const ShareContent &content) {
-    emit presentedScreenRequested(padded(shareScreen), content);
+    emit presentedScreenRequested(shareScreen, content);
 }
 
 void ResultViewController::clickShare() {
@@ -388,7 +384,7 @@ void ResultViewController::clickSettings() {
     defaults.synchronize();
     // A tooltip still waiting to show would point at options the user has found.
     m_tipDelayTimer.stop();
-    emit optionsScreenRequested(padded(optionsScreen), tooltipTapped);
+    emit optionsScreenRequested(optionsScreen, tooltipTapped);
     TWAnalitic::sendAction(tooltipTapped
                                ? QStringLiteral("settings_screen_open_after_addtexttooltip")
                                : QStringLiteral("settings_screen_open"));

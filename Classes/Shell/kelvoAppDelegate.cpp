@@ -21,7 +21,9 @@
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
 #include "Processing/ImageLoadingManager.h"
+#include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
+#include "Result/ProcessViewController.h"
 #include "Result/ShareViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
@@ -83,6 +85,26 @@ std::shared_ptr<const TWSettings> exactProfile(const QVariant &value) {
     return std::static_pointer_cast<const TWSettings>(codable);
 }
 
+// The shared processing screen, reset for a run of the photos with the request, on top of the
+// stack; other screens are not served yet.
+void openProcessingScreen(platform::NavigationController *navigation, const QString &interfaceFile,
+                          const QList<Image> &images, std::shared_ptr<ProcessInfo> processInfo) {
+    if (!navigation || interfaceFile != ProcessViewController::interfaceFileName)
+        return;
+    const std::shared_ptr<ProcessViewController> processing =
+        ProcessViewController::defaultController();
+    processing->resetController();
+    processing->setImages(images);
+    processing->setProcessInfo(std::move(processInfo));
+    QList<platform::NavigationController::Pointer> stack = navigation->viewControllers();
+    if (stack.removeIf([&](const auto &screen) { return screen == processing; }) > 0) {
+        stack.append(processing);
+        navigation->setViewControllers(stack, true);
+    } else {
+        navigation->pushViewController(processing, true);
+    }
+}
+
 } // namespace
 
 const QString kelvoAppDelegate::catalogueFileName = QStringLiteral("fet-serialize.xml");
@@ -128,6 +150,17 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
             home.get(), &RootViewController::screenRequested, this,
             [this](const QString &file, qint64 mode, bool) { openRequestedScreen(file, mode); });
         navigation->setViewControllers({home}, false);
+        // A result screen's re-run comes through the processing screen that made it.
+        connect(ProcessViewController::defaultController().get(),
+                &ProcessViewController::screenRequested, this,
+                [navigation = QPointer<platform::NavigationController>(navigation)](
+                    const QString &screen, const QList<Image> &photos,
+                    std::shared_ptr<ProcessInfo> info) {
+                    openProcessingScreen(navigation, screen, photos, std::move(info));
+                });
+        connect(ProcessViewController::defaultController().get(),
+                &ProcessViewController::presentedScreenRequested, this,
+                &kelvoAppDelegate::presentShareScreen);
         m_window->makeKeyAndVisible();
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
@@ -150,13 +183,18 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
         photoScreen->setQuilleryType(quilleryType);
     // Its chosen photo goes on to the crop screen, on the same stack.
     connect(photoScreen.get(), &TemplateViewController::screenRequested, this,
-            [navigation = QPointer<platform::NavigationController>(navigation)](
+            [this, navigation = QPointer<platform::NavigationController>(navigation)](
                 const QString &file, const QList<Image> &images) {
                 if (!navigation || file != QLatin1String("CropViewController"))
                     return;
                 auto crop = std::make_shared<CropViewController>(
                     platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(file) : file);
                 crop->setImages(images);
+                connect(crop.get(), &CropViewController::screenRequested, this,
+                        [navigation](const QString &screen, const QList<Image> &photos,
+                                     std::shared_ptr<ProcessInfo> info) {
+                            openProcessingScreen(navigation, screen, photos, std::move(info));
+                        });
                 navigation->pushViewController(crop, true);
             });
     connect(photoScreen.get(), &TemplateViewController::presentedScreenRequested, this,

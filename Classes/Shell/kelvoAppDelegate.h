@@ -145,7 +145,8 @@ public:
 
     // Opens a screen the home screen asks for, on the main navigation controller: for now the
     // photo screen, of a one-photo template or in the mode asked for (the editor or stickers
-    // group), whose photo goes on to the crop screen; other requests are not served yet.
+    // group), whose photo goes on to the crop screen and from there to the shared processing
+    // screen; other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from

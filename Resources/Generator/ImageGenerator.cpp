@@ -16,9 +16,10 @@
 // "ic_rotate_right.png" (40 points), and the bar buttons "ic_ok.png", "ic_next.png" and
 // "ic_back.png" with their premium "_deluxe" forms (28 points); for the result screen, the bar
 // buttons "ic_share.png", "ic_settings.png" and "ic_fb_messenger_action_bar.png" with their
-// "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the save-and-share
-// screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice that). Everything
-// is drawn here from fixed seeds, so every build makes the same files.
+// "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the processing
+// screen, the banners "mirelle_lab_get_free_app.png" and "exclusive_effects.png" (300x80); for
+// the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
+// that). Everything is drawn here from fixed seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -654,6 +655,33 @@ QImage drawTitleWordmark() {
 
 } // namespace
 
+// The processing screen's banners, 300x80 points: a rounded card with a sign at the left and
+// two lines of text. The other application's is violet with a star, the premium group's gold
+// with a crown.
+QImage drawBanner(const QColor &top, const QColor &bottom, const QColor &ink,
+                  const QString &headline, const QString &tagline, bool crown) {
+    const QSize size(300, 80);
+    QImage banner = transparentCanvas(size);
+    QPainter painter(&banner);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 12, 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    if (crown)
+        painter.drawPath(crownOutline(QRectF(16, 20, 44, 38)));
+    else
+        painter.drawPath(fivePointStar(QPointF(38, 40), 22, 9));
+    const QFont font = boldFont(QStringLiteral("DejaVu Sans"));
+    painter.fillPath(fittedText(headline, font, QRectF(74, 14, 210, 28)), ink);
+    painter.fillPath(fittedText(tagline, font, QRectF(74, 48, 210, 18)), ink);
+    return banner;
+}
+
 // The crop screen's aspect buttons: the frame's shape, outlined, or filled while in use.
 QImage drawAspectIcon(const QSizeF &shape, bool inUse) {
     constexpr int kSide = 40;
@@ -966,6 +994,16 @@ int main(int argc, char *argv[]) {
         ok = save(draw(premiumSign), output.filePath(name + "_deluxe.png"), "png", -1) && ok;
     }
     ok = save(drawHintArrow(), output.filePath(QStringLiteral("hint_arrow.png")), "png", -1) && ok;
+    ok = save(drawBanner(QColor(150, 84, 230), QColor(92, 40, 170), QColor(255, 230, 120),
+                         QStringLiteral("Get our photo lab free"),
+                         QStringLiteral("More effects, every day"), false),
+              output.filePath(QStringLiteral("mirelle_lab_get_free_app.png")), "png", -1) &&
+         ok;
+    ok = save(drawBanner(QColor(255, 236, 170), QColor(196, 140, 48), QColor(75, 50, 24),
+                         QStringLiteral("Deluxe effects"),
+                         QStringLiteral("Try the exclusive collection"), true),
+              output.filePath(QStringLiteral("exclusive_effects.png")), "png", -1) &&
+         ok;
 
     const PremiumLook premiumLooks[] = {
         // Platinum: cool silver, a gold crown.

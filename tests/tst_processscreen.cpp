@@ -1,0 +1,656 @@
+#include "Catalogue/Group.h"
+#include "Catalogue/Template.h"
+#include "Core/Bundle.h"
+#include "Core/HomeRoot.h"
+#include "Core/UserDefaults.h"
+#include "EventLogFixture.h"
+#include "Finger.h"
+#include "ImageLikeness.h"
+#include "Processing/ProcessImageManager.h"
+#include "Processing/ProcessInfo.h"
+#include "Result/CropViewController.h"
+#include "Result/ProcessViewController.h"
+#include "Result/ResultViewController.h"
+#include "Result/ShareViewController.h"
+#include "Selection/TemplateViewController.h"
+#include "Services/Reachability.h"
+#include "Services/RemoteSettings.h"
+#include "Services/TWAnalitic.h"
+#include "Services/UrlHandlers.h"
+#include "Shell/ApplicationMain.h"
+#include "Shell/LoadingViewController.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "TemplateScreenOpener.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/BarButtonItem.h"
+#include "UI/NavigationBar.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/Window.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using platform::AlertView;
+
+namespace {
+
+constexpr int kRoadTimeoutMs = 30000;
+
+QString localized(const char *key) {
+    return platform::Bundle::main().localizedString(QLatin1String(key));
+}
+
+QByteArray response(const QByteArray &elements) {
+    return "<?xml version=\"1.0\"?>\n<image_process_response>" + elements +
+           "</image_process_response>\n";
+}
+
+QByteArray inProgress() {
+    return response("<status>InProgress</status>");
+}
+
+QByteArray readyAt(const QString &resultUrl) {
+    return response("<status>OK</status><request_id>0123456789abcdef0123456789abcdef</request_id>"
+                    "<result_url>" +
+                    resultUrl.toUtf8() + "</result_url><thumb1_url>" + resultUrl.toUtf8() +
+                    "</thumb1_url>");
+}
+
+QByteArray bundleFile(const QString &name, const QString &type) {
+    QFile file(platform::Bundle::main().pathForResource(name, type));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 counter(const QString &key) {
+    return platform::UserDefaults::standard().integerForKey(key);
+}
+
+// The application as its program starts it, on the fixture's kelvo-service, driven from a
+// template's tile through its photo screen and the crop screen to the processing screen.
+class Road {
+public:
+    explicit Road(EventLogFixture &env) : m_env(env) {}
+    ~Road() {
+        for (AlertView *alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0);
+        if (program.window())
+            program.window()->close();
+    }
+
+    // Extra settings go into the settings file the program is started with.
+    bool start(const QJsonObject &extraSettings = {}) {
+        QString error;
+        const QString settings = m_env.scratchPath(QStringLiteral("ServiceSettings.json"));
+        if (!m_env.service().writeSettingsFile(settings, &error))
+            return false;
+        if (!extraSettings.isEmpty()) {
+            QFile file(settings);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            QJsonObject values = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it)
+                values.insert(it.key(), it.value());
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(QJsonDocument(values).toJson()) < 0)
+                return false;
+            file.close();
+        }
+        if (!program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
+                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                           &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        if (!QTest::qWaitForWindowExposed(program.window()))
+            return false;
+        delegate = program.delegate();
+        delegate->wifiReach()->setSimulatedStatus(2);
+        return true;
+    }
+
+    platform::NavigationController *navigation() const { return delegate->navigationController(); }
+    platform::ViewController *top() const { return navigation()->topViewController(); }
+
+    // The template's photo screen, its first sample picked, up to the crop screen.
+    CropViewController *openCrop(const QString &title) {
+        TemplateViewController *photoScreen = TemplateScreenOpener::open(*delegate, title);
+        if (!photoScreen)
+            return nullptr;
+        QPushButton *sample = photoScreen->sampleButton(TemplateViewController::kFirstSampleTag);
+        if (!QTest::qWaitFor([&] { return sample->isVisible(); }))
+            return nullptr;
+        Finger(sample).tap(QPoint(10, 10));
+        CropViewController *crop = nullptr;
+        static_cast<void>(
+            QTest::qWaitFor([&] { return (crop = qobject_cast<CropViewController *>(top())); }));
+        return crop;
+    }
+
+    // The crop screen's process button; the processing screen once it is on top.
+    ProcessViewController *process(CropViewController *crop) {
+        crop->navigationItem()->rightBarButtonItem()->trigger();
+        ProcessViewController *screen = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (screen = qobject_cast<ProcessViewController *>(top())); }));
+        return screen;
+    }
+
+    ProcessViewController *openProcessing(const QString &title) {
+        CropViewController *crop = openCrop(title);
+        return crop ? process(crop) : nullptr;
+    }
+
+    ResultViewController *waitForResult(int timeoutMs = kRoadTimeoutMs) {
+        ResultViewController *result = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (result = qobject_cast<ResultViewController *>(top())); }, timeoutMs));
+        return result;
+    }
+
+    // The class names of the stack, bottom first.
+    QStringList stackNames() const {
+        QStringList names;
+        for (const auto &screen : navigation()->viewControllers())
+            names.append(QString::fromLatin1(screen->metaObject()->className()));
+        return names;
+    }
+
+    ApplicationMain program;
+    kelvoAppDelegate *delegate = nullptr;
+
+private:
+    EventLogFixture &m_env;
+};
+
+QString loadingText(ProcessViewController *screen) {
+    return screen->loadingViewController()->loadingText();
+}
+
+} // namespace
+
+class TestProcessScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void promotionRule_data();
+    void promotionRule();
+    void roadShowsEachStageAndTheResult();
+    void resultShowsTheEffect_data();
+    void resultShowsTheEffect();
+    void reRunReusesTheResultScreen();
+    void shareButtonOpensTheShareScreen_data();
+    void shareButtonOpensTheShareScreen();
+    void failureGoesBackToThePhotoScreen_data();
+    void failureGoesBackToThePhotoScreen();
+    void undecodableResultIsAFailure();
+    void reportAfterLeavingChangesNothing();
+    void bannersFollowTheirCounter_data();
+    void bannersFollowTheirCounter();
+    void bannerTaps();
+    void secondAppearanceStartsNothing();
+
+private:
+    // The service hands out, and the application holds, banner rules with these values.
+    bool useBanners(qint64 otherStart, qint64 otherRepeat, qint64 premiumStart,
+                    qint64 premiumRepeat);
+    bool eventLogged(const QString &action, const QString &value1, int timeoutMs = 5000);
+
+    std::unique_ptr<EventLogFixture> m_env;
+};
+
+void TestProcessScreen::initTestCase() {
+    platform::Reachability::setRealBackendsEnabled(false);
+    platform::Animation::setInstant(true);
+}
+
+void TestProcessScreen::init() {
+    m_env = std::make_unique<EventLogFixture>();
+    QVERIFY2(m_env->isReady(), qPrintable(m_env->errorString()));
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    for (const QString &key :
+         {ProcessViewController::bannerCounterKey, ProcessViewController::initialProcessCountKey,
+          ProcessViewController::resultsCountKey})
+        defaults.removeObjectForKey(key);
+    // No banner unless a test asks for one.
+    QVERIFY(useBanners(0, -1, 0, -1));
+}
+
+void TestProcessScreen::cleanup() {
+    ProcessViewController::defaultController()->resetController();
+    m_env.reset();
+}
+
+bool TestProcessScreen::useBanners(qint64 otherStart, qint64 otherRepeat, qint64 premiumStart,
+                                   qint64 premiumRepeat) {
+    const QJsonObject configuration{
+        {"mirelle_banner_processing",
+         QJsonObject{{"strategy", "seq"}, {"1st_time_on", otherStart}, {"seq_rate", otherRepeat}}},
+        {"platinum_banner_processing", QJsonObject{{"strategy", "seq"},
+                                                   {"1st_time_on", premiumStart},
+                                                   {"seq_rate", premiumRepeat}}}};
+    if (!m_env->service().setConfiguration(configuration))
+        return false;
+    RemoteSettings::remoteSetting()->checkMirelleSettingsFromData(
+        QJsonDocument(configuration).toJson());
+    return RemoteSettings::remoteSetting()->mirelleProcessingSeqTime() == otherRepeat;
+}
+
+bool TestProcessScreen::eventLogged(const QString &action, const QString &value1, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] {
+            const QList<ServiceRequest> events = m_env->events();
+            return std::any_of(events.begin(), events.end(), [&](const ServiceRequest &event) {
+                return EventLogFixture::item(event, "e_action") == action &&
+                       EventLogFixture::item(event, "value1") == value1;
+            });
+        },
+        timeoutMs);
+}
+
+void TestProcessScreen::promotionRule_data() {
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("repeat");
+    QTest::addColumn<QList<qint64>>("due");
+
+    QTest::newRow("2 and 2") << qint64(2) << qint64(2) << QList<qint64>{2, 4, 6, 8};
+    // Counts before the start are due too, a whole number of repeats early.
+    QTest::newRow("5 and 2") << qint64(5) << qint64(2) << QList<qint64>{1, 3, 5, 7};
+    QTest::newRow("every run") << qint64(1) << qint64(1) << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("repeat 0") << qint64(0) << qint64(0) << QList<qint64>{};
+    QTest::newRow("repeat -1") << qint64(0) << qint64(-1) << QList<qint64>{};
+    QTest::newRow("start 3, repeat -1") << qint64(3) << qint64(-1) << QList<qint64>{};
+}
+
+void TestProcessScreen::promotionRule() {
+    QFETCH(qint64, start);
+    QFETCH(qint64, repeat);
+    QFETCH(QList<qint64>, due);
+    QList<qint64> found;
+    for (qint64 count = 1; count <= 8; ++count) {
+        if (ProcessViewController::isPromotionDue(count, start, repeat))
+            found.append(count);
+    }
+    QCOMPARE(found, due);
+}
+
+void TestProcessScreen::roadShowsEachStageAndTheResult() {
+    // Two polls in progress, then a result whose download takes a while.
+    LocalServiceFixture &service = m_env->service();
+    const QString poll = QStringLiteral("/getresult");
+    service.script(poll, ScriptedResponse::answer(200, inProgress()).only(2));
+    service.script(
+        poll, ScriptedResponse::answer(200, readyAt(service.url("/late/result.jpg").toString())));
+    const QByteArray resultBytes = bundleFile(QStringLiteral("sample_2"), QStringLiteral("jpg"));
+    QVERIFY(!resultBytes.isEmpty());
+    service.script("/late/result.jpg", ScriptedResponse::answer(200, resultBytes).after(3000));
+
+    Road road(*m_env);
+    QVERIFY(road.start());
+    ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
+    QVERIFY(screen);
+    QCOMPARE(screen->title(), QStringLiteral("Pencil Sketch"));
+    QCOMPARE(screen->waitingResultsCount(), qint64(1));
+    QVERIFY(screen->loadingViewController()->view()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(loadingText(screen), localized("screen_process_process"),
+                              kRoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(loadingText(screen), localized("screen_process_download"),
+                              kRoadTimeoutMs);
+    QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(0));
+
+    ResultViewController *result = road.waitForResult();
+    QVERIFY(result);
+    // The processing screen has left; the crop screen stays below the result.
+    QCOMPARE(road.stackNames(), (QStringList{"RootViewController", "TemplateViewController",
+                                             "CropViewController", "ResultViewController"}));
+    QCOMPARE(result->resutData(), resultBytes);
+    QCOMPARE(result->images().size(), 1);
+    QCOMPARE(result->processInfo()->templateName(), QStringLiteral("Pencil Sketch"));
+    QCOMPARE(screen->waitingResultsCount(), qint64(0));
+    QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(1));
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(1));
+    QCOMPARE(road.delegate->obtainTemplate()->mode(), 2);
+    QVERIFY(eventLogged(QStringLiteral("effect_apply"), QStringLiteral("1")));
+}
+
+void TestProcessScreen::resultShowsTheEffect_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("screenTitle");
+    QTest::addColumn<bool>("animated");
+
+    QTest::newRow("collage") << "Pencil Sketch"
+                             << "Pencil Sketch" << false;
+    // A caricature request has no template name: its effect names the screen.
+    QTest::newRow("caricature") << "Smile"
+                                << "Smile" << true;
+    QTest::newRow("animated") << "Neon Nights"
+                              << "Neon Nights" << true;
+}
+
+void TestProcessScreen::resultShowsTheEffect() {
+    QFETCH(QString, title);
+    QFETCH(QString, screenTitle);
+    QFETCH(bool, animated);
+    Road road(*m_env);
+    QVERIFY(road.start());
+    ProcessViewController *screen = road.openProcessing(title);
+    QVERIFY(screen);
+    QCOMPARE(screen->title(), screenTitle);
+    ResultViewController *result = road.waitForResult();
+    QVERIFY(result);
+    QCOMPARE(result->isAnimated(), animated);
+    QVERIFY(!result->originalImage().isNull());
+    // The effect changed the photo.
+    const QImage photo =
+        QImage::fromData(bundleFile(QStringLiteral("sample_1"), QStringLiteral("jpg")));
+    QVERIFY(!photo.isNull());
+    const QImage shown = result->originalImage().displayedPixels();
+    const double distance = ImageLikeness::distance(shown, photo);
+    const double local = ImageLikeness::largestLocalDistance(shown, photo);
+    QVERIFY2(distance > ImageLikeness::kAlike || local > ImageLikeness::kLocallyAlike,
+             qPrintable(QStringLiteral("%1 %2").arg(distance).arg(local)));
+}
+
+void TestProcessScreen::reRunReusesTheResultScreen() {
+    Road road(*m_env);
+    QVERIFY(road.start());
+    QVERIFY(road.openProcessing(QStringLiteral("Pencil Sketch")));
+    ResultViewController *result = road.waitForResult();
+    QVERIFY(result);
+    const QStringList stack = road.stackNames();
+
+    // The options screen's apply runs the same photos again with the changed caption.
+    platform::UserDefaults::standard().setObject(QStringLiteral("Hello"), QStringLiteral("text"));
+    m_env->service().clearRequests();
+    result->effectSettingsApplied();
+    QTRY_VERIFY(qobject_cast<ProcessViewController *>(road.top()));
+    QCOMPARE(road.stackNames(), stack + QStringList{"ProcessViewController"});
+    QTRY_COMPARE_WITH_TIMEOUT(road.top(), result, kRoadTimeoutMs);
+    QCOMPARE(road.stackNames(), stack);
+    QCOMPARE(m_env->service().requests("/addtask").size(), 1);
+    QCOMPARE(result->processInfo()->text(), QStringLiteral("Hello"));
+    QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(2));
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(2));
+}
+
+void TestProcessScreen::shareButtonOpensTheShareScreen_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("still") << "Pencil Sketch" << false;
+    QTest::newRow("animated") << "Neon Nights" << true;
+}
+
+void TestProcessScreen::shareButtonOpensTheShareScreen() {
+    QFETCH(QString, title);
+    QFETCH(bool, animated);
+    Road road(*m_env);
+    QVERIFY(road.start());
+    QVERIFY(road.openProcessing(title));
+    ResultViewController *result = road.waitForResult();
+    QVERIFY(result);
+    QPushButton *button = nullptr;
+    QTRY_VERIFY(result->shareButton() &&
+                (button = qobject_cast<QPushButton *>(result->shareButton()->customView())));
+    QTRY_VERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    // The save-and-share screen, in a sheet of its own over the result, with the result.
+    platform::NavigationController *sheet = nullptr;
+    QTRY_VERIFY((sheet = qobject_cast<platform::NavigationController *>(
+                     road.navigation()->presentedViewController())));
+    QCOMPARE(sheet->viewControllers().size(), 1);
+    auto *share = qobject_cast<ShareViewController *>(sheet->viewControllers().first().get());
+    QVERIFY(share);
+    QCOMPARE(road.top(), result);
+    QCOMPARE(share->animatedImage(), animated);
+    QCOMPARE(share->gifData().isEmpty(), !animated);
+    QCOMPARE(share->gifData(), result->gifData());
+    QVERIFY(share->image().isSameAs(result->originalImage()));
+    QCOMPARE(share->quilleryType(), qint64(-3));
+    QVERIFY(share->rateUsAllowed());
+}
+
+void TestProcessScreen::failureGoesBackToThePhotoScreen_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("task answers 500")
+        << "/addtask" << 500 << QByteArray("down") << 0 << localized("error_unknown");
+    QTest::newRow("error answer") << "/getresult" << 200
+                                  << response("<status>Error</status><err_code>600</err_code>"
+                                              "<description>could not render</description>")
+                                  << 0 << "could not render";
+    QTest::newRow("time-out") << "/getresult" << 200 << inProgress() << 3
+                              << localized("error_unknown");
+    QTest::newRow("result that is no image")
+        << "/getresult" << 200 << QByteArray("@ready") << 0 << localized("error_unknown");
+}
+
+void TestProcessScreen::failureGoesBackToThePhotoScreen() {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, deadline);
+    QFETCH(QString, message);
+    LocalServiceFixture &service = m_env->service();
+    if (body == "@ready") {
+        body = readyAt(service.url("/broken/result.jpg").toString());
+        service.script("/broken/result.jpg",
+                       ScriptedResponse::answer(200, "<html><body>not here</body></html>"));
+    }
+    service.script(path, ScriptedResponse::answer(status, body));
+
+    Road road(*m_env);
+    QJsonObject settings;
+    if (deadline > 0)
+        settings.insert(ProcessImageManager::runDeadlineSettingKey, deadline);
+    QVERIFY(road.start(settings));
+    ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
+    QVERIFY(screen);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!AlertView::visibleAlerts().isEmpty(), kRoadTimeoutMs);
+    AlertView *alert = AlertView::visibleAlerts().first();
+    QCOMPARE(alert->title(), message);
+    QCOMPARE(alert->message(), QString());
+    QCOMPARE(alert->numberOfButtons(), 1);
+    QCOMPARE(alert->buttonTitleAtIndex(0), localized("message_ok"));
+    QTRY_VERIFY(qobject_cast<TemplateViewController *>(road.top()));
+    QCOMPARE(road.stackNames(), (QStringList{"RootViewController", "TemplateViewController"}));
+    QVERIFY(!screen->loadingViewController()->view()->isVisible());
+    QCOMPARE(screen->waitingResultsCount(), qint64(0));
+    QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(0));
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(0));
+    QVERIFY(alert->tapButton(0));
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+}
+
+void TestProcessScreen::undecodableResultIsAFailure() {
+    // Data the client hands over that is no image never reaches a result screen.
+    Road road(*m_env);
+    QVERIFY(road.start());
+    ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
+    QVERIFY(screen);
+    ProcessImageManager::defaultManager()->cancelProcess();
+    screen->imageProcessingDone("GIF89a but nothing more", ProcessImageManager::defaultManager());
+    QTRY_VERIFY(qobject_cast<TemplateViewController *>(road.top()));
+    QCOMPARE(AlertView::visibleAlerts().size(), 1);
+    QCOMPARE(AlertView::visibleAlerts().first()->title(), localized("error_unknown"));
+    QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(0));
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(0));
+}
+
+void TestProcessScreen::reportAfterLeavingChangesNothing() {
+    // The upload of the sample waits, so the user is gone before the run ends.
+    LocalServiceFixture &service = m_env->service();
+    service.script("/addtask", ScriptedResponse::delayed(1500));
+    Road road(*m_env);
+    QVERIFY(road.start());
+    ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
+    QVERIFY(screen);
+    QAbstractButton *back = road.navigation()->navigationBar()->backButton();
+    QVERIFY(back);
+    Finger(back).tap(back->rect().center());
+    QTRY_VERIFY(qobject_cast<CropViewController *>(road.top()));
+
+    // The run goes on to its end: the result is downloaded, and dropped.
+    QVERIFY(QTest::qWaitFor([] { return !ProcessImageManager::defaultManager()->isProcessing(); },
+                            kRoadTimeoutMs));
+    QVERIFY(!service.requests("/addtask").isEmpty());
+    QTest::qWait(200);
+    QVERIFY(qobject_cast<CropViewController *>(road.top()));
+    QCOMPARE(road.stackNames(),
+             (QStringList{"RootViewController", "TemplateViewController", "CropViewController"}));
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(0));
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(0));
+    // Events go out in order: one logged now arrives after any the result would have logged.
+    TWAnalitic::sendAction(QStringLiteral("marker"));
+    QVERIFY(eventLogged(QStringLiteral("marker"), QString()));
+    QVERIFY(!eventLogged(QStringLiteral("effect_apply"), QStringLiteral("1"), 0));
+}
+
+void TestProcessScreen::bannersFollowTheirCounter_data() {
+    QTest::addColumn<QList<qint64>>("rules");
+    QTest::addColumn<bool>("otherInstalled");
+    QTest::addColumn<bool>("premiumGroup");
+    // Per run: "" none, "other" or "premium".
+    QTest::addColumn<QStringList>("banners");
+
+    QTest::newRow("other app 2 and 2") << QList<qint64>{2, 2, 0, -1} << false << true
+                                       << QStringList{"", "other", "", "other", "", "other"};
+    QTest::newRow("other app 5 and 2") << QList<qint64>{5, 2, 0, -1} << false << true
+                                       << QStringList{"other", "", "other", "", "other", ""};
+    QTest::newRow("repeat 0 and -1")
+        << QList<qint64>{1, 0, 1, -1} << false << true << QStringList{"", "", "", "", "", ""};
+    // The other application is there: the premium rule decides every run.
+    QTest::newRow("other app installed") << QList<qint64>{1, 1, 3, 3} << true << true
+                                         << QStringList{"", "", "premium", "", "", "premium"};
+    // Both due: one banner only, the other application's.
+    QTest::newRow("both due") << QList<qint64>{1, 2, 1, 1} << false << true
+                              << QStringList{"other",   "premium", "other",
+                                             "premium", "other",   "premium"};
+    QTest::newRow("no premium group")
+        << QList<qint64>{0, -1, 1, 1} << false << false << QStringList{"", "", "", "", "", ""};
+}
+
+void TestProcessScreen::bannersFollowTheirCounter() {
+    QFETCH(QList<qint64>, rules);
+    QFETCH(bool, otherInstalled);
+    QFETCH(bool, premiumGroup);
+    QFETCH(QStringList, banners);
+    QVERIFY(useBanners(rules[0], rules[1], rules[2], rules[3]));
+    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, otherInstalled);
+    Road road(*m_env);
+    QVERIFY(road.start());
+    if (!premiumGroup) {
+        kelvoAppDelegate::GroupList groups = road.delegate->arrGroups().value();
+        groups.removeIf([](const auto &group) { return group->name() == "platinum"; });
+        road.delegate->setArrGroups(groups);
+    }
+    CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
+    QVERIFY(crop);
+
+    QStringList shown;
+    for (int run = 1; run <= banners.size(); ++run) {
+        ProcessViewController *screen = road.process(crop);
+        QVERIFY(screen);
+        QCOMPARE(counter(ProcessViewController::bannerCounterKey), qint64(run));
+        QVERIFY(!(screen->getFreeMirelleButton() && screen->goExclusiveSectionButton()));
+        QPushButton *banner = screen->getFreeMirelleButton() ? screen->getFreeMirelleButton()
+                                                             : screen->goExclusiveSectionButton();
+        shown.append(screen->getFreeMirelleButton()       ? "other"
+                     : screen->goExclusiveSectionButton() ? "premium"
+                                                          : "");
+        if (banner) {
+            // On the overlay, centred, at its bottom: 20 points up for the other application's.
+            QWidget *overlay = screen->loadingViewController()->view();
+            QCOMPARE(banner->parentWidget(), overlay);
+            QVERIFY(banner->isVisible());
+            QVERIFY(!banner->size().isEmpty());
+            const int margin = banner == screen->getFreeMirelleButton() ? 20 : 0;
+            QCOMPARE(banner->geometry().center().x(), overlay->rect().center().x());
+            QCOMPARE(banner->geometry().bottom() + 1, overlay->height() - margin);
+        }
+        // Back to the crop screen; the next reset cancels the run.
+        road.navigation()->popViewController(false);
+        QTRY_COMPARE(road.top(), crop);
+    }
+    QCOMPARE(shown, banners);
+    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, false);
+}
+
+void TestProcessScreen::bannerTaps() {
+    QVERIFY(useBanners(1, 1, 0, -1));
+    Road road(*m_env);
+    QVERIFY(road.start());
+    CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
+    QVERIFY(crop);
+
+    // The other application's banner asks for its store sheet and leaves the run alone.
+    ProcessViewController *screen = road.process(crop);
+    QVERIFY(screen && screen->getFreeMirelleButton());
+    QSignalSpy storeSheet(screen, &ProcessViewController::storeSheetRequested);
+    Finger(screen->getFreeMirelleButton()).tap(QPoint(20, 20));
+    QCOMPARE(storeSheet.size(), 1);
+    QCOMPARE(road.top(), screen);
+    QVERIFY(ProcessImageManager::defaultManager()->isProcessing());
+    road.navigation()->popViewController(false);
+    QTRY_COMPARE(road.top(), crop);
+
+    // The premium banner goes to the premium group, the run cancelled.
+    QVERIFY(useBanners(0, -1, 1, 1));
+    screen = road.process(crop);
+    QVERIFY(screen && screen->goExclusiveSectionButton());
+    // What the group's grid would find when asked for.
+    QStringList asked;
+    QObject listener;
+    connect(screen, &ProcessViewController::groupScreenRequested, &listener,
+            [&](const QString &file) {
+                const std::shared_ptr<Group> group = road.delegate->currentGroup();
+                asked = QStringList{file, group ? group->name() : QString(),
+                                    road.delegate->isPlatinumGroup() ? "premium" : "",
+                                    road.delegate->currentTemplate() ? "template" : ""};
+            });
+    Finger(screen->goExclusiveSectionButton()).tap(QPoint(20, 20));
+    QCOMPARE(asked, (QStringList{"SelectTemplateViewController", "platinum", "premium", ""}));
+    // Nobody shows the grid yet: the stack goes back to its first screen.
+    QTRY_COMPARE(road.stackNames(), QStringList{"RootViewController"});
+    QVERIFY(!ProcessImageManager::defaultManager()->isProcessing());
+    QCOMPARE(screen->waitingResultsCount(), qint64(-1));
+    QVERIFY(!screen->goExclusiveSectionButton());
+    QVERIFY(eventLogged(QStringLiteral("platinum_banner_processing_accept"), QString()));
+}
+
+void TestProcessScreen::secondAppearanceStartsNothing() {
+    Road road(*m_env);
+    QVERIFY(road.start());
+    ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
+    QVERIFY(screen);
+    QCOMPARE(counter(ProcessViewController::bannerCounterKey), qint64(1));
+    // A sheet over the screen comes and goes, as the store sheet would.
+    auto sheet = std::make_shared<platform::ViewController>();
+    screen->presentViewController(sheet, false);
+    QTRY_VERIFY(screen->presentedViewController());
+    screen->dismissViewController(false);
+    QTRY_VERIFY(!screen->presentedViewController());
+    QCOMPARE(counter(ProcessViewController::bannerCounterKey), qint64(1));
+    QVERIFY(road.waitForResult());
+    QCOMPARE(m_env->service().requests("/addtask").size(), 1);
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(1));
+}
+
+QTEST_MAIN(TestProcessScreen)
+#include "tst_processscreen.moc"
