@@ -1,4 +1,5 @@
 #include "CameraJpeg.h"
+#include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
 #include "Components/MessengerSharer.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
@@ -211,9 +212,12 @@ private slots:
     void messengerGetsTheDownloadedResult();
     void doubleTapZoomsAboutThePoint();
     void singleTapEditsAStill();
+    void editRenderOutlivesTheScreen();
     void singleTapIgnoredOnAnAnimation();
+    void fingerTapsWorkAsClicks();
     void tooltipCounter_data();
     void tooltipCounter();
+    void tooltipCountsAResultShownAfterATurn();
     void tooltipTiming();
     void tooltipTapsAndButton();
     void optionsStopTheTooltipForGood();
@@ -224,11 +228,14 @@ private slots:
 
 private:
     std::unique_ptr<EventLogFixture> m_env;
+    // QTest registers it and leaves it to its maker.
+    std::unique_ptr<QPointingDevice> m_touchScreen;
 };
 
 void TestResultScreen::initTestCase() {
     platform::Reachability::setRealBackendsEnabled(false);
     platform::Animation::setInstant(true);
+    m_touchScreen.reset(QTest::createTouchDevice());
 }
 
 void TestResultScreen::init() {
@@ -568,8 +575,36 @@ void TestResultScreen::singleTapEditsAStill() {
     QCOMPARE(content.animatedImage, false);
     QVERIFY(content.gifData.isEmpty());
     QCOMPARE(content.rateUsAllowed, false);
+    // The edit is kept, losslessly, as the newest of the results.
+    QList<Image> *results = CacheManager::sharedInstance().resultImages();
+    QVERIFY(results && !results->isEmpty());
+    const QImage stored =
+        CacheManager::getCachedImageWithName(results->first().name()).displayedPixels();
+    QCOMPARE(stored.convertToFormat(QImage::Format_ARGB32),
+             content.image.displayedPixels().convertToFormat(QImage::Format_ARGB32));
     // The result screen still shows its own result.
     QCOMPARE(stage.screen->originalImage().displayedPixels(), original);
+}
+
+void TestResultScreen::editRenderOutlivesTheScreen() {
+    Stage stage;
+    QVERIFY(stage.show(jpeg({1600, 1200}, 10)));
+    QTRY_VERIFY(stage.screen->imageView()->isVisible());
+    stage.tapImage(stage.screen->imageView()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
+    QString error;
+    QVERIFY2(stage.editor()->applyTool(QStringLiteral("stickers"),
+                                       {{"sticker", "star"}, {"x", 0.3}, {"y", 0.6}}, &error),
+             qPrintable(error));
+    CacheManager::sharedInstance().setNeedToUpdateResults(false);
+    // Done starts the render on another thread; the screen goes before it is back.
+    stage.editor()->done();
+    QPointer<ResultViewController> gone(stage.screen.get());
+    stage.navigation->setViewControllers({stage.navigation->viewControllers().first()}, false);
+    stage.screen.reset();
+    QTRY_VERIFY(!gone);
+    // The edit is kept all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(CacheManager::sharedInstance().isNeedToUpdateResults(), 20000);
 }
 
 void TestResultScreen::singleTapIgnoredOnAnAnimation() {
@@ -582,6 +617,30 @@ void TestResultScreen::singleTapIgnoredOnAnAnimation() {
     QVERIFY(single.wait(10000));
     QVERIFY(!stage.editor());
     QVERIFY(loggedEvents(*m_env, {QStringLiteral("postprocessing_quillery_bytap")}).isEmpty());
+}
+
+void TestResultScreen::fingerTapsWorkAsClicks() {
+    // On a touch screen the zooming area takes the fingers itself; its taps still count.
+    Stage stage;
+    QVERIFY(stage.show(jpeg({800, 600}, 8)));
+    platform::ImageView *image = stage.screen->imageView();
+    QTRY_VERIFY(image->isVisible() && image->width() > 100);
+    const QPoint centre = image->mapTo(&stage.window, image->rect().center());
+    const auto fingerTap = [&stage, this](QPoint at) {
+        QTest::touchEvent(&stage.window, m_touchScreen.get()).press(0, at, &stage.window);
+        QTest::touchEvent(&stage.window, m_touchScreen.get()).release(0, at, &stage.window);
+    };
+    fingerTap(centre);
+    fingerTap(centre);
+    QCOMPARE(stage.screen->scroll()->zoomScale(), 2.0);
+    QVERIFY(!stage.editor());
+
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    fingerTap(stage.window.rect().center());
+    QVERIFY(single.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
+    stage.editor()->cancel();
+    QTRY_VERIFY(!stage.editor());
 }
 
 void TestResultScreen::tooltipCounter_data() {
@@ -616,6 +675,27 @@ void TestResultScreen::tooltipCounter() {
     QCOMPARE(defaults.objectForKey(QStringLiteral("PopUpVisibleCounter")).toInt(), after.toInt());
 }
 
+void TestResultScreen::tooltipCountsAResultShownAfterATurn() {
+    // The tablet turned while the processing screen ran again: the new result still counts.
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+    const auto restore = qScopeGuard([] {
+        Application::shared().setStatusBarOrientation(Application::Orientation::Portrait);
+        platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    });
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    Stage stage;
+    stage.useTemplate(false, true);
+    QVERIFY(stage.show(jpeg({300, 400})));
+    QCOMPARE(defaults.integerForKey(QStringLiteral("PopUpVisibleCounter")), 1);
+    stage.navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    stage.screen->setResutData(jpeg({400, 300}, 2));
+    QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::LandscapeLeft));
+    stage.navigation->popViewController(false);
+    QCOMPARE(defaults.integerForKey(QStringLiteral("PopUpVisibleCounter")), 2);
+    QVERIFY(stage.screen->isTipScheduled());
+    QTRY_VERIFY(near(stage.shownFrame(), fitted(stage.screen->scroll()->size(), {400, 300})));
+}
+
 void TestResultScreen::tooltipTiming() {
     Stage stage;
     stage.useTemplate(false, true);
@@ -627,11 +707,14 @@ void TestResultScreen::tooltipTiming() {
     QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
     QVERIFY(clock.elapsed() >= 2000);
     QWidget *layer = stage.screen->tipPopup();
-    // Faded in (at once in tests): the 10 s timer runs.
-    QCOMPARE(platform::Animation::alpha(layer), 1.0);
-    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
+    // Faded in (at once in tests): the 10 s timer runs. When it started is read off the timer
+    // itself, since a loaded machine may be slow to notice the tooltip.
     QVERIFY(stage.screen->tipTimer().isActive());
     QCOMPARE(stage.screen->tipTimer().interval(), 10000);
+    const qint64 shownAt = clock.elapsed() - (stage.screen->tipTimer().interval() -
+                                              stage.screen->tipTimer().remainingTime());
+    QCOMPARE(platform::Animation::alpha(layer), 1.0);
+    QCOMPARE(layer->geometry(), stage.screen->view()->rect());
     QPushButton *button = stage.screen->tipButton();
     QVERIFY(button && button->isVisible());
     // The box keeps to the top right corner, 10 points in.
@@ -646,9 +729,8 @@ void TestResultScreen::tooltipTiming() {
     QTRY_COMPARE(button->parentWidget()->geometry().right() + 1,
                  stage.screen->contentView()->width() - 10);
 
-    const qint64 shownAt = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(!stage.screen->tipPopup(), 30000);
-    QVERIFY2(clock.elapsed() - shownAt >= 9900,
+    QVERIFY2(clock.elapsed() - shownAt >= 9990,
              qPrintable(QString::number(clock.elapsed() - shownAt)));
     QVERIFY(!stage.screen->tipTimer().isActive());
     QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});

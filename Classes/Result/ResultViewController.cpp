@@ -103,6 +103,7 @@ void ResultViewController::setResutData(const QByteArray &data) {
     m_resultImage = m_originalImage;
     if (m_processInfo && m_processInfo->isWaterMark() && m_frameCount == 1)
         m_resultImage = Utility::addLogoToImage(m_originalImage);
+    m_newResult = true;
     discardImageView();
 }
 
@@ -150,8 +151,10 @@ void ResultViewController::viewDidLoad() {
 
 void ResultViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    if (!m_imageView)
+    if (m_newResult) {
+        m_newResult = false;
         checkTip();
+    }
     showResults();
     fillRightItems();
 }

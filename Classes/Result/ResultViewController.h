@@ -165,6 +165,8 @@ private:
     platform::Image m_resultImage;
     int m_frameCount = 0;
     QByteArray m_gifData;
+    // Not yet counted for the tooltip: a turned tablet may lay it out before it appears.
+    bool m_newResult = false;
 
     platform::ZoomScrollView *m_scroll = nullptr;
     platform::ImageView *m_imageView = nullptr;

@@ -39,8 +39,9 @@ bool AnimatedImageView::setAnimationData(const QByteArray &bytes) {
     m_data = bytes;
     // Formats that cannot count their frames without reading them all answer 0.
     m_frameCount = std::max(1, movie->frameCount());
-    // Kept frames loop without decoding the data again.
-    movie->setCacheMode(QMovie::CacheAll);
+    // Each loop decodes the data again: keeping every frame would hold frames × width × height
+    // × 4 bytes for as long as the view lives (some 180 MB for 40 frames of 1080 × 1080).
+    movie->setCacheMode(QMovie::CacheNone);
     connect(movie, &QMovie::frameChanged, this, &AnimatedImageView::showFrame);
     setPixmap(first.pixmap());
     if (m_frameCount > 1 && isVisible())

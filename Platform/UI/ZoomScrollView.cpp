@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "ScrollViewDelegate.h"
 
+#include <QCoreApplication>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QTouchEvent>
@@ -197,17 +198,9 @@ void ZoomScrollView::sendMouse(QEvent::Type type, const QPointF &position, quint
     QMouseEvent mouse(type, position, mapToGlobal(position), Qt::LeftButton, buttons,
                       Qt::NoModifier);
     mouse.setTimestamp(timestamp);
-    switch (type) {
-    case QEvent::MouseButtonPress:
-        mousePressEvent(&mouse);
-        break;
-    case QEvent::MouseMove:
-        mouseMoveEvent(&mouse);
-        break;
-    default:
-        mouseReleaseEvent(&mouse);
-        break;
-    }
+    // Sent, not handed to the handlers, so that the application's filters (tap gestures) see
+    // the finger as they see the mouse.
+    QCoreApplication::sendEvent(this, &mouse);
 }
 
 void ZoomScrollView::touchEvent(QTouchEvent *event) {
