@@ -1,13 +1,12 @@
+#include "DesktopReceiver.h"
 #include "TestHome.h"
 
-#include "Core/AtomicFileWriter.h"
 #include "Services/MailComposeViewController.h"
 #include "Services/MailComposeViewControllerDelegate.h"
 #include "Services/UrlHandlers.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -49,7 +48,7 @@ private slots:
     void failedHandOver();
 
 private:
-    // The desktop's mail program: a script that records the address it is given, or none.
+    // The desktop's only mail program: one that records the address it is given, or none.
     void setMailProgram(bool installed);
     // Shows the composer over a screen in a window, as a share presents it.
     void present(const std::shared_ptr<MailComposeViewController> &composer);
@@ -57,6 +56,7 @@ private:
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<DesktopReceiver> m_mailProgram;
     std::unique_ptr<platform::Window> m_window;
     std::shared_ptr<platform::ViewController> m_screen;
     QByteArray m_path;
@@ -76,36 +76,21 @@ void TestMailComposer::cleanup() {
     m_screen.reset();
     qputenv("PATH", m_path);
     qunsetenv("DISPLAY");
+    m_mailProgram.reset();
     UrlHandlers::clearCache();
     m_scratch.reset();
     m_home.reset();
 }
 
 void TestMailComposer::setMailProgram(bool installed) {
-    const QDir scratch(m_scratch->path());
-    QVERIFY(scratch.mkpath(QStringLiteral("data/applications")));
-    QVERIFY(scratch.mkpath(QStringLiteral("config")));
-    const QString recorder = scratch.filePath(QStringLiteral("mail-recorder.sh"));
-    QVERIFY(platform::AtomicFileWriter::writeFile(
-        recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/mail.log\"\n"));
-    QVERIFY(
-        QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString entry = scratch.filePath(QStringLiteral("data/applications/test-mail.desktop"));
-    QFile::remove(entry);
-    if (installed)
-        QVERIFY(platform::AtomicFileWriter::writeFile(
-            entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Test mail\nExec=%1 %u\n"
-                                  "MimeType=x-scheme-handler/mailto;\n")
-                       .arg(recorder)
-                       .toUtf8()));
-    QVERIFY(platform::AtomicFileWriter::writeFile(
-        scratch.filePath(QStringLiteral("config/mimeapps.list")),
-        installed ? "[Default Applications]\nx-scheme-handler/mailto=test-mail.desktop\n"
-                  : "[Default Applications]\n"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath("config")));
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(scratch.filePath("config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath("data")));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(scratch.filePath("data")));
+    m_mailProgram.reset();
+    QVERIFY(DesktopReceiver::onlyApplicationsIn(m_scratch->path()));
+    if (installed) {
+        m_mailProgram = std::make_unique<DesktopReceiver>(QStringLiteral("kelvo-test-mail"),
+                                                          QStringLiteral("Test mail"),
+                                                          QStringList{"x-scheme-handler/mailto"});
+        QVERIFY(m_mailProgram->isReady());
+    }
     UrlHandlers::clearCache();
 }
 
@@ -120,10 +105,7 @@ void TestMailComposer::present(const std::shared_ptr<MailComposeViewController> 
 }
 
 QString TestMailComposer::recordedAddress() const {
-    QFile log(QDir(m_scratch->path()).filePath("mail.log"));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).trimmed();
+    return m_mailProgram ? m_mailProgram->receivedFiles().join(QLatin1Char('\n')) : QString();
 }
 
 void TestMailComposer::canSendMail_data() {

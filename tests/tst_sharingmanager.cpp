@@ -1,3 +1,4 @@
+#include "DesktopReceiver.h"
 #include "LocalServiceFixture.h"
 #include "MultipartReader.h"
 #include "TestHome.h"
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -161,6 +161,7 @@ private:
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<DesktopReceiver> m_mailProgram;
     std::unique_ptr<LocalServiceFixture> m_service;
     std::shared_ptr<platform::MemoryKeychain> m_keychain;
     std::unique_ptr<platform::Window> m_window;
@@ -231,6 +232,7 @@ void TestSharingManager::cleanup() {
         else
             qputenv(names[i], m_savedEnvironment[i]);
     }
+    m_mailProgram.reset();
     UrlHandlers::clearCache();
     UrlHandlers::clearTestingAnswers();
     platform::MessengerSharer::clearCapabilitiesForTesting();
@@ -253,27 +255,8 @@ void TestSharingManager::setTemplate(const QString &name) {
 }
 
 void TestSharingManager::setTwitterAccounts(const QList<QPair<QString, QByteArray>> &accounts) {
-    const QString file = m_scratch->filePath("client.json");
-    QVERIFY(m_service->writeSettingsFile(file));
-    QFile input(file);
-    QVERIFY(input.open(QIODevice::ReadOnly));
-    QJsonObject settings = QJsonDocument::fromJson(input.readAll()).object();
-    input.close();
-    QJsonArray names;
-    for (const auto &account : accounts) {
-        names.append(account.first);
-        if (account.second.isNull())
-            continue;
-        const QVariantMap item{
-            {Keychain::ClassKey, Keychain::ClassGenericPassword},
-            {Keychain::ServiceKey, platform::AccountStore::twitterKeychainService},
-            {Keychain::AccountKey, account.first}};
-        QVERIFY(Keychain::shared().add(item, account.second).isSuccess());
-    }
-    settings.insert(platform::AccountStore::twitterAccountsSettingKey, names);
-    QVERIFY(platform::AtomicFileWriter::writeFile(file, QJsonDocument(settings).toJson()));
     QString error;
-    QVERIFY2(platform::ServiceSettings::shared().load(file, &error), qPrintable(error));
+    QVERIFY2(m_service->useForSharedSettings(accounts, &error), qPrintable(error));
 }
 
 QStringList TestSharingManager::alertTexts() const {
@@ -324,35 +307,16 @@ QList<MultipartPart> TestSharingManager::tweetParts() const {
         .value_or(QList<MultipartPart>());
 }
 
-// A desktop whose only mail program is a script that records the address it is given.
+// A desktop whose only mail program records the address it is given.
 void TestSharingManager::installMailHandler(bool installed) {
-    const QDir scratch(m_scratch->path());
-    scratch.mkpath(QStringLiteral("data/applications"));
-    scratch.mkpath(QStringLiteral("config"));
-    const QString recorder = scratch.filePath(QStringLiteral("mail-recorder.sh"));
-    QFile script(recorder);
-    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/mail.log\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // The desktop finds a program by the types its entry declares, even without a default.
-    const QString entry =
-        scratch.filePath(QStringLiteral("data/applications/kelvo-test-mail.desktop"));
-    QFile::remove(entry);
-    if (installed)
-        QVERIFY(platform::AtomicFileWriter::writeFile(
-            entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Test mail\nExec=%1 %u\n"
-                                  "MimeType=x-scheme-handler/mailto;\n")
-                       .arg(recorder)
-                       .toUtf8()));
-    QVERIFY(platform::AtomicFileWriter::writeFile(
-        scratch.filePath(QStringLiteral("config/mimeapps.list")),
-        installed ? "[Default Applications]\nx-scheme-handler/mailto=kelvo-test-mail.desktop\n"
-                  : "[Default Applications]\n"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath("config")));
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(scratch.filePath("config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath("data")));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(scratch.filePath("data")));
+    m_mailProgram.reset();
+    QVERIFY(DesktopReceiver::onlyApplicationsIn(m_scratch->path()));
+    if (installed) {
+        m_mailProgram = std::make_unique<DesktopReceiver>(QStringLiteral("kelvo-test-mail"),
+                                                          QStringLiteral("Test mail"),
+                                                          QStringList{"x-scheme-handler/mailto"});
+        QVERIFY(m_mailProgram->isReady());
+    }
     // xdg-email hands a mail only to a program of a graphical session.
     qputenv("DISPLAY", ":0");
     UrlHandlers::clearCache();
@@ -520,14 +484,13 @@ void TestSharingManager::mailHandedToMailProgram() {
     MailComposeViewController *composer = manager->mailController();
     QVERIFY(composer);
     QCOMPARE(m_screen->presentedViewController(), composer);
-    const QString log = QDir(m_scratch->path()).filePath("mail.log");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_mailProgram->receivedFiles().isEmpty(), 20000);
     // Once the mail program has it, the composer goes.
     QTRY_VERIFY_WITH_TIMEOUT(!m_screen->presentedViewController(), 20000);
 
-    QFile file(log);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QUrl address(QString::fromUtf8(file.readAll()).trimmed());
+    const QStringList received = m_mailProgram->receivedFiles();
+    QCOMPARE(received.size(), 1);
+    const QUrl address(received.first());
     QCOMPARE(address.scheme(), QStringLiteral("mailto"));
     const QUrlQuery query(address);
     QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), localized("email_subject"));

@@ -9,7 +9,6 @@
 #include "Services/MemoryKeychain.h"
 #include "Services/SocialRequest.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -95,27 +94,8 @@ void TestTwitterAccounts::cleanup() {
 }
 
 void TestTwitterAccounts::setAccounts(const QList<QPair<QString, QByteArray>> &accounts) {
-    const QString file = m_scratch->filePath("client.json");
-    QVERIFY(m_service->writeSettingsFile(file));
-    QFile input(file);
-    QVERIFY(input.open(QIODevice::ReadOnly));
-    QJsonObject settings = QJsonDocument::fromJson(input.readAll()).object();
-    input.close();
-    QJsonArray names;
-    for (const auto &account : accounts) {
-        names.append(account.first);
-        if (account.second.isNull())
-            continue;
-        QVERIFY(Keychain::shared()
-                    .add({{Keychain::ClassKey, Keychain::ClassGenericPassword},
-                          {Keychain::ServiceKey, AccountStore::twitterKeychainService},
-                          {Keychain::AccountKey, account.first}},
-                         account.second)
-                    .isSuccess());
-    }
-    settings.insert(AccountStore::twitterAccountsSettingKey, names);
-    QVERIFY(platform::AtomicFileWriter::writeFile(file, QJsonDocument(settings).toJson()));
-    QVERIFY(platform::ServiceSettings::shared().load(file));
+    QString error;
+    QVERIFY2(m_service->useForSharedSettings(accounts, &error), qPrintable(error));
 }
 
 AccessAnswer TestTwitterAccounts::requestAccess(AccountStore &store, const QString &type) {

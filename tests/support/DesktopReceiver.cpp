@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 QString dataHome() {
@@ -24,6 +26,10 @@ DesktopReceiver::DesktopReceiver(const QString &id, const QString &name,
     : m_id(id), m_mimeTypes(mimeTypes) {
     const QString script = m_folder.filePath(QStringLiteral("receive.sh"));
     const QString log = m_folder.filePath(QStringLiteral("received.txt"));
+    // A scheme handler is given the URL, a file type's receiver the file's path.
+    const bool schemes = std::all_of(mimeTypes.begin(), mimeTypes.end(), [](const QString &type) {
+        return type.startsWith(QLatin1String("x-scheme-handler/"));
+    });
     m_ready =
         m_folder.isValid() &&
         writeText(script, QStringLiteral("#!/bin/sh\nfor f in \"$@\"; do printf '%s\\n' "
@@ -31,9 +37,11 @@ DesktopReceiver::DesktopReceiver(const QString &id, const QString &name,
                               .arg(log)) &&
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
         QDir().mkpath(QFileInfo(entryPath()).absolutePath()) &&
-        writeText(entryPath(), QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n"
-                                              "Exec=%2 %f\nMimeType=%3;\n")
-                                   .arg(name, script, mimeTypes.join(QLatin1Char(';'))));
+        writeText(entryPath(),
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n"
+                                 "Exec=%2 %3\nMimeType=%4;\n")
+                      .arg(name, script, schemes ? QStringLiteral("%u") : QStringLiteral("%f"),
+                           mimeTypes.join(QLatin1Char(';'))));
     if (!m_ready)
         return;
     QDir().mkpath(QFileInfo(mimeAppsPath()).absolutePath());
@@ -41,6 +49,16 @@ DesktopReceiver::DesktopReceiver(const QString &id, const QString &name,
     for (const QString &type : mimeTypes)
         lines.append(type + QLatin1Char('=') + entryId());
     m_ready = writeDefaults(lines);
+}
+
+bool DesktopReceiver::onlyApplicationsIn(const QString &folder) {
+    const QDir root(folder);
+    if (!root.mkpath(QStringLiteral("config")) || !root.mkpath(QStringLiteral("data")))
+        return false;
+    const QByteArray config = QFile::encodeName(root.filePath(QStringLiteral("config")));
+    const QByteArray data = QFile::encodeName(root.filePath(QStringLiteral("data")));
+    return qputenv("XDG_CONFIG_HOME", config) && qputenv("XDG_CONFIG_DIRS", config) &&
+           qputenv("XDG_DATA_HOME", data) && qputenv("XDG_DATA_DIRS", data);
 }
 
 DesktopReceiver::~DesktopReceiver() {

@@ -4,10 +4,15 @@
 #include "Core/ServiceSettings.h"
 #include "LocalService.h"
 #include "Processing/LoadingOperation.h"
+#include "Services/AccountStore.h"
+#include "Services/Keychain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -143,6 +148,43 @@ bool LocalServiceFixture::writeSettingsFile(const QString &file, QString *error)
 bool LocalServiceFixture::useForSharedSettings(QString *error) {
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("ServiceSettings.json"));
     if (!writeSettingsFile(file, error) || !platform::ServiceSettings::shared().load(file, error))
+        return false;
+    m_sharedSettingsChanged = true;
+    return true;
+}
+
+bool LocalServiceFixture::useForSharedSettings(
+    const QList<QPair<QString, QByteArray>> &twitterAccounts, QString *error) {
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("ServiceSettings.json"));
+    if (!writeSettingsFile(file, error))
+        return false;
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = input.errorString();
+        return false;
+    }
+    QJsonObject settings = QJsonDocument::fromJson(input.readAll()).object();
+    input.close();
+    QJsonArray names;
+    for (const auto &[name, token] : twitterAccounts) {
+        names.append(name);
+        if (token.isNull())
+            continue;
+        using platform::Keychain;
+        const QVariantMap item{
+            {Keychain::ClassKey, Keychain::ClassGenericPassword},
+            {Keychain::ServiceKey, platform::AccountStore::twitterKeychainService},
+            {Keychain::AccountKey, name}};
+        if (!Keychain::shared().add(item, token).isSuccess()) {
+            if (error)
+                *error = QStringLiteral("the keychain took no token for ") + name;
+            return false;
+        }
+    }
+    settings.insert(platform::AccountStore::twitterAccountsSettingKey, names);
+    if (!platform::AtomicFileWriter::writeFile(file, QJsonDocument(settings).toJson(), error) ||
+        !platform::ServiceSettings::shared().load(file, error))
         return false;
     m_sharedSettingsChanged = true;
     return true;

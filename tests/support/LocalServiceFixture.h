@@ -4,8 +4,10 @@
 #include "ScriptedResponse.h"
 #include "ServiceRequest.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -63,6 +65,10 @@ public:
     // Points platform::ServiceSettings::shared() at this instance until the fixture ends,
     // when the defaults are loaded again.
     bool useForSharedSettings(QString *error = nullptr);
+    // The same, with the Twitter accounts named in order; an account with a token (not null)
+    // gets its item in platform::Keychain::shared().
+    bool useForSharedSettings(const QList<QPair<QString, QByteArray>> &twitterAccounts,
+                              QString *error = nullptr);
 
 private:
     QTemporaryDir m_folder;
