@@ -147,6 +147,26 @@ public:
         QPushButton *button = screen->targetButton(tag);
         Finger(button).tap(button->rect().center());
     }
+    // Taps a target; the crop screen Instagram's goes through is confirmed as it comes.
+    bool tapConfirmingCrop(int tag) {
+        tap(tag);
+        if (tag != ShareViewController::Instagram)
+            return true;
+        CropViewController *crop = nullptr;
+        const auto cropReady = [&] {
+            auto *cropSheet =
+                qobject_cast<platform::NavigationController *>(sheet->presentedViewController());
+            crop =
+                cropSheet && !cropSheet->viewControllers().isEmpty()
+                    ? qobject_cast<CropViewController *>(cropSheet->viewControllers().first().get())
+                    : nullptr;
+            return crop && crop->navigationItem()->rightBarButtonItem();
+        };
+        if (!QTest::qWaitFor(cropReady, 10000))
+            return false;
+        crop->navigationItem()->rightBarButtonItem()->trigger();
+        return true;
+    }
     bool overlayShown() const {
         LoadingViewController *overlay = screen->loadingViewController();
         return overlay->isViewLoaded() && overlay->view()->isVisible();
@@ -707,15 +727,7 @@ void TestShareScreen::storePagesWhenAppsAreMissing() {
     ShareContent content;
     content.image = photo({700, 700});
     QVERIFY(stage.open(content));
-    stage.tap(tag);
-    if (tag == ShareViewController::Instagram) {
-        QTRY_VERIFY(stage.sheet->presentedViewController());
-        auto *cropSheet =
-            qobject_cast<platform::NavigationController *>(stage.sheet->presentedViewController());
-        auto *crop = qobject_cast<CropViewController *>(cropSheet->viewControllers().first().get());
-        QTRY_VERIFY(crop->navigationItem()->rightBarButtonItem());
-        crop->navigationItem()->rightBarButtonItem()->trigger();
-    }
+    QVERIFY(stage.tapConfirmingCrop(tag));
     QTRY_COMPARE(stage.alertTexts(), QStringList{alert});
     QCOMPARE(AlertView::visibleAlerts().last()->tag(),
              tag == ShareViewController::Instagram ? 102 : 103);
@@ -809,15 +821,7 @@ void TestShareScreen::handOffWithoutAReceiver() {
     ShareContent content;
     content.image = photo({700, 700});
     QVERIFY(stage.open(content));
-    stage.tap(tag);
-    if (tag == ShareViewController::Instagram) {
-        QTRY_VERIFY(stage.sheet->presentedViewController());
-        auto *cropSheet =
-            qobject_cast<platform::NavigationController *>(stage.sheet->presentedViewController());
-        auto *crop = qobject_cast<CropViewController *>(cropSheet->viewControllers().first().get());
-        QTRY_VERIFY(crop->navigationItem()->rightBarButtonItem());
-        crop->navigationItem()->rightBarButtonItem()->trigger();
-    }
+    QVERIFY(stage.tapConfirmingCrop(tag));
     // Told, rather than left with nothing on screen, and no file left behind.
     QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(),
                               QStringList{"Something went wrong. Please try again.|"}, 20000);
