@@ -1,5 +1,6 @@
 #include "Core/HomeRoot.h"
 #include "DesktopReceiver.h"
+#include "EncodedImage.h"
 #include "Services/DocumentInteractionController.h"
 #include "Services/DocumentInteractionControllerDelegate.h"
 #include "TestHome.h"
@@ -34,13 +35,7 @@ public:
 };
 
 QByteArray jpegBytes() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return data;
+    return EncodedImage::solid({40, 30}, Qt::darkCyan, "JPEG");
 }
 
 } // namespace

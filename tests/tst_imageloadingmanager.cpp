@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "LocalServiceFixture.h"
 #include "TestHome.h"
 
@@ -15,7 +16,6 @@
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Image.h"
 
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -53,13 +53,7 @@ ImageLoadingHandler recorder(const std::shared_ptr<Calls> &calls) {
 }
 
 QByteArray jpeg(const QSize &size, const QColor &colour) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return data;
+    return EncodedImage::solid(size, colour, "JPG", 90);
 }
 
 bool writeFile(const QString &path, const QByteArray &data) {

@@ -1,9 +1,9 @@
 #include "Core/HttpRequest.h"
 #include "Core/MultipartFormData.h"
 #include "Core/SyncHttpClient.h"
+#include "EncodedImage.h"
 #include "LocalServiceFixture.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,13 +18,7 @@ namespace {
 const QString kKey = QStringLiteral("a0c7e2f95d14b8307e6a9c2d5f18b40e");
 
 QByteArray pngBytes() {
-    QImage image(20, 10, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return EncodedImage::solid({20, 10}, Qt::magenta, "PNG");
 }
 
 HttpRequest getRequest(const QUrl &url) {

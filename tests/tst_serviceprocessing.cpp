@@ -1,5 +1,6 @@
 #include "Core/Bundle.h"
 #include "Core/ServiceSettings.h"
+#include "EncodedImage.h"
 #include "ImageLikeness.h"
 #include "LocalServiceFixture.h"
 #include "ProcessingCatalogue.h"
@@ -79,11 +80,7 @@ QImage photo(const QSize &size, int seed = 0) {
 }
 
 QByteArray encoded(const QImage &image, const char *format) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return data;
+    return EncodedImage::of(image, format, 90);
 }
 
 QSize sizeFromText(const QString &text) {
