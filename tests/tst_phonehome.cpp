@@ -200,12 +200,8 @@ public:
     // The events of that action kelvo-service has received, once everything logged so far
     // has arrived.
     QList<ServiceRequest> eventsOf(const QString &action) {
-        const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
-        TWAnalitic::waitForPendingEvents();
-        if (!events.event(marker))
-            qWarning("the marker event did not arrive");
         QList<ServiceRequest> found;
-        for (const ServiceRequest &request : events.events()) {
+        for (const ServiceRequest &request : events.eventsSoFar()) {
             if (EventLogFixture::item(request, QStringLiteral("e_action")) == action)
                 found << request;
         }

@@ -171,12 +171,8 @@ public:
 // Events kelvo-service has received whose action is one of `actions`, as "action label", once
 // everything logged so far has arrived.
 QStringList loggedEvents(EventLogFixture &events, const QStringList &actions) {
-    const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
-    TWAnalitic::waitForPendingEvents();
-    if (!events.event(marker))
-        qWarning("the marker event did not arrive");
     QStringList found;
-    for (const ServiceRequest &request : events.events()) {
+    for (const ServiceRequest &request : events.eventsSoFar()) {
         const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
         if (actions.contains(action))
             found << action + QLatin1Char(' ') +

@@ -183,12 +183,8 @@ public:
     }
     // The save-and-share events kelvo-service received, as "action label value1".
     QStringList shareEvents() {
-        const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
-        TWAnalitic::waitForPendingEvents();
-        if (!events.event(marker))
-            qWarning("the marker event did not arrive");
         QStringList found;
-        for (const ServiceRequest &request : events.events()) {
+        for (const ServiceRequest &request : events.eventsSoFar()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
             if (!action.contains(QLatin1String("save_and_share")))
                 continue;

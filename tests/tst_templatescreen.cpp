@@ -254,12 +254,8 @@ public:
     // The same for the events whose action starts with one of the prefixes, in their order at
     // the service.
     QStringList loggedEvents(const QStringList &prefixes) {
-        const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
-        TWAnalitic::waitForPendingEvents();
-        if (!events.event(marker))
-            qWarning("the marker event did not arrive");
         QStringList found;
-        for (const ServiceRequest &request : events.events()) {
+        for (const ServiceRequest &request : events.eventsSoFar()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
             for (const QString &prefix : prefixes) {
                 if (action.startsWith(prefix)) {

@@ -62,6 +62,18 @@ std::optional<ServiceRequest> EventLogFixture::event(quint32 eventId) const {
     return arrived ? found : std::nullopt;
 }
 
+QList<ServiceRequest> EventLogFixture::eventsSoFar() const {
+    const quint32 marker = TWAnalitic::sendAction(QStringLiteral("marker"));
+    TWAnalitic::waitForPendingEvents();
+    if (!event(marker))
+        qWarning("the marker event did not arrive");
+    QList<ServiceRequest> found = events();
+    found.removeIf([](const ServiceRequest &request) {
+        return item(request, QStringLiteral("e_action")) == QLatin1String("marker");
+    });
+    return found;
+}
+
 QList<ServiceRequest> EventLogFixture::events() const {
     return m_service->requests(eventPath);
 }

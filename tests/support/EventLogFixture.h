@@ -42,6 +42,9 @@ public:
     std::optional<ServiceRequest> event(quint32 eventId) const;
     // Every event received so far.
     QList<ServiceRequest> events() const;
+    // Every event logged so far, once all have arrived: a marker event (action "marker",
+    // left out of the list) is sent after them and waited for.
+    QList<ServiceRequest> eventsSoFar() const;
 
     // The query items of a request, decoded.
     static QList<QPair<QString, QString>> decodedItems(const ServiceRequest &request);
