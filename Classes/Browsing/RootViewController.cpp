@@ -103,11 +103,7 @@ QAbstractButton *RootViewController::titleButtonForTag(int tag) const {
 }
 
 void RootViewController::loadView() {
-    auto *screen = new QWidget;
-    screen->setAutoFillBackground(true);
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    screen->setPalette(palette);
+    auto *screen = filledView(Qt::white);
 
     // The pager fills the view; the strip lies over the pages' top inset.
     m_tablesScrollView = new ScrollView(screen);

@@ -62,11 +62,7 @@ CropViewController::CropViewController(const QString &interfaceFile)
 CropViewController::~CropViewController() = default;
 
 void CropViewController::loadView() {
-    auto *screen = new QWidget;
-    screen->setAutoFillBackground(true);
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    screen->setPalette(palette);
+    auto *screen = filledView(Qt::black);
     auto *layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -84,11 +84,7 @@ bool ProcessViewController::isPromotionDue(qint64 count, qint64 start, qint64 re
 }
 
 void ProcessViewController::loadView() {
-    auto *screen = new QWidget;
-    screen->setAutoFillBackground(true);
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Window, QColor(30, 30, 30));
-    screen->setPalette(palette);
+    auto *screen = filledView(QColor(30, 30, 30));
     setView(screen);
 }
 

@@ -117,11 +117,7 @@ void ResultViewController::discardImageView() {
 }
 
 void ResultViewController::loadView() {
-    auto *screen = new QWidget;
-    screen->setAutoFillBackground(true);
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    screen->setPalette(palette);
+    auto *screen = filledView(Qt::black);
     auto *layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new platform::ZoomScrollView(screen);

@@ -102,11 +102,7 @@ TemplateViewController::~TemplateViewController() {
 }
 
 void TemplateViewController::loadView() {
-    auto *screen = new QWidget;
-    screen->setAutoFillBackground(true);
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    screen->setPalette(palette);
+    auto *screen = filledView(Qt::white);
     auto *layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table = new TableView(screen);

@@ -54,6 +54,15 @@ BaseViewController::~BaseViewController() {
     center.removeObserver(this, Application::didEnterBackgroundNotification);
 }
 
+QWidget *BaseViewController::filledView(const QColor &background) {
+    auto *view = new QWidget;
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, background);
+    view->setPalette(palette);
+    return view;
+}
+
 void BaseViewController::initialize() {
     m_appDelegate = qobject_cast<kelvoAppDelegate *>(Application::shared().delegate());
 }

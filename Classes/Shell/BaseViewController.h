@@ -67,6 +67,8 @@ public:
 protected:
     // Takes the application's delegate; run once by the constructor.
     void initialize();
+    // A new screen view filled with `background`, for loadView.
+    static QWidget *filledView(const QColor &background);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
