@@ -86,9 +86,7 @@ void TestMailComposer::setMailProgram(bool installed) {
     m_mailProgram.reset();
     QVERIFY(DesktopReceiver::onlyApplicationsIn(m_scratch->path()));
     if (installed) {
-        m_mailProgram = std::make_unique<DesktopReceiver>(QStringLiteral("kelvo-test-mail"),
-                                                          QStringLiteral("Test mail"),
-                                                          QStringList{"x-scheme-handler/mailto"});
+        m_mailProgram = DesktopReceiver::mailProgram();
         QVERIFY(m_mailProgram->isReady());
     }
     UrlHandlers::clearCache();

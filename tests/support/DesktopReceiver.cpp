@@ -61,6 +61,12 @@ bool DesktopReceiver::onlyApplicationsIn(const QString &folder) {
            qputenv("XDG_DATA_HOME", data) && qputenv("XDG_DATA_DIRS", data);
 }
 
+std::unique_ptr<DesktopReceiver> DesktopReceiver::mailProgram() {
+    return std::make_unique<DesktopReceiver>(
+        QStringLiteral("kelvo-test-mail"), QStringLiteral("Test mail"),
+        QStringList{QStringLiteral("x-scheme-handler/mailto")});
+}
+
 DesktopReceiver::~DesktopReceiver() {
     QFile::remove(entryPath());
     QStringList lines = defaultLines();

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A desktop application that only notes the files it is started on: a desktop entry in
 // $XDG_DATA_HOME/applications running a small script, made the default application for the
 // given MIME types in $XDG_CONFIG_HOME/mimeapps.list. Removed again when it goes. For URL
@@ -14,6 +16,8 @@ public:
     // Points the XDG folders (homes and search lists) at "config" and "data" in folder, so
     // that only the receivers made after it are found, not the machine's own applications.
     static bool onlyApplicationsIn(const QString &folder);
+    // The desktop's mail program, given "mailto:" URLs.
+    static std::unique_ptr<DesktopReceiver> mailProgram();
     ~DesktopReceiver();
     DesktopReceiver(const DesktopReceiver &) = delete;
     DesktopReceiver &operator=(const DesktopReceiver &) = delete;
