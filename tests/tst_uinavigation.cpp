@@ -1,4 +1,5 @@
 #include "Core/Device.h"
+#include "ImageLikeness.h"
 #include "TestHome.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
@@ -10,6 +11,7 @@
 #include "UI/Window.h"
 
 #include <QAbstractButton>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -144,6 +146,7 @@ private slots:
     void backButtonTapPops();
     void backButtonLook_data();
     void backButtonLook();
+    void backButtonUnderThePointerKeepsItsLook();
     void barShowsTitleViewAndItems();
     void refusedPushes_data();
     void refusedPushes();
@@ -421,6 +424,31 @@ void NavigationTest::backButtonLook() {
     QVERIFY(back);
     QCOMPARE(back->text(), expected);
     QVERIFY(back->isVisible());
+}
+
+void NavigationTest::backButtonUnderThePointerKeepsItsLook() {
+    Stage stage;
+    const auto below = stage.screen(QStringLiteral("Home"));
+    const auto top = stage.screen(QStringLiteral("top"));
+    platform::NavigationBar *bar = stage.navigation->navigationBar();
+    // The application's own bar: white titles on blue.
+    bar->setBarTintColor(QColor(33, 128, 204));
+    bar->setTintColor(Qt::white);
+    stage.navigation->setViewControllers({below, top}, false);
+    QVERIFY(stage.show());
+    QAbstractButton *back = bar->backButton();
+    QVERIFY(back);
+    const QRect area = back->geometry();
+    const QImage before = bar->grab(area).toImage();
+
+    // A pointer over the button must not lay a light panel over its tinted title.
+    const QPointF centre = QRectF(back->rect()).center();
+    QEnterEvent enter(centre, centre, back->mapToGlobal(centre));
+    QApplication::sendEvent(back, &enter);
+    QVERIFY(back->underMouse());
+    const QImage hovered = bar->grab(area).toImage();
+    QVERIFY2(ImageLikeness::distance(before, hovered) < ImageLikeness::kAlike,
+             qPrintable(QString::number(ImageLikeness::distance(before, hovered))));
 }
 
 void NavigationTest::barShowsTitleViewAndItems() {

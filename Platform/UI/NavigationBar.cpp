@@ -179,6 +179,10 @@ QToolButton *NavigationBar::makeButton() {
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, m_tintColor);
     button->setPalette(palette);
+    // No raised panel under the pointer: the style's light panel hid the tinted title.
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; background: transparent; padding: 2px; }"
+        "QToolButton:pressed { background: rgba(255, 255, 255, 60); border-radius: 4px; }"));
     button->show();
     return button;
 }
