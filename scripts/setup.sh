@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake pkgconf
     qt6-base-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qt6-multimedia-dev
-    qt6-image-formats-plugins qtkeychain-qt6-dev libplist-dev libgif-dev xdg-utils
+    qt6-image-formats-plugins qtkeychain-qt6-dev libplist-dev libgif-dev xdg-utils libglib2.0-bin
     gnome-keyring dbus dbus-x11 fonts-dejavu-core
     xvfb xdotool imagemagick
 )
