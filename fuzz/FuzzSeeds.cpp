@@ -197,7 +197,7 @@ bool writeSeeds(const QString &folder) {
     // The image-sharing service's answer to an upload as the application sends it.
     const platform::ServiceSettings &settings = platform::ServiceSettings::shared();
     platform::MultipartFormData sharing(addresses.baseUrl(ServiceAddresses::Service::ImageSharing),
-                                        QStringLiteral("/v1/images"));
+                                        QStringLiteral("v1/images"));
     sharing.setField(QLatin1String(ImageSharingRoute::kKeyField),
                      settings.secret(platform::ServiceSettings::Secret::ImageSharingKey));
     sharing.addFileData(QLatin1String(ImageSharingRoute::kFilePart), smallJpeg(),

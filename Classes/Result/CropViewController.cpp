@@ -30,10 +30,6 @@ const QColor CropViewController::highlightColor = QColor(75, 186, 255);
 
 namespace {
 
-QString localized(const char *key) {
-    return platform::Bundle::main().localizedString(QLatin1String(key));
-}
-
 QPixmap named(const QString &name) {
     return platform::Image::named(name).pixmap();
 }
@@ -114,7 +110,7 @@ bool CropViewController::isPremium() {
 
 void CropViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    setTitle(localized("screen_crop_photo_title"));
+    setTitle(platform::Bundle::localized("screen_crop_photo_title"));
     platform::NavigationController *navigation = navigationController();
     if (navigation && !navigation->viewControllers().isEmpty() &&
         navigation->viewControllers().first().get() == this) {
@@ -132,7 +128,7 @@ void CropViewController::viewWillAppear(bool animated) {
     if (platform::Device::isPad()) {
         const QPixmap image =
             named(premium ? QStringLiteral("ic_next_deluxe.png") : QStringLiteral("ic_next.png"));
-        auto *button = new QPushButton(localized("button_next"));
+        auto *button = new QPushButton(platform::Bundle::localized("button_next"));
         button->setFlat(true);
         button->setIcon(image);
         button->setLayoutDirection(Qt::RightToLeft);
@@ -399,8 +395,9 @@ void CropViewController::clickProcess() {
     // A photo whose stored image is gone or broken has no size to crop by: nothing is sent.
     for (const CropData &record : std::as_const(m_imagesData)) {
         if (record.imageSize().isEmpty()) {
-            auto *alert = new platform::AlertView(QString(), localized("error_unknown"),
-                                                  localized("message_ok"));
+            auto *alert =
+                new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
+                                        platform::Bundle::localized("message_ok"));
             alert->show();
             return;
         }

@@ -39,10 +39,6 @@ namespace {
 
 enum RunState : qint32 { Uploaded = 2, ResultReady = 3 };
 
-QString localized(const char *key) {
-    return platform::Bundle::main().localizedString(QLatin1String(key));
-}
-
 // The photo screens a failure goes back to, by exact class.
 bool isPhotoScreen(const platform::ViewController *screen) {
     const char *name = screen->metaObject()->className();
@@ -127,7 +123,7 @@ void ProcessViewController::viewWillAppear(bool animated) {
         if (const auto *cartoon = dynamic_cast<const ProcessInfoCartoon *>(m_processInfo.get()))
             title = ProcessInfoCartoon::effectNameByType(cartoon->cartoonEffectType());
     setTitle(title);
-    loadingViewController()->setLoadingText(localized("screen_process_upload"));
+    loadingViewController()->setLoadingText(platform::Bundle::localized("screen_process_upload"));
     m_needProcess = false;
 }
 
@@ -144,9 +140,11 @@ void ProcessViewController::requestDoneState(qint32 state, ProcessImageManager *
     if (!isInNavigationStack())
         return;
     if (state == Uploaded)
-        loadingViewController()->setLoadingText(localized("screen_process_process"));
+        loadingViewController()->setLoadingText(
+            platform::Bundle::localized("screen_process_process"));
     else if (state == ResultReady)
-        loadingViewController()->setLoadingText(localized("screen_process_download"));
+        loadingViewController()->setLoadingText(
+            platform::Bundle::localized("screen_process_download"));
 }
 
 void ProcessViewController::imageProcessingDone(const QByteArray &data, ProcessImageManager *) {
@@ -155,7 +153,7 @@ void ProcessViewController::imageProcessingDone(const QByteArray &data, ProcessI
     // A result screen with nothing on it would look like success.
     if (!ResultViewController::canShowResultData(data)) {
         qWarning("ProcessViewController: the result is not an image");
-        requestFailedWithError(localized("error_unknown"), nullptr);
+        requestFailedWithError(platform::Bundle::localized("error_unknown"), nullptr);
         return;
     }
     m_resultData = data;
@@ -180,7 +178,8 @@ void ProcessViewController::requestFailedWithError(const QString &message, Proce
         stack.begin(), stack.end(), [](const auto &screen) { return isPhotoScreen(screen.get()); });
     if (photoScreen != stack.end())
         navigation->popToViewController(photoScreen->get(), true);
-    auto *alert = new platform::AlertView(message, QString(), localized("message_ok"));
+    auto *alert =
+        new platform::AlertView(message, QString(), platform::Bundle::localized("message_ok"));
     alert->show();
 }
 

@@ -46,10 +46,6 @@ const QString kPopupCounter = QStringLiteral("PopUpVisibleCounter");
 constexpr int kTipMargin = 10;
 constexpr int kBarButtonSidePad = 32;
 
-QString localized(const char *key) {
-    return platform::Bundle::main().localizedString(QLatin1String(key));
-}
-
 // The frames of GIF data; 0 when it is no GIF.
 int gifFrameCount(const QByteArray &data) {
     QBuffer buffer;
@@ -427,7 +423,7 @@ void ResultViewController::showTip() {
     m_tipButton->setStyleSheet(QStringLiteral("QPushButton { background-color: rgba(255, 255, "
                                               "255, 230); border: none; border-radius: 3px; }"));
     // A button's own title does not wrap: a label in it carries the text, up to three lines.
-    auto *title = new QLabel(localized("screen_process_tip"), m_tipButton);
+    auto *title = new QLabel(platform::Bundle::localized("screen_process_tip"), m_tipButton);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);

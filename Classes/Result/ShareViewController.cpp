@@ -50,10 +50,6 @@ const QUrl
 
 namespace {
 
-QString localized(const char *key) {
-    return platform::Bundle::main().localizedString(QLatin1String(key));
-}
-
 constexpr int kIconSide = 52;
 constexpr int kColumns = 4;
 constexpr qreal kUploadJpegQuality = 0.7;
@@ -83,7 +79,8 @@ const TargetLook kTargets[ShareViewController::targetCount] = {
 
 void showAlert(const QString &title, const QString &message, int tag = 0,
                platform::AlertView::Callback callback = {}) {
-    auto *alert = new platform::AlertView(title, message, localized("message_ok"));
+    auto *alert =
+        new platform::AlertView(title, message, platform::Bundle::localized("message_ok"));
     alert->setTag(tag);
     alert->setCallback(std::move(callback));
     alert->show();
@@ -181,8 +178,8 @@ bool ShareViewController::isPremium() {
 void ShareViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     for (int tag = 0; tag < targetCount; ++tag)
-        m_labels[tag]->setText(localized(kTargets[tag].caption));
-    setTitle(localized("share_screen_title"));
+        m_labels[tag]->setText(platform::Bundle::localized(kTargets[tag].caption));
+    setTitle(platform::Bundle::localized("share_screen_title"));
     m_imageShared = false;
     m_imageView->setPixmap(m_image.pixmap());
     auto back = std::make_shared<platform::BarButtonItem>(
@@ -240,7 +237,7 @@ void ShareViewController::selectAction(int tag) {
         return;
     m_networkType = quint64(tag);
     if (tag == Instagram && m_animatedImage) {
-        showAlert(localized("message_instagram_not_allowed"), QString());
+        showAlert(platform::Bundle::localized("message_instagram_not_allowed"), QString());
         return;
     }
     switch (tag) {
@@ -278,9 +275,10 @@ void ShareViewController::uploadImage() {
     const platform::ServiceSettings &settings = platform::ServiceSettings::shared();
     platform::MultipartFormData form(
         settings.baseUrl(platform::ServiceSettings::Service::ImageSharing),
-        QStringLiteral("/v1/images"));
+        QStringLiteral("v1/images"));
     form.setField(QStringLiteral("images[src_type]"), QStringLiteral("file"));
-    form.setField(QStringLiteral("images[caption]"), localized("screen_facebook_title"));
+    form.setField(QStringLiteral("images[caption]"),
+                  platform::Bundle::localized("screen_facebook_title"));
     form.setField(QStringLiteral("comments_enabled"), QStringLiteral("0"));
     form.setField(QStringLiteral("app_key"),
                   settings.secret(platform::ServiceSettings::Secret::ImageSharingKey));
@@ -314,7 +312,7 @@ void ShareViewController::completeShareUploading(const QByteArray &data) {
 
 void ShareViewController::showError() {
     stopLoading();
-    showAlert(localized("error_unknown"), QString());
+    showAlert(platform::Bundle::localized("error_unknown"), QString());
 }
 
 void ShareViewController::stopLoading() {
@@ -352,7 +350,7 @@ void ShareViewController::share() {
         platform::MainQueue::async([screen = QPointer<ShareViewController>(this)] {
             if (ShareViewController *self = screen.data())
                 self->stopLoading();
-            showAlert(localized("screen_process_link_copied"), QString());
+            showAlert(platform::Bundle::localized("screen_process_link_copied"), QString());
         });
         break;
     case Download:
@@ -390,14 +388,14 @@ void ShareViewController::imageDidFinishSaving(
     if (error) {
         QString message;
         if (error->code() == kAccessDeniedCode)
-            message = localized("alert_access_gallery");
+            message = platform::Bundle::localized("alert_access_gallery");
         else
             message = error->localizedRecoverySuggestion();
         // A failed save is never silent.
         if (message.isEmpty())
             message = error->localizedDescription();
         if (message.isEmpty())
-            message = localized("error_unknown");
+            message = platform::Bundle::localized("error_unknown");
         m_errorString = message;
     } else {
         m_errorString.reset();
@@ -466,7 +464,8 @@ void ShareViewController::showImageSaveComplete() {
                 navigation->dismissViewController(true);
         };
     }
-    showAlert(localized("save_image_title"), QString(), rateUsAlertTag, std::move(callback));
+    showAlert(platform::Bundle::localized("save_image_title"), QString(), rateUsAlertTag,
+              std::move(callback));
 }
 
 void ShareViewController::postToInstagramImage(const platform::Image &image) {
@@ -516,7 +515,7 @@ void ShareViewController::instagramCropApply(const platform::Image &image) {
     const QSizeF size = prepared.size();
     if (prepared.isNull() || size.width() < instagramMinimumSide ||
         size.height() < instagramMinimumSide) {
-        showAlert(QString(), localized("message_instagram_too_small"));
+        showAlert(QString(), platform::Bundle::localized("message_instagram_too_small"));
         return;
     }
     if (m_documentController) {
@@ -533,7 +532,7 @@ void ShareViewController::instagramCropApply(const platform::Image &image) {
     QString error;
     if (!prepared.writeJpegFile(instagramFilePath(), kHandOffJpegQuality, &error)) {
         qWarning("ShareViewController: the Instagram image was not written: %s", qPrintable(error));
-        showAlert(localized("error_unknown"), QString());
+        showAlert(platform::Bundle::localized("error_unknown"), QString());
         return;
     }
     handOff(instagramFilePath(), instagramUti, captionWithHashTags("message_instagram_caption"),
@@ -551,7 +550,7 @@ void ShareViewController::postToWhatsApp() {
     if (!imageWithLogoRule(m_image).writeJpegFile(whatsAppFilePath(), kHandOffJpegQuality,
                                                   &error)) {
         qWarning("ShareViewController: the WhatsApp image was not written: %s", qPrintable(error));
-        showAlert(localized("error_unknown"), QString());
+        showAlert(platform::Bundle::localized("error_unknown"), QString());
         return;
     }
     if (m_documentController) {
@@ -564,7 +563,8 @@ void ShareViewController::postToWhatsApp() {
 
 QString ShareViewController::captionWithHashTags(const char *key) const {
     const std::optional<QString> tags = SharingManager::hashTags();
-    return tags && !tags->isEmpty() ? localized(key) + QLatin1Char(' ') + *tags : localized(key);
+    return tags && !tags->isEmpty() ? platform::Bundle::localized(key) + QLatin1Char(' ') + *tags
+                                    : platform::Bundle::localized(key);
 }
 
 void ShareViewController::postToFbMessneger() {
@@ -602,15 +602,16 @@ void ShareViewController::handOff(const QString &filePath, const QString &uti,
             controller->setDelegate(nullptr);
             self->m_documentController.reset();
             QFile::remove(filePath);
-            showAlert(localized("error_unknown"), QString());
+            showAlert(platform::Bundle::localized("error_unknown"), QString());
         });
 }
 
 void ShareViewController::showStoreAlert(const char *title, const char *message, const char *no,
                                          const char *yes, int tag, const QUrl &storePage) {
     platform::MainQueue::async([=] {
-        auto *alert = new platform::AlertView(localized(title), localized(message), localized(no),
-                                              {localized(yes)});
+        auto *alert = new platform::AlertView(
+            platform::Bundle::localized(title), platform::Bundle::localized(message),
+            platform::Bundle::localized(no), {platform::Bundle::localized(yes)});
         alert->setTag(tag);
         alert->setCallback([storePage](int index) {
             if (index == 1)

@@ -30,10 +30,6 @@ const QUrl SharingManager::messengerStoreUrl(QStringLiteral("https://www.messeng
 
 namespace {
 
-QString localized(const char *key) {
-    return platform::Bundle::main().localizedString(QLatin1String(key));
-}
-
 // A value as one query component: every character that could end or split it is escaped.
 QString queryComponent(const QString &value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -46,7 +42,7 @@ QString belowBase(const QString &path) {
 
 // The mail body with the page link in its place; an empty link when there is none.
 QString mailBody(const QString &webLink) {
-    return localized("email_body").arg(webLink);
+    return platform::Bundle::localized("email_body").arg(webLink);
 }
 
 } // namespace
@@ -92,7 +88,7 @@ std::optional<QString> SharingManager::hashTags() {
 }
 
 QString SharingManager::tweetText() const {
-    QString text = localized("screen_twitter_message");
+    QString text = platform::Bundle::localized("screen_twitter_message");
     if (const std::optional<QString> tags = hashTags())
         text += QLatin1Char(' ') + tags->section(QLatin1Char(' '), 0, 0);
     if (text.size() > tweetLength) {
@@ -109,21 +105,22 @@ QUrl SharingManager::pinterestUrl() const {
     url.setPath(url.path() + pinterestPinPath);
     url.setQuery(QStringLiteral("url=%1&media=%2&description=%3")
                      .arg(queryComponent(m_webLink), queryComponent(m_imgLink),
-                          queryComponent(localized("pinterest_sharing_text"))),
+                          queryComponent(platform::Bundle::localized("pinterest_sharing_text"))),
                  QUrl::StrictMode);
     return url;
 }
 
 QUrl SharingManager::mailFallbackUrl() const {
-    return QUrl(
-        QStringLiteral("mailto:?subject=%1&body=%2")
-            .arg(queryComponent(localized("email_subject")), queryComponent(mailBody(m_webLink))),
-        QUrl::StrictMode);
+    return QUrl(QStringLiteral("mailto:?subject=%1&body=%2")
+                    .arg(queryComponent(platform::Bundle::localized("email_subject")),
+                         queryComponent(mailBody(m_webLink))),
+                QUrl::StrictMode);
 }
 
 void SharingManager::postToFacebookAfterDownload(bool afterDownload) {
     m_afterDownload = afterDownload;
-    const QString title = localized("screen_facebook_title") + QStringLiteral(" #lumatic");
+    const QString title =
+        platform::Bundle::localized("screen_facebook_title") + QStringLiteral(" #lumatic");
     stopDelegateLoading();
     platform::SocialNetworkClient::shared().shareLink(QUrl(m_webLink), QUrl(m_imgLink), title);
 }
@@ -147,9 +144,11 @@ void SharingManager::postToFacebookMessengerAfterDownload(bool afterDownload) {
 
 void SharingManager::showInstallMessengerAlert() {
     platform::MainQueue::async([this] {
-        auto *alert = new platform::AlertView(
-            localized("message_messenger_title"), localized("message_messenger_not_installed"),
-            localized("message_messenger_no"), {localized("message_messenger_yes")});
+        auto *alert =
+            new platform::AlertView(platform::Bundle::localized("message_messenger_title"),
+                                    platform::Bundle::localized("message_messenger_not_installed"),
+                                    platform::Bundle::localized("message_messenger_no"),
+                                    {platform::Bundle::localized("message_messenger_yes")});
         alert->setTag(messengerInstallAlertTag);
         alert->setCallback(
             [this, alert](int index) { alertViewClickedButtonAtIndex(alert, index); });
@@ -177,10 +176,10 @@ void SharingManager::postToTwitterAfterDownload(bool afterDownload) {
                          qPrintable(granted ? QStringLiteral("no Twitter account is set up")
                                             : errorDescription));
                 platform::MainQueue::async([this, notFound] {
-                    auto *alert =
-                        new platform::AlertView(localized(notFound ? "screen_twitter_auth_error"
-                                                                   : "screen_twitter_access_error"),
-                                                QString(), localized("message_ok"));
+                    auto *alert = new platform::AlertView(
+                        platform::Bundle::localized(notFound ? "screen_twitter_auth_error"
+                                                             : "screen_twitter_access_error"),
+                        QString(), platform::Bundle::localized("message_ok"));
                     alert->show();
                     stopDelegateLoading();
                 });
@@ -204,19 +203,20 @@ void SharingManager::tweetAnswered(const platform::HttpResponse &response) {
         qWarning("SharingManager: the tweet was not answered: %s",
                  qPrintable(response.hasError() ? response.errorString
                                                 : QStringLiteral("empty answer")));
-        (new platform::AlertView(localized("error_unknown"), QString(), localized("message_ok")))
+        (new platform::AlertView(platform::Bundle::localized("error_unknown"), QString(),
+                                 platform::Bundle::localized("message_ok")))
             ->show();
     } else if (response.statusCode >= 200 && response.statusCode <= 299) {
         HitsInformerManager::sendNotificationWithId(tweetPostedHit);
-        (new platform::AlertView(localized("message_twitter_ok"), QString(),
-                                 localized("message_ok")))
+        (new platform::AlertView(platform::Bundle::localized("message_twitter_ok"), QString(),
+                                 platform::Bundle::localized("message_ok")))
             ->show();
     } else {
         qWarning("SharingManager: the tweet was answered with status %d", response.statusCode);
         (new platform::AlertView(
-             localized("error_unknown"),
+             platform::Bundle::localized("error_unknown"),
              platform::HttpResponse::localizedStringForStatusCode(response.statusCode),
-             localized("message_ok")))
+             platform::Bundle::localized("message_ok")))
             ->show();
     }
     stopDelegateLoading();
@@ -226,9 +226,9 @@ void SharingManager::sendMailAfterDownload(bool afterDownload) {
     m_afterDownload = afterDownload;
     if (!platform::MailComposeViewController::canSendMail()) {
         platform::MainQueue::async([this] {
-            auto *alert =
-                new platform::AlertView(QString(), localized("message_mail"),
-                                        localized("button_cancel"), {QStringLiteral("Ok")});
+            auto *alert = new platform::AlertView(
+                QString(), platform::Bundle::localized("message_mail"),
+                platform::Bundle::localized("button_cancel"), {QStringLiteral("Ok")});
             alert->setTag(mailFallbackAlertTag);
             alert->setCallback(
                 [this, alert](int index) { alertViewClickedButtonAtIndex(alert, index); });
@@ -238,7 +238,7 @@ void SharingManager::sendMailAfterDownload(bool afterDownload) {
     }
     m_mailController = std::make_shared<platform::MailComposeViewController>();
     m_mailController->setMailComposeDelegate(this);
-    m_mailController->setSubject(localized("email_subject"));
+    m_mailController->setSubject(platform::Bundle::localized("email_subject"));
     m_mailController->setMessageBody(mailBody(m_webLink), false);
     m_mailController->addAttachmentData(attachmentData(0.9), QStringLiteral("image/jpeg"),
                                         QStringLiteral("Image.jpg"));
@@ -277,10 +277,12 @@ void SharingManager::sendSmsAfterDownload(bool afterDownload) {
 void SharingManager::messageComposeViewControllerDidFinish(platform::MessageComposeViewController *,
                                                            int result) {
     if (result == platform::MessageComposeViewController::Failed) {
-        (new platform::AlertView(QString(), localized("message_sms_failed"), QStringLiteral("Ok")))
+        (new platform::AlertView(QString(), platform::Bundle::localized("message_sms_failed"),
+                                 QStringLiteral("Ok")))
             ->show();
     } else if (result == platform::MessageComposeViewController::Sent) {
-        (new platform::AlertView(QString(), localized("message_sms_ok"), QStringLiteral("Ok")))
+        (new platform::AlertView(QString(), platform::Bundle::localized("message_sms_ok"),
+                                 QStringLiteral("Ok")))
             ->show();
         HitsInformerManager::sendNotificationWithId(smsSentHit);
     }

@@ -54,10 +54,6 @@ constexpr int badgeSide = 28;
 const QColor descriptionColor(76, 86, 108);
 const QColor previewBorderColor(198, 198, 198);
 
-QString localized(const char *key) {
-    return platform::Bundle::main().localizedString(QLatin1String(key));
-}
-
 QWidget *makeCell() {
     auto *cell = new QWidget;
     cell->setAutoFillBackground(true);
@@ -211,14 +207,14 @@ void TemplateViewController::viewDidLoad() {
     kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
     m_lblDescription->setText(current && current->isFaceDetection()
-                                  ? localized("screen_select_use_face")
-                                  : localized("screen_select_photo"));
-    m_btnSelectFromCamera->setText(localized("button_camera"));
-    m_btnSelectFromLibrary->setText(localized("button_gallery"));
-    m_lastUsedTitle->setText(localized("title_last_used"));
-    m_lastEditedLabel->setText(localized("title_last_edited"));
-    m_photoFlowLabel->setText(localized("title_photoflow"));
-    m_sampleTitle->setText(localized("title_sample"));
+                                  ? platform::Bundle::localized("screen_select_use_face")
+                                  : platform::Bundle::localized("screen_select_photo"));
+    m_btnSelectFromCamera->setText(platform::Bundle::localized("button_camera"));
+    m_btnSelectFromLibrary->setText(platform::Bundle::localized("button_gallery"));
+    m_lastUsedTitle->setText(platform::Bundle::localized("title_last_used"));
+    m_lastEditedLabel->setText(platform::Bundle::localized("title_last_edited"));
+    m_photoFlowLabel->setText(platform::Bundle::localized("title_photoflow"));
+    m_sampleTitle->setText(platform::Bundle::localized("title_sample"));
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, platform::Application::didBecomeActiveNotification, nullptr,
                        [this](const platform::Notification &) { reloadTemplate(); });
@@ -290,8 +286,9 @@ void TemplateViewController::reloadGroup() {
             if (screen && screen->m_previewTitle == name)
                 screen->m_imgPreview->setPixmap(image.pixmap());
         });
-    setTitle(localized(editor ? "group_quillery_editor" : "group_quillery_stickers")
-                 .remove(QLatin1Char('\n')));
+    setTitle(
+        platform::Bundle::localized(editor ? "group_quillery_editor" : "group_quillery_stickers")
+            .remove(QLatin1Char('\n')));
 }
 
 void TemplateViewController::updateTableContent() {
@@ -419,8 +416,9 @@ QString TemplateViewController::selectionAction() const {
 }
 
 void TemplateViewController::noInternetMessage() {
-    auto *alert = new platform::AlertView(QString(), localized("message_nointernet"),
-                                          localized("message_ok"));
+    auto *alert =
+        new platform::AlertView(QString(), platform::Bundle::localized("message_nointernet"),
+                                platform::Bundle::localized("message_ok"));
     alert->show();
 }
 
@@ -458,7 +456,8 @@ void TemplateViewController::openPhotoEditor(const Image &image) {
         // refresh, say): nothing opens, and the user hears why.
         qWarning("TemplateViewController: the photo editor cannot open: %s", qPrintable(error));
         auto *alert =
-            new platform::AlertView(QString(), localized("error_unknown"), localized("message_ok"));
+            new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
+                                    platform::Bundle::localized("message_ok"));
         alert->show();
         return;
     }
@@ -585,7 +584,7 @@ void TemplateViewController::longPressActionForButton(PreviewButton *button, con
     m_removeButton = button;
     m_removeIndex = index;
     platform::MenuController &menu = platform::MenuController::shared();
-    menu.setMenuItems({{localized("button_delete"), [this] { deleteAction(); }}});
+    menu.setMenuItems({{platform::Bundle::localized("button_delete"), [this] { deleteAction(); }}});
     menu.setTargetRect(QRect(button->mapTo(m_table, QPoint(0, 0)), button->size()), m_table);
     menu.setMenuVisible(true, true);
 }

@@ -88,6 +88,10 @@ QString Bundle::localizedString(const QString &key) const {
     return m_strings.value(key, key);
 }
 
+QString Bundle::localized(const char *key) {
+    return main().localizedString(QLatin1String(key));
+}
+
 void Bundle::loadTables() const {
     QMutexLocker locker(&m_mutex);
     if (m_loaded)

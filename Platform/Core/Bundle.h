@@ -27,6 +27,8 @@ public:
 
     // English text for a key of the default table; the key itself when it is missing.
     QString localizedString(const QString &key) const;
+    // The main bundle's text for a key.
+    static QString localized(const char *key);
 
 private:
     void loadTables() const;
