@@ -34,12 +34,14 @@ done
 
 build="${KELVO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON >/dev/null
+# Absolute from here on: the folder may be named either way.
+build=$(cd "$build" && pwd)
 cmake --build "$build" --parallel "$(nproc)" --target kelvo-resize-bench \
     kelvo-intake-bench kelvo-digest-bench kelvo-processing-bench kelvo-startup-bench \
     kelvo-homepage-bench kelvo-photoeditor-bench kelvo-archive-bench
 
 export QT_QPA_PLATFORM=offscreen
-export KELVO_BUNDLE="$PWD/$build/Resources"
+export KELVO_BUNDLE="$build/Resources"
 # The other benches' ratios are held back so that every ratio comes at the end.
 echo "== naming a 200 MB file by its content digest"
 digest_output=$("$build/kelvo-digest-bench")
