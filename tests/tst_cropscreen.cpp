@@ -24,6 +24,7 @@
 #include "UI/Application.h"
 #include "UI/BarButtonItem.h"
 #include "UI/ImageView.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/ScrollView.h"
@@ -178,6 +179,9 @@ private slots:
     void aspectButtonsChangeTheFrame();
     void switchingPhotosKeepsEachCrop();
     void turns();
+    void turnInProgressEndsBeforeTheCropIsRead_data();
+    void turnInProgressEndsBeforeTheCropIsRead();
+    void pinchLeavesTheBarLookingAsItWas();
     void collageRequest_data();
     void collageRequest();
     void caricatureRequestSetsItsDefaults();
@@ -366,6 +370,83 @@ void TestCropScreen::turns() {
     stage.tapProcess();
     QCOMPARE(stage.requests.size(), 1);
     QCOMPARE(stage.requests[0].info->rotations(), QList<double>{0});
+}
+
+void TestCropScreen::turnInProgressEndsBeforeTheCropIsRead_data() {
+    QTest::addColumn<bool>("viaThumbnail");
+    QTest::newRow("process button") << false;
+    QTest::newRow("another photo's thumbnail") << true;
+}
+
+void TestCropScreen::turnInProgressEndsBeforeTheCropIsRead() {
+    QFETCH(bool, viaThumbnail);
+    Stage stage;
+    stage.useTemplate({{1.5}});
+    const QStringList photos{storePhoto({400, 300}, 18), storePhoto({400, 300}, 19)};
+    QVERIFY(stage.show(photos));
+    CropView *crop = stage.screen->cropView();
+    // The turn shows on the screen, and the user goes on before it has ended.
+    platform::Animation::setInstant(false);
+    const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
+    stage.tap(stage.screen->rotateRightButton());
+    if (viaThumbnail) {
+        stage.tap(stage.screen->thumbnails().at(1));
+        QCOMPARE(stage.screen->currentImageIndex(), 1);
+    }
+    stage.tapProcess();
+    QCOMPARE(stage.requests.size(), 1);
+    QCOMPARE(stage.requests[0].info->rotations(), (QList<double>{90, 0}));
+    // The turned photo centred under the frame: every fraction within the photo.
+    const QString text = stage.requests[0].info->cropRects().at(0);
+    const QStringList fractions = text.mid(1, text.size() - 2).split(QLatin1Char(','));
+    QCOMPARE(fractions.size(), 4);
+    // (0, 100, 300, 200) of the turned 300 x 400 photo, in fractions of the upright one.
+    const QList<double> expected{0.25, 0, 0.75, 1};
+    for (qsizetype side = 0; side < 4; ++side)
+        QVERIFY2(std::abs(fractions[side].toDouble() - expected[side]) < 0.005, qPrintable(text));
+    // Back on the first photo, it shows turned, framed as it was sent.
+    if (viaThumbnail) {
+        stage.tap(stage.screen->thumbnails().at(0));
+        QCOMPARE(crop->rotationAngle(), 1);
+        QVERIFY2(near(crop->cropRect(), QRectF(0, 100, 300, 200)), "first photo's framing lost");
+    }
+}
+
+void TestCropScreen::pinchLeavesTheBarLookingAsItWas() {
+    Stage stage;
+    QVERIFY(stage.show({storePhoto({400, 300}, 20)}));
+    platform::NavigationBar *bar = stage.navigation->navigationBar();
+    QAbstractButton *process =
+        bar->buttonForItem(stage.screen->navigationItem()->rightBarButtonItem().get());
+    QVERIFY(process);
+    QTRY_VERIFY(process->isVisible());
+    const QImage before = bar->grab().toImage();
+    const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
+    const QPoint middle = stage.screen->cropView()->mapTo(
+        &stage.window, stage.screen->cropView()->cropFrameRect().center().toPoint());
+    const QPoint left = middle - QPoint(20, 0);
+    const QPoint right = middle + QPoint(20, 0);
+    QTest::touchEvent(&stage.window, touchScreen.get()).press(0, left, &stage.window);
+    QTest::touchEvent(&stage.window, touchScreen.get())
+        .move(0, left, &stage.window)
+        .press(1, right, &stage.window);
+    QTest::touchEvent(&stage.window, touchScreen.get())
+        .move(0, left - QPoint(20, 0), &stage.window)
+        .move(1, right + QPoint(20, 0), &stage.window);
+    QVERIFY(stage.screen->cropView()->scrollView()->isZooming());
+
+    // During the pinch the bar takes no touches, and looks as it did.
+    QVERIFY(bar->isEnabled() && process->isEnabled());
+    QCOMPARE(bar->grab().toImage(), before);
+    stage.tap(process);
+    QVERIFY(stage.requests.isEmpty());
+
+    QTest::touchEvent(&stage.window, touchScreen.get())
+        .release(0, left - QPoint(20, 0), &stage.window)
+        .release(1, right + QPoint(20, 0), &stage.window);
+    QVERIFY(!stage.screen->cropView()->scrollView()->isZooming());
+    stage.tap(process);
+    QCOMPARE(stage.requests.size(), 1);
 }
 
 void TestCropScreen::collageRequest_data() {

@@ -65,6 +65,9 @@ private slots:
     void emptyButtonOnlyActs();
     void heldPressAsksForTheMenuOnce();
     void partialDelegate();
+    void withoutADelegateTouchesPassOn();
+    void hiddenWhilePressedEndsTheActing_data();
+    void hiddenWhilePressedEndsTheActing();
     void previewFades();
 
 private:
@@ -208,11 +211,37 @@ void TestPreviewButton::partialDelegate() {
     Finger(button).drag({30, 32}, {30, 0});
     Finger(button).tap({30, 30});
     QCOMPARE(taps.taps, QList<qint64>({4}));
-    // Without a delegate the button only passes touches on.
+}
+
+void TestPreviewButton::withoutADelegateTouchesPassOn() {
     PreviewButton *alone = addButton(6, nullptr);
-    alone->move(100, 8);
+    QVERIFY(alone->selectButton()->isVisible());
     Finger(alone).tap({30, 30});
-    QVERIFY(alone->selectButton()->isVisibleTo(alone));
+    // A drag across it scrolls the strip under it.
+    Finger(alone).drag({50, 30}, {-150, 30}, 20, 16);
+    QTRY_VERIFY(m_strip->contentOffset().x() > 50);
+}
+
+void TestPreviewButton::hiddenWhilePressedEndsTheActing_data() {
+    QTest::addColumn<bool>("stripHidden");
+    QTest::newRow("the button hidden") << false;
+    QTest::newRow("its strip hidden") << true;
+}
+
+void TestPreviewButton::hiddenWhilePressedEndsTheActing() {
+    QFETCH(bool, stripHidden);
+    PreviewButton *button = addButton(2, &m_recorder);
+    Finger finger(button);
+    finger.press({30, 30});
+    QCOMPARE(m_recorder.calls, QStringList{"start"});
+    // The touch is cancelled: the acting ends, and nothing is selected.
+    if (stripHidden)
+        m_strip->hide();
+    else
+        button->hide();
+    QCOMPARE(m_recorder.calls, QStringList({"start", "finish"}));
+    finger.release();
+    QCOMPARE(m_recorder.calls, QStringList({"start", "finish"}));
 }
 
 void TestPreviewButton::previewFades() {

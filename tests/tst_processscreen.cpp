@@ -189,6 +189,7 @@ private slots:
     void resultShowsTheEffect_data();
     void resultShowsTheEffect();
     void reRunReusesTheResultScreen();
+    void processingScreenOnTheStackMovesUpAtOnce();
     void shareButtonOpensTheShareScreen_data();
     void shareButtonOpensTheShareScreen();
     void failureGoesBackToThePhotoScreen_data();
@@ -381,6 +382,32 @@ void TestProcessScreen::reRunReusesTheResultScreen() {
     QCOMPARE(result->processInfo()->text(), QStringLiteral("Hello"));
     QCOMPARE(counter(ProcessViewController::initialProcessCountKey), qint64(2));
     QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(2));
+}
+
+void TestProcessScreen::processingScreenOnTheStackMovesUpAtOnce() {
+    Road road(*m_env);
+    QVERIFY(road.start());
+    CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
+    QVERIFY(crop);
+    // The shared processing screen already lies in the stack, under the crop screen.
+    QList<platform::NavigationController::Pointer> stack = road.navigation()->viewControllers();
+    const std::shared_ptr<ProcessViewController> processing =
+        ProcessViewController::defaultController();
+    stack.insert(stack.size() - 1, processing);
+    road.navigation()->setViewControllers(stack, false);
+    QCOMPARE(road.stackNames().mid(stack.size() - 2),
+             (QStringList{"ProcessViewController", "CropViewController"}));
+
+    // It is taken out of its place and put on top, without a slide.
+    platform::Animation::setInstant(false);
+    const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
+    crop->navigationItem()->rightBarButtonItem()->trigger();
+    QCOMPARE(road.top(), processing.get());
+    QCOMPARE(road.stackNames().mid(stack.size() - 2),
+             (QStringList{"CropViewController", "ProcessViewController"}));
+    QVERIFY(processing->isAppeared());
+    QCOMPARE(processing->view()->pos(), QPoint(0, 0));
+    QVERIFY(road.waitForResult());
 }
 
 void TestProcessScreen::shareButtonOpensTheShareScreen_data() {

@@ -1,5 +1,6 @@
 #include "CameraJpeg.h"
 #include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Components/MessengerSharer.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
@@ -202,6 +203,7 @@ private slots:
     void animatedOnlyFromGifsOfTwoFrames();
     void shareHandsOnTheResult_data();
     void shareHandsOnTheResult();
+    void barItemsFollowTheApplication_data();
     void barItemsFollowTheApplication();
     void tabletButtonsAndTurning();
     void messengerGetsTheDownloadedResult_data();
@@ -397,8 +399,22 @@ void TestResultScreen::shareHandsOnTheResult() {
     QCOMPARE(content.quilleryType, qint64(-3));
 }
 
+void TestResultScreen::barItemsFollowTheApplication_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("a group") << "collage"
+                             << "";
+    QTest::newRow("the premium group") << "platinum"
+                                       << "_deluxe";
+}
+
 void TestResultScreen::barItemsFollowTheApplication() {
+    QFETCH(QString, group);
+    QFETCH(QString, suffix);
     Stage stage;
+    auto current = std::make_shared<Group>();
+    current->setName(group);
+    stage.delegate.setCurrentGroup(current);
     QVERIFY(stage.show(jpeg({300, 200})));
     const QList<std::shared_ptr<platform::BarButtonItem>> items =
         stage.screen->navigationItem()->rightBarButtonItems();
@@ -410,16 +426,20 @@ void TestResultScreen::barItemsFollowTheApplication() {
         QPushButton *button = stage.barButton(item);
         return button ? button->icon().pixmap(button->iconSize()).toImage() : QImage();
     };
-    const auto named = [](const char *name) {
-        return platform::Image::named(QLatin1String(name)).pixmap().toImage();
+    const auto named = [&suffix](const char *name) {
+        const QImage image =
+            platform::Image::named(QLatin1String(name) + suffix + QStringLiteral(".png"))
+                .pixmap()
+                .toImage();
+        return image.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : image;
     };
-    QCOMPARE(iconOf(stage.screen->shareButton()), named("ic_share.png"));
-    QCOMPARE(iconOf(stage.screen->settingsButton()), named("ic_settings.png"));
+    QCOMPARE(iconOf(stage.screen->shareButton()), named("ic_share"));
+    QCOMPARE(iconOf(stage.screen->settingsButton()), named("ic_settings"));
 
     // Opened from Messenger, the share item sends there; the items are rebuilt on activation.
     stage.delegate.setFromFacebookMessenger(true);
     platform::NotificationCenter::defaultCenter().post(Application::didBecomeActiveNotification);
-    QCOMPARE(iconOf(stage.screen->shareButton()), named("ic_fb_messenger_action_bar.png"));
+    QCOMPARE(iconOf(stage.screen->shareButton()), named("ic_fb_messenger_action_bar"));
     QCOMPARE(stage.screen->navigationItem()->rightBarButtonItems().first(),
              stage.screen->shareButton());
     // Without the Messenger app nothing is handed over, and nothing else opens.

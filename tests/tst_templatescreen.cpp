@@ -326,6 +326,7 @@ private slots:
     void rowsFollowTheStore();
     void headerShowsTheTemplate_data();
     void headerShowsTheTemplate();
+    void headerPreviewKeepsItsBorder();
     void libraryPick_data();
     void libraryPick();
     void unusablePickChangesNothing_data();
@@ -351,6 +352,8 @@ private slots:
     void editorDoneHandsOnTheRender();
     void editorCancelChangesNothing_data();
     void editorCancelChangesNothing();
+    void selectIconOpensTheEditorAgain_data();
+    void selectIconOpensTheEditorAgain();
     void renderErrorHidesTheOverlay();
     void photoGoneOpensNoEditor();
 
@@ -487,6 +490,27 @@ void TemplateScreenTest::headerShowsTheTemplate() {
     QCOMPARE(screen.lblDescription()->text(),
              localized(face ? "screen_select_use_face" : "screen_select_photo"));
     QCOMPARE(screen.lblDescription()->palette().color(QPalette::WindowText), QColor(76, 86, 108));
+}
+
+void TemplateScreenTest::headerPreviewKeepsItsBorder() {
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(
+        makeTemplate(QStringLiteral("Pop Art Portrait"), false, false, false));
+    QVERIFY(stage.show());
+    platform::ImageView *preview = stage.screen->imgPreview();
+    QTRY_VERIFY(!preview->pixmap().isNull());
+    const QImage shown = preview->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const int right = shown.width() - 1;
+    const int bottom = shown.height() - 1;
+    // The preview itself is drawn in colour; its frame, all round, in grey.
+    QVERIFY(largestChroma(shown) > 30);
+    const QColor grey(198, 198, 198);
+    for (const QPoint &edge : {QPoint(shown.width() / 2, 0), QPoint(shown.width() / 2, bottom),
+                               QPoint(0, shown.height() / 2), QPoint(right, shown.height() / 2)})
+        QCOMPARE(shown.pixelColor(edge), grey);
+    // One point wide: the next pixel in is the photo.
+    QVERIFY(shown.pixelColor(QPoint(shown.width() / 2, int(scale) + 1)) != grey);
 }
 
 void TemplateScreenTest::libraryPick_data() {
@@ -900,6 +924,11 @@ void TemplateScreenTest::groupModeRows() {
         // A long press on one shows no menu; a drag deletes nothing.
         PreviewButton *first = flow.first();
         const QString name = first->image()->name();
+        Finger held(first);
+        held.press({32, 32});
+        QTest::qWait(platform::LongPressGesture::minimumPressDurationMs + 200);
+        QVERIFY(!platform::MenuController::shared().isMenuVisible());
+        held.release();
         Finger(first).drag({32, 40}, {32, 0});
         QTest::qWait(50);
         QVERIFY(!platform::MenuController::shared().isMenuVisible());
@@ -1099,6 +1128,42 @@ void TemplateScreenTest::editorCancelChangesNothing() {
     for (QString &entry : logged)
         entry = entry.section(QLatin1Char(' '), 0, 0);
     QCOMPARE(logged, QStringList{event});
+}
+
+void TemplateScreenTest::selectIconOpensTheEditorAgain_data() {
+    QTest::addColumn<int>("network");
+    QTest::newRow("online") << 2;
+    QTest::newRow("offline") << 0;
+}
+
+void TemplateScreenTest::selectIconOpensTheEditorAgain() {
+    QFETCH(int, network);
+    QVERIFY(!storeRecent(QSize(640, 480), 99).isEmpty());
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(nullptr);
+    QVERIFY(stage.show(TemplateViewController::kStickersType));
+    stage.tap(thumbnailsOf(stage.screen->lastUsedScrollView()).first());
+    QVERIFY(stage.editor());
+    stage.tap(stage.editor()->editorView()->cancelButton());
+    QVERIFY(!stage.navigation->presentedViewController());
+
+    stage.setNetworkStatus(network);
+    stage.screen->selectIconForButton();
+    PhotoEditorController *editor = stage.editor();
+    if (network == 0) {
+        QVERIFY(!editor);
+        QCOMPARE(stage.alertTexts(),
+                 QStringList{QLatin1Char('|') + localized("message_nointernet")});
+        return;
+    }
+    // The photo it was last opened on, with the tools last set, the screen hearing it.
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isAppeared());
+    QVERIFY(stage.alertTexts().isEmpty());
+    QCOMPARE(editor->openedSize(), QSizeF(640, 480));
+    QCOMPARE(editor->tools(), TemplateViewController::stickerTools);
+    stage.tap(editor->editorView()->cancelButton());
+    QVERIFY(!stage.navigation->presentedViewController());
 }
 
 void TemplateScreenTest::renderErrorHidesTheOverlay() {

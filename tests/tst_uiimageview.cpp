@@ -98,6 +98,8 @@ private slots:
     void drawsAtScreenDensity();
     void changesRepaint_data();
     void changesRepaint();
+    void borderLiesOverTheImage_data();
+    void borderLiesOverTheImage();
 
 private:
     TestHome m_home;
@@ -277,6 +279,50 @@ void TestUiImageView::changesRepaint() {
     }
     QTRY_VERIFY(paints > 0);
     stage.view.removeEventFilter(&counter);
+}
+
+void TestUiImageView::borderLiesOverTheImage_data() {
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("withImage");
+    QTest::newRow("one point over an image") << qreal(1) << true;
+    QTest::newRow("two points, no image") << qreal(2) << false;
+    QTest::newRow("none") << qreal(0) << true;
+}
+
+void TestUiImageView::borderLiesOverTheImage() {
+    QFETCH(qreal, width);
+    QFETCH(bool, withImage);
+    const QColor grey(198, 198, 198);
+    Stage stage(QSize(40, 40));
+    stage.view.setContentMode(Mode::ScaleToFill);
+    if (withImage)
+        stage.view.setPixmap(bands(QSize(40, 40), 1));
+    stage.view.setBorder(width, grey);
+    const QImage drawn = stage.drawn();
+    const int scale = int(drawn.devicePixelRatio());
+    const int side = int(width * scale);
+    const int first = kMargin * scale;
+    const int last = (kMargin + 40) * scale - 1;
+    const int middle = (kMargin + 20) * scale;
+    // Along each side, from the bounds inwards: the border, then what lies under it.
+    const QList<std::pair<QPoint, QPoint>> sides{{{middle, first}, {0, 1}},
+                                                 {{middle, last}, {0, -1}},
+                                                 {{first, middle}, {1, 0}},
+                                                 {{last, middle}, {-1, 0}}};
+    for (const auto &[edge, inwards] : sides) {
+        for (int step = 0; step < side; ++step) {
+            const QPoint at = edge + inwards * step;
+            QVERIFY2(near(drawn.pixelColor(at), grey),
+                     qPrintable(describe(drawn.pixelColor(at), at)));
+        }
+        const QPoint inside = edge + inwards * side;
+        QVERIFY2(!near(drawn.pixelColor(inside), grey),
+                 qPrintable(describe(drawn.pixelColor(inside), inside)));
+        // Nothing beyond the bounds.
+        const QPoint outside = edge - inwards;
+        QVERIFY2(near(drawn.pixelColor(outside), kBackground),
+                 qPrintable(describe(drawn.pixelColor(outside), outside)));
+    }
 }
 
 int main(int argc, char *argv[]) {

@@ -53,6 +53,9 @@ public:
     QRectF cropFrameRect() const;
     // Covers the frame with the photo at zoom 1, centred.
     void recalcSizes();
+    // Ends a turn that still shows at once, the turned photo in place: until then the crop
+    // reads the photo as it was with the new count of turns.
+    void finishTurning();
 
     platform::ZoomScrollView *scrollView() const { return m_scrollView; }
     platform::ImageView *imageView() const { return m_imageView; }
@@ -78,8 +81,6 @@ private:
     // Shows the photo turned `angle` times; `settle` slides it from its swapped frame into its
     // place.
     void applyRotation(qint32 angle, bool settle);
-    // Ends a turn on the screen at once, the turned photo in place.
-    void finishTurning();
     void scrollViewWillBeginZooming(platform::ZoomScrollView *scrollView, QWidget *view) override;
 
     platform::Image m_image;

@@ -324,6 +324,7 @@ void CropViewController::setImageAtIndex(qint64 index) {
 void CropViewController::saveDataForImage(qint64 index) {
     if (index < 0 || index >= m_imagesData.size())
         return;
+    m_cropView->finishTurning();
     m_imagesData[index].setCropRect(m_cropView->cropRect());
     m_imagesData[index].setRotationAngle(m_cropView->rotationAngle());
 }
@@ -376,14 +377,15 @@ void CropViewController::clickRotateLeft() {
     m_cropView->setRotationAngle((m_cropView->rotationAngle() + 3) % 4, true);
 }
 
+// The bar only stops taking touches: disabled, it would be drawn greyed out for the pinch.
 void CropViewController::startZooming() {
     if (platform::NavigationController *navigation = navigationController())
-        navigation->navigationBar()->setEnabled(false);
+        navigation->navigationBar()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
 void CropViewController::endZooming() {
     if (platform::NavigationController *navigation = navigationController())
-        navigation->navigationBar()->setEnabled(true);
+        navigation->navigationBar()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
 void CropViewController::clickProcess() {

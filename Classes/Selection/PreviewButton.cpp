@@ -58,12 +58,13 @@ PreviewButton::PreviewButton(QWidget *parent)
 
     m_selectButton->setGeometry(rect());
     m_selectButton->setFlat(true);
-    connect(m_selectButton, &QPushButton::clicked, this, &PreviewButton::selectAction);
     connect(m_longPress, &platform::LongPressGesture::recognized, this,
             &PreviewButton::longPressAction);
-    // The children show; the button takes the touches.
-    for (QWidget *child : {static_cast<QWidget *>(m_logoImageView),
-                           static_cast<QWidget *>(m_previewImage), m_numberView})
+    // The children show; the button takes the touches, and passes them on to its strip, the
+    // select button's included: a tap comes to selectAction() through the button itself.
+    for (QWidget *child :
+         {static_cast<QWidget *>(m_logoImageView), static_cast<QWidget *>(m_previewImage),
+          m_numberView, static_cast<QWidget *>(m_selectButton)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

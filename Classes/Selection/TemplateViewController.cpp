@@ -117,10 +117,7 @@ void TemplateViewController::buildCells() {
     m_imgPreview = new ImageView(m_cellHeader.get());
     m_imgPreview->setContentMode(ImageView::ContentMode::ScaleAspectFill);
     m_imgPreview->setFixedSize(headerHeight - 20, headerHeight - 20);
-    m_imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    m_imgPreview->setAttribute(Qt::WA_StyledBackground);
-    m_imgPreview->setStyleSheet(
-        QStringLiteral("#imgPreview { border: 1px solid %1; }").arg(previewBorderColor.name()));
+    m_imgPreview->setBorder(1, previewBorderColor);
     // The "new" mark sits on the preview's corner.
     m_detailImageView = new ImageView(m_imgPreview);
     m_detailImageView->setGeometry(0, 0, 40, 40);
@@ -441,13 +438,7 @@ void TemplateViewController::goToCropPageWithImage(const Image &image) {
         openPhotoEditor(image);
 }
 
-void TemplateViewController::openPhotoEditor(const Image &image) {
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    m_originalImage = CacheManager::getCachedImageWithName(image.name());
-    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
-                                                                         : stickerTools);
+std::shared_ptr<PhotoEditorController> TemplateViewController::makePhotoEditor() {
     QString error;
     const std::shared_ptr<PhotoEditorController> editor =
         PhotoEditorController::create(m_originalImage, &error);
@@ -459,9 +450,34 @@ void TemplateViewController::openPhotoEditor(const Image &image) {
             new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
                                     platform::Bundle::localized("message_ok"));
         alert->show();
-        return;
+        return nullptr;
     }
     editor->setDelegate(this);
+    return editor;
+}
+
+void TemplateViewController::selectIconForButton() {
+    if (!isOnline()) {
+        showNoInternetMessage();
+        return;
+    }
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    if (const std::shared_ptr<PhotoEditorController> editor = makePhotoEditor())
+        navigation->presentViewController(editor, true);
+}
+
+void TemplateViewController::openPhotoEditor(const Image &image) {
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    m_originalImage = CacheManager::getCachedImageWithName(image.name());
+    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
+                                                                         : stickerTools);
+    const std::shared_ptr<PhotoEditorController> editor = makePhotoEditor();
+    if (!editor)
+        return;
     startLoading();
     QPointer<TemplateViewController> guard(this);
     navigation->presentViewController(editor, true, [guard] {

@@ -83,6 +83,9 @@ public:
 
     void clickSelectFromCamera();
     void clickSelectFromLibrary();
+    // The icon's action: the photo editor again on the photo it was last opened on, with the
+    // tools last set; the base no-network alert without a network.
+    void selectIconForButton();
     PhotoIntake *photoIntake() const { return m_intake.get(); }
 
     // Rows.
@@ -155,6 +158,9 @@ private:
     bool isOnline();
     // The photo editor with the mode's tools on the photo, over the navigation controller.
     void openPhotoEditor(const Image &image);
+    // The photo editor on originalImage, the screen its delegate; null, and the user told,
+    // when it cannot open.
+    std::shared_ptr<platform::PhotoEditorController> makePhotoEditor();
     // Where the full-size render ends, on whichever thread it ends.
     static void finishRender(QPointer<TemplateViewController> screen, qint64 mode,
                              const platform::Image &original, const platform::Image &rendered,

@@ -86,7 +86,8 @@ std::shared_ptr<const TWSettings> exactProfile(const QVariant &value) {
 }
 
 // The shared processing screen, reset for a run of the photos with the request, on top of the
-// stack; other screens are not served yet.
+// stack: moved up at once when it is in the stack already, else pushed; other screens are not
+// served yet.
 void openProcessingScreen(platform::NavigationController *navigation, const QString &interfaceFile,
                           const QList<Image> &images, std::shared_ptr<ProcessInfo> processInfo) {
     if (!navigation || interfaceFile != ProcessViewController::interfaceFileName)
@@ -99,7 +100,7 @@ void openProcessingScreen(platform::NavigationController *navigation, const QStr
     QList<platform::NavigationController::Pointer> stack = navigation->viewControllers();
     if (stack.removeIf([&](const auto &screen) { return screen == processing; }) > 0) {
         stack.append(processing);
-        navigation->setViewControllers(stack, true);
+        navigation->setViewControllers(stack, false);
     } else {
         navigation->pushViewController(processing, true);
     }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace platform {
 
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
@@ -48,7 +50,28 @@ QSize ImageView::sizeHint() const {
     return m_pixmap.isNull() ? QWidget::sizeHint() : m_pixmap.deviceIndependentSize().toSize();
 }
 
+void ImageView::setBorder(qreal width, const QColor &color) {
+    m_borderWidth = std::max<qreal>(0, width);
+    m_borderColor = color;
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    drawImage(painter);
+    if (m_borderWidth <= 0)
+        return;
+    // Inside the bounds and over the image, so the image never covers it.
+    const QRectF bounds(rect());
+    const qreal side = std::min({m_borderWidth, bounds.width() / 2, bounds.height() / 2});
+    painter.fillRect(QRectF(0, 0, bounds.width(), side), m_borderColor);
+    painter.fillRect(QRectF(0, bounds.height() - side, bounds.width(), side), m_borderColor);
+    painter.fillRect(QRectF(0, side, side, bounds.height() - 2 * side), m_borderColor);
+    painter.fillRect(QRectF(bounds.width() - side, side, side, bounds.height() - 2 * side),
+                     m_borderColor);
+}
+
+void ImageView::drawImage(QPainter &painter) {
     const QRectF target = imageRect();
     const QRectF visible = target.intersected(rect());
     if (visible.isEmpty())
@@ -68,7 +91,6 @@ void ImageView::paintEvent(QPaintEvent *) {
     if (deviceSize.isEmpty())
         return;
 
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (deviceSize == source.size()) {
         painter.drawPixmap(drawn, m_pixmap, source);

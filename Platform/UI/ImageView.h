@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QRect>
 #include <QRectF>
 #include <QWidget>
+
+class QPainter;
 
 namespace platform {
 
@@ -32,6 +35,10 @@ public:
     void setPixmap(const QPixmap &pixmap);
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
+    // A frame along the bounds, `width` points wide, drawn over the image; 0 removes it.
+    qreal borderWidth() const { return m_borderWidth; }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorder(qreal width, const QColor &color);
 
     // Where the whole image lands, in the view's coordinates; it may reach past the bounds.
     // Empty without a pixmap.
@@ -43,12 +50,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void drawImage(QPainter &painter);
+
     QPixmap m_pixmap;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
     // The visible part of the pixmap resampled for the last paint, so that repaints while
     // scrolling do not scale again.
     QPixmap m_scaled;
     QRect m_scaledSource;
+    qreal m_borderWidth = 0;
+    QColor m_borderColor;
 };
 
 } // namespace platform
