@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -102,6 +103,26 @@ QVariantList smallCatalogue() {
     return groups;
 }
 
+// Reals that libplist's XML writer could size only through an undefined cast: the writer
+// must never hand them to it that way (found by fuzzing the catalogue's archive).
+QVariantMap realsBeyondIntegers() {
+    return {{"huge", 1e300},
+            {"negative", -1e300},
+            {"twoTo63", 0x1p63},
+            {"infinity", std::numeric_limits<double>::infinity()},
+            {"nan", std::numeric_limits<double>::quiet_NaN()}};
+}
+
+QVariantList catalogueWithHugeAspect() {
+    auto group = std::make_shared<Group>();
+    group->setName(QStringLiteral("featured"));
+    group->setGroupId(1);
+    auto item = makeTemplate(QStringLiteral("Pencil Sketch"), QStringLiteral("featured"), 101);
+    item->setAspects({QVariant(QVariantList{1e300})});
+    group->setTemplates({item});
+    return {QVariant::fromValue<platform::CodablePtr>(group)};
+}
+
 std::optional<QByteArray> archived(const QVariant &first, Format format) {
     platform::KeyedArchiver archiver;
     archiver.encodeObject(first);
@@ -143,6 +164,11 @@ bool writeSeeds(const QString &folder) {
                  QVariant::fromValue<platform::CodablePtr>(settings), RemoteSettings::archiveKey,
                  format));
     }
+    // Binary keeps such reals; read back, they are written as XML again.
+    seed("propertylist", "reals-beyond-integers",
+         platform::PropertyList::toData(realsBeyondIntegers(), Format::Binary));
+    seed("keyedarchive", "catalogue-huge-aspect",
+         archived(catalogueWithHugeAspect(), Format::Binary));
     seed("propertylist", "info-plist",
          bundle.dataForResource(QStringLiteral("Info"), QStringLiteral("plist")));
     seed("keyedarchive", "default-settings",

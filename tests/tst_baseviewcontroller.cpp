@@ -569,7 +569,7 @@ void TestBaseViewController::backAndHomeButtons() {
     // The arrow alone: the screen below hands on a back title of a single space.
     QAbstractButton *back = bar->backButton();
     QVERIFY(back && back->isVisible());
-    QCOMPARE(back->text(), QStringLiteral("\u2039"));
+    QVERIFY(back->text().isEmpty());
     const auto left = category->navigationItem()->leftBarButtonItem();
     if (homeImage.isEmpty()) {
         QVERIFY(!left);

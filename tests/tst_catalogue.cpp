@@ -422,6 +422,21 @@ void TestCatalogue::damagedRecordIsRefused_data() {
                    QVariantList{QVariant(QVariantList{QStringLiteral("0.75")})});
     QTest::newRow("aspect ratio is a text") << archive(textRatio);
 
+    // The crop screen frames a photo by each ratio.
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const auto &[name, ratio] :
+         {std::pair{"aspect ratio is 0", QVariant(0.0)},
+          std::pair{"aspect ratio is -1", QVariant(-1.0)},
+          std::pair{"aspect ratio is whole 0", QVariant(qint64(0))},
+          std::pair{"aspect ratio is infinite", QVariant(infinity)},
+          std::pair{"aspect ratio is -infinite", QVariant(-infinity)},
+          std::pair{"aspect ratio is NaN", QVariant(std::numeric_limits<double>::quiet_NaN())}}) {
+        auto badRatio = std::make_shared<ArchiveRecord>(QStringLiteral("Template"));
+        badRatio->set(QStringLiteral("aspects"), Kind::Object,
+                      QVariantList{QVariant(QVariantList{0.75, ratio})});
+        QTest::newRow(name) << archive(badRatio);
+    }
+
     auto nameNumber = std::make_shared<ArchiveRecord>(QStringLiteral("Group"));
     nameNumber->set(QStringLiteral("name"), Kind::Int64, 3);
     QTest::newRow("group name is a number") << archive(nameNumber);

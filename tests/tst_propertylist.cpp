@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <bit>
@@ -22,6 +23,20 @@ using platform::PropertyListUid;
 using Format = PropertyList::Format;
 
 Q_DECLARE_METATYPE(PropertyList::Format)
+
+namespace {
+
+// Every real handed to libplist, seen on its way there (the writer's calls come here first).
+QList<double> g_realsToLibplist;
+
+} // namespace
+
+extern "C" void *plist_new_real(double value) {
+    using Make = void *(*)(double);
+    static const auto libplist = reinterpret_cast<Make>(dlsym(RTLD_NEXT, "plist_new_real"));
+    g_realsToLibplist.append(value);
+    return libplist(value);
+}
 
 namespace {
 
@@ -217,6 +232,8 @@ private slots:
     void valuesWithoutPlistFormAreRefused();
     void textsWithoutXmlFormAreWrittenInBinaryOnly_data();
     void textsWithoutXmlFormAreWrittenInBinaryOnly();
+    void realsBeyondTheIntegerRangeInXml_data();
+    void realsBeyondTheIntegerRangeInXml();
     void nestingLimit_data();
     void nestingLimit();
     void hostileDataIsRefused_data();
@@ -582,6 +599,45 @@ void PropertyListTest::textsWithoutXmlFormAreWrittenInBinaryOnly() {
     const std::optional<QVariant> back = PropertyList::fromData(*binary, &error);
     QVERIFY2(back, qPrintable(error));
     QCOMPARE(*back, value);
+}
+
+void PropertyListTest::realsBeyondTheIntegerRangeInXml_data() {
+    QTest::addColumn<double>("real");
+    const double huge = std::numeric_limits<double>::max();
+    QTest::newRow("1e300") << 1e300;
+    QTest::newRow("-1e300") << -1e300;
+    QTest::newRow("2^63") << 0x1p63;
+    QTest::newRow("-2^64") << -0x1p64;
+    QTest::newRow("largest") << huge;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+}
+
+// Found by fuzzing: libplist's XML writer sizes a real through a cast to a 64-bit integer,
+// undefined for these. They never reach it through that path, and still come back whole.
+void PropertyListTest::realsBeyondTheIntegerRangeInXml() {
+    QFETCH(double, real);
+    const QVariant value(QVariantMap{{"aspects", QVariantList{QVariantList{0.75, real, 1.5}}},
+                                     {"name", "<real>1</real>"}});
+    g_realsToLibplist.clear();
+    QString error;
+    const std::optional<QByteArray> data = PropertyList::toData(value, Format::Xml, &error);
+    QVERIFY2(data, qPrintable(error));
+    for (const double handed : std::as_const(g_realsToLibplist))
+        QVERIFY2(handed > -0x1p63 && handed < 0x1p63, qPrintable(QString::number(handed)));
+
+    const std::optional<QVariant> back = PropertyList::fromData(*data, &error);
+    QVERIFY2(back, qPrintable(error));
+    const QVariantList ratios = back->toMap().value("aspects").toList().value(0).toList();
+    QCOMPARE(ratios.size(), 3);
+    QCOMPARE(ratios[0], QVariant(0.75));
+    if (std::isnan(real))
+        QVERIFY(std::isnan(ratios[1].toDouble()));
+    else
+        QCOMPARE(ratios[1], QVariant(real));
+    QCOMPARE(ratios[2], QVariant(1.5));
+    QCOMPARE(back->toMap().value("name"), QVariant("<real>1</real>"));
 }
 
 void PropertyListTest::nestingLimit_data() {

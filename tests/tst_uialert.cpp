@@ -60,6 +60,10 @@ private slots:
     void windowThatGoesTakesItsAlerts();
     void withoutAWindow();
     void buttonsAreFixedOnceShown();
+    void longWordsWrapInsideTheBox_data();
+    void longWordsWrapInsideTheBox();
+    void keysAnswer_data();
+    void keysAnswer();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -281,6 +285,120 @@ void AlertTest::buttonsAreFixedOnceShown() {
     QCOMPARE(alert->numberOfButtons(), 2);
     QVERIFY(!alert->tapButton(QStringLiteral("C")));
     QVERIFY(alert->isVisible());
+}
+
+void AlertTest::longWordsWrapInsideTheBox_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("path") << QString()
+                          << "Could not save /home/someone/.local/share/kelvo/Documents/Inbox/"
+                             "9b1deb4d-3b7d-4bad-9bdd-2b0d7b3dcb6d/PencilSketchResult.jpg";
+    QTest::newRow("rectangle in the title")
+        << "photo 1: crop rectangle (0.000000,-0.333300,1.000000,0.666700) lies outside the photo"
+        << QString();
+    QTest::newRow("one long word") << "Error" << QString(QStringLiteral("W")).repeated(80);
+}
+
+// Seen in the window: a path ran past the alert's right edge.
+void AlertTest::longWordsWrapInsideTheBox() {
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    auto *alert = new AlertView(title, message, QStringLiteral("OK"));
+    alert->show();
+    QWidget *panel = alert->panel();
+    QCOMPARE(panel->width(), AlertView::panelWidth);
+    // The label that holds the long text.
+    QLabel *label = nullptr;
+    for (QLabel *candidate : panel->findChildren<QLabel *>()) {
+        if (!label || candidate->text().size() > label->text().size())
+            label = candidate;
+    }
+    QVERIFY(label);
+    QVERIFY2(panel->rect().contains(label->geometry()),
+             qPrintable(QStringLiteral("label at %1,%2 %3x%4")
+                            .arg(label->x())
+                            .arg(label->y())
+                            .arg(label->width())
+                            .arg(label->height())));
+    QVERIFY(label->geometry().bottom() < alert->button(0)->geometry().top());
+
+    // The text's ink, across the whole box, in the label's rows.
+    const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    for (int y = label->y(); y <= label->geometry().bottom(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 96)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    // Text cut at the label's sides would touch them.
+    QVERIFY2(ink.left() > label->x() && ink.right() < label->geometry().right(),
+             qPrintable(QStringLiteral("ink from x %1 to %2 in a label from %3 to %4")
+                            .arg(ink.left())
+                            .arg(ink.right())
+                            .arg(label->x())
+                            .arg(label->geometry().right())));
+    const int lineHeight = label->fontMetrics().height();
+    QVERIFY2(label->height() >= 2 * lineHeight, qPrintable(QString::number(label->height())));
+}
+
+void AlertTest::keysAnswer_data() {
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer"); // -1: the alert stays
+    QTest::newRow("Return, one button") << "OK" << QStringList() << int(Qt::Key_Return) << 0;
+    QTest::newRow("Escape, one button") << "OK" << QStringList() << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Return presses yes") << "No" << QStringList{"Yes"} << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad Enter presses yes")
+        << "No" << QStringList{"Yes"} << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Escape presses no") << "No" << QStringList{"Yes"} << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Return of three")
+        << "Skip" << QStringList{"Rate", "Later"} << int(Qt::Key_Return) << 1;
+    QTest::newRow("Return without cancel")
+        << QString() << QStringList{"One", "Two"} << int(Qt::Key_Return) << 0;
+    QTest::newRow("Escape without cancel")
+        << QString() << QStringList{"One", "Two"} << int(Qt::Key_Escape) << -1;
+    // As with taps, the screen below gets no other key either.
+    QTest::newRow("Space") << "No" << QStringList{"Yes"} << int(Qt::Key_Space) << -1;
+}
+
+void AlertTest::keysAnswer() {
+    QFETCH(QString, cancel);
+    QFETCH(QStringList, others);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    // Keys go to the screen below, which has the keyboard focus.
+    QSignalSpy belowTaps(stage.below, &QPushButton::clicked);
+    QList<int> answers;
+    auto *alert = new AlertView(QStringLiteral("Title"), QStringLiteral("Message"), cancel, others);
+    alert->setCallback([&answers](int index) { answers.append(index); });
+    alert->show();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Drawn as the default button.
+        QCOMPARE(alert->preferredButtonIndex(), answer);
+        QVERIFY(alert->button(answer)->isDefault());
+    }
+
+    QTest::keyClick(stage.below, Qt::Key(key));
+    QCOMPARE(belowTaps.count(), 0);
+    if (answer < 0) {
+        QVERIFY(answers.isEmpty());
+        QVERIFY(alert->isVisible());
+        return;
+    }
+    QCOMPARE(answers, QList<int>{answer});
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    // Answered once: keys reach the screen again, not the gone alert.
+    QTest::keyClick(stage.below, Qt::Key_Space);
+    QCOMPARE(belowTaps.count(), 1);
+    QTest::keyClick(stage.below, Qt::Key(key));
+    QCOMPARE(answers, QList<int>{answer});
 }
 
 QTEST_MAIN(AlertTest)

@@ -147,6 +147,8 @@ private slots:
     void backButtonLook_data();
     void backButtonLook();
     void backButtonUnderThePointerKeepsItsLook();
+    void backButtonIsAChevronEasyToHit_data();
+    void backButtonIsAChevronEasyToHit();
     void barShowsTitleViewAndItems();
     void refusedPushes_data();
     void refusedPushes();
@@ -376,19 +378,18 @@ void NavigationTest::backButtonLook_data() {
     QTest::addColumn<bool>("hidesBack");
     QTest::addColumn<bool>("leftItem");
     QTest::addColumn<bool>("supplement");
-    QTest::addColumn<QString>("expected"); // null: no back button
+    QTest::addColumn<QString>("expected"); // the title beside the chevron; null: no button
 
-    QTest::newRow("title below") << "Home" << QString() << false << false << false << "‹ Home";
-    QTest::newRow("untitled below") << "" << QString() << false << false << false << "‹ Back";
+    QTest::newRow("title below") << "Home" << QString() << false << false << false << "Home";
+    QTest::newRow("untitled below") << "" << QString() << false << false << false << "Back";
     QTest::newRow("back item") << "Home"
-                               << "Start" << false << false << false << "‹ Start";
+                               << "Start" << false << false << false << "Start";
     QTest::newRow("arrow only") << "Home"
-                                << " " << false << false << false << "‹";
+                                << " " << false << false << false << "";
     QTest::newRow("hidden") << "Home" << QString() << true << false << false << QString();
     QTest::newRow("left item replaces it")
         << "Home" << QString() << false << true << false << QString();
-    QTest::newRow("left item beside it")
-        << "Home" << QString() << false << true << true << "‹ Home";
+    QTest::newRow("left item beside it") << "Home" << QString() << false << true << true << "Home";
 }
 
 void NavigationTest::backButtonLook() {
@@ -449,6 +450,55 @@ void NavigationTest::backButtonUnderThePointerKeepsItsLook() {
     const QImage hovered = bar->grab(area).toImage();
     QVERIFY2(ImageLikeness::distance(before, hovered) < ImageLikeness::kAlike,
              qPrintable(QString::number(ImageLikeness::distance(before, hovered))));
+}
+
+void NavigationTest::backButtonIsAChevronEasyToHit_data() {
+    QTest::addColumn<QPoint>("tap"); // in the bar
+    QTest::newRow("on the chevron") << QPoint(12, 22);
+    // (QTest takes the point (0, 0) for the window's centre.)
+    QTest::newRow("top left corner") << QPoint(1, 0);
+    QTest::newRow("bottom left corner") << QPoint(0, 43);
+    QTest::newRow("43 points in, at the top") << QPoint(43, 0);
+    QTest::newRow("43 points in, at the bottom") << QPoint(43, 43);
+}
+
+// The platform's own back button: a chevron, not a text glyph, with a 44-point hit area.
+void NavigationTest::backButtonIsAChevronEasyToHit() {
+    QFETCH(QPoint, tap);
+    Stage stage;
+    platform::NavigationBar *bar = stage.navigation->navigationBar();
+    bar->setBarTintColor(QColor(33, 128, 204));
+    bar->setTintColor(Qt::white);
+    stage.navigation->setViewControllers(stage.screensNamed(QStringLiteral("A B")), false);
+    // The arrow alone, as the application's screens show it: its smallest form.
+    stage.screen(QStringLiteral("A"))
+        ->navigationItem()
+        ->setBackBarButtonItem(std::make_shared<BarButtonItem>(QStringLiteral(" ")));
+    QVERIFY(stage.show());
+    QAbstractButton *back = bar->backButton();
+    QVERIFY(back);
+    QVERIFY(back->width() >= 44 && back->height() >= 44);
+    QVERIFY(!back->text().contains(QChar(0x2039)));
+
+    // White on the blue bar: the tip and both ends of a chevron pointing left, nothing on its
+    // open side.
+    const QImage shot = bar->grab().toImage();
+    const auto inked = [&shot](QPoint centre) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (qGray(shot.pixel(centre + QPoint(dx, dy))) > 200)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(inked(QPoint(10, 22)));
+    QVERIFY(inked(QPoint(19, 13)));
+    QVERIFY(inked(QPoint(19, 31)));
+    QVERIFY(!inked(QPoint(19, 22)));
+
+    ::tap(&stage.window, bar->mapTo(&stage.window, tap));
+    QCOMPARE(stage.stack(), QStringLiteral("A"));
 }
 
 void NavigationTest::barShowsTitleViewAndItems() {

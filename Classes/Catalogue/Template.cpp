@@ -5,6 +5,8 @@
 #include "Core/KeyedUnarchiver.h"
 #include "Services/TWAnalitic.h"
 
+#include <cmath>
+
 namespace {
 
 bool isNumber(const QVariant &value) {
@@ -21,13 +23,15 @@ bool isNumber(const QVariant &value) {
 }
 
 // A list of lists of numbers, kept as doubles; anything else refuses the archive, since
-// the crop screen reads the ratios as numbers.
+// the crop screen reads the ratios as numbers, and frames a photo by them: a ratio must be
+// a finite number above 0.
 QVariantList decodeAspects(platform::KeyedUnarchiver &coder) {
     const QVariant value = coder.decodeObject(QStringLiteral("aspects"));
     if (!value.isValid() || coder.hasFailed())
         return {};
     const auto refuse = [&coder] {
-        coder.failWithError(QStringLiteral("\"aspects\" is not a list of lists of numbers"));
+        coder.failWithError(
+            QStringLiteral("\"aspects\" is not a list of lists of finite positive numbers"));
         return QVariantList();
     };
     if (value.typeId() != QMetaType::QVariantList)
@@ -38,9 +42,10 @@ QVariantList decodeAspects(platform::KeyedUnarchiver &coder) {
             return refuse();
         QVariantList ratios;
         for (const QVariant &ratio : slot.toList()) {
-            if (!isNumber(ratio))
+            const double number = ratio.toDouble();
+            if (!isNumber(ratio) || !std::isfinite(number) || number <= 0)
                 return refuse();
-            ratios.append(ratio.toDouble());
+            ratios.append(number);
         }
         aspects.append(QVariant(ratios));
     }

@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// A screen whose views the analytics client counts: each time it appears while it has an
-// analytics name, a view under that name goes to the shared screen-view tracker.
+// A screen whose views the analytics client counts: each appearance of a named screen sends
+// one view under its name to the shared screen-view tracker. A screen that names itself
+// while it appears (in its own viewDidAppear, after this class's) is counted then.
 class TrackedViewController : public ViewController {
     Q_OBJECT
 
@@ -19,13 +20,18 @@ public:
 
     // Nothing until the screen names itself.
     std::optional<QString> screenName() const { return m_screenName; }
-    void setScreenName(const std::optional<QString> &name) { m_screenName = name; }
+    void setScreenName(const std::optional<QString> &name);
 
 protected:
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
+    // Sends the view this appearance owes, once the screen has a name.
+    void sendOwedView();
+
     std::optional<QString> m_screenName;
+    bool m_viewOwed = false;
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -617,7 +618,14 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString *error) {
     }
 }
 
-PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, QString *error);
+// What a tree is encoded for and, for XML, the text of each real in writing order: empty where
+// libplist's own text will do.
+struct Encoding {
+    PropertyList::Format format;
+    QList<QByteArray> xmlRealTexts;
+};
+
+PlistNode toNode(const QVariant &value, Encoding &encoding, int depth, QString *error);
 
 // XML holds no control character but tab, line feed and carriage return, and neither U+FFFE
 // nor U+FFFF; libplist writes them as they are, and no reader takes the file.
@@ -671,16 +679,64 @@ PlistNode dateNode(const QDateTime &date, QString *error) {
     return PlistNode(plist_new_date(std::int32_t(seconds), std::int32_t(remainder * 1000)));
 }
 
+// libplist's XML writer sizes a real's text through a cast to a 64-bit integer, undefined for
+// NaN, infinity and magnitudes from 2^63 on. Such a real goes to it as 0 and gets its text
+// here, as libplist would write it.
+PlistNode realNode(double number, Encoding &encoding) {
+    constexpr double kCastLimit = 0x1p63;
+    const bool castable = number > -kCastLimit && number < kCastLimit;
+    if (encoding.format != PropertyList::Format::Xml)
+        return PlistNode(plist_new_real(number));
+    if (castable) {
+        encoding.xmlRealTexts.append(QByteArray());
+        return PlistNode(plist_new_real(number));
+    }
+    if (std::isnan(number))
+        encoding.xmlRealTexts.append(QByteArrayLiteral("nan"));
+    else if (std::isinf(number))
+        encoding.xmlRealTexts.append(number > 0 ? QByteArrayLiteral("+infinity")
+                                                : QByteArrayLiteral("-infinity"));
+    else
+        encoding.xmlRealTexts.append(
+            QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+    return PlistNode(plist_new_real(0.0));
+}
+
+// Puts the reals' own texts into libplist's XML. Its texts and keys hold '<' only as "&lt;",
+// so every "<real>" is a real's tag, in writing order.
+std::optional<QByteArray> withRealTexts(const QByteArray &xml, const QList<QByteArray> &texts) {
+    if (std::all_of(texts.cbegin(), texts.cend(), [](const QByteArray &t) { return t.isEmpty(); }))
+        return xml;
+    static const QByteArray open = QByteArrayLiteral("<real>");
+    static const QByteArray close = QByteArrayLiteral("</real>");
+    QByteArray out;
+    out.reserve(xml.size());
+    qsizetype from = 0;
+    for (const QByteArray &text : texts) {
+        const qsizetype start = xml.indexOf(open, from);
+        const qsizetype end = start < 0 ? -1 : xml.indexOf(close, start);
+        if (end < 0)
+            return std::nullopt;
+        const qsizetype contentStart = start + open.size();
+        out += xml.mid(from, contentStart - from);
+        out += text.isEmpty() ? xml.mid(contentStart, end - contentStart) : text;
+        from = end;
+    }
+    if (xml.indexOf(open, from) >= 0)
+        return std::nullopt;
+    return out + xml.mid(from);
+}
+
 template <typename Map>
-PlistNode dictNode(const Map &map, PropertyList::Format format, int depth, QString *error) {
+PlistNode dictNode(const Map &map, Encoding &encoding, int depth, QString *error) {
     PlistNode dict(plist_new_dict());
     QStringList keys = map.keys();
     keys.sort();
     for (const QString &key : keys) {
-        if (!hasTextForm(key, format, error))
+        if (!hasTextForm(key, encoding.format, error))
             return nullptr;
         const QByteArray name = key.toUtf8();
-        PlistNode item = toNode(map.value(key), format, depth + 1, error);
+        PlistNode item = toNode(map.value(key), encoding, depth + 1, error);
         if (!item)
             return nullptr;
         plist_dict_set_item(dict.get(), name.constData(), item.release());
@@ -688,7 +744,7 @@ PlistNode dictNode(const Map &map, PropertyList::Format format, int depth, QStri
     return dict;
 }
 
-PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, QString *error) {
+PlistNode toNode(const QVariant &value, Encoding &encoding, int depth, QString *error) {
     if (depth >= kMaxDepth) {
         setError(error, QStringLiteral("value is nested too deeply for a property list"));
         return nullptr;
@@ -718,9 +774,9 @@ PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, 
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return PlistNode(plist_new_real(value.toDouble()));
+        return realNode(value.toDouble(), encoding);
     case QMetaType::QString:
-        return stringNode(value.toString(), format, error);
+        return stringNode(value.toString(), encoding.format, error);
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return PlistNode(plist_new_data(bytes.constData(), std::uint64_t(bytes.size())));
@@ -731,7 +787,7 @@ PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, 
     case QMetaType::QStringList: {
         PlistNode array(plist_new_array());
         for (const QVariant &element : value.toList()) {
-            PlistNode item = toNode(element, format, depth + 1, error);
+            PlistNode item = toNode(element, encoding, depth + 1, error);
             if (!item)
                 return nullptr;
             plist_array_append_item(array.get(), item.release());
@@ -739,9 +795,9 @@ PlistNode toNode(const QVariant &value, PropertyList::Format format, int depth, 
         return array;
     }
     case QMetaType::QVariantMap:
-        return dictNode(value.toMap(), format, depth, error);
+        return dictNode(value.toMap(), encoding, depth, error);
     case QMetaType::QVariantHash:
-        return dictNode(value.toHash(), format, depth, error);
+        return dictNode(value.toHash(), encoding, depth, error);
     default:
         break;
     }
@@ -792,7 +848,8 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray &data, QString *
 
 std::optional<QByteArray> PropertyList::toData(const QVariant &value, Format format,
                                                QString *error) {
-    PlistNode root = toNode(value, format, 0, error);
+    Encoding encoding{format, {}};
+    PlistNode root = toNode(value, encoding, 0, error);
     if (!root)
         return std::nullopt;
     char *bytes = nullptr;
@@ -808,6 +865,8 @@ std::optional<QByteArray> PropertyList::toData(const QVariant &value, Format for
         if (bytes)
             out = QByteArray(bytes, qsizetype(length));
         plist_to_xml_free(bytes);
+        if (!out.isEmpty())
+            out = withRealTexts(out, encoding.xmlRealTexts).value_or(QByteArray());
     }
     if (out.isEmpty()) {
         setError(error, QStringLiteral("property list could not be encoded"));

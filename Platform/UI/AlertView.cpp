@@ -2,12 +2,13 @@
 
 #include "Application.h"
 #include "Window.h"
+#include "WrappingLabel.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace platform {
@@ -17,8 +18,7 @@ namespace {
 QList<QPointer<AlertView>> g_visible;
 
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold) {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto *label = new WrappingLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setBold(bold);
@@ -72,6 +72,8 @@ void AlertView::show() {
     m_panel = buildPanel(overlay);
     if (host)
         host->installEventFilter(this);
+    // Return and Escape answer the alert wherever the window's focus is.
+    qApp->installEventFilter(this);
     // A window that goes takes its alerts with it; they close without an answer.
     connect(overlay, &QObject::destroyed, this, [this] {
         if (g_visible.removeAll(this) > 0)
@@ -111,6 +113,7 @@ QWidget *AlertView::buildPanel(QWidget *parent) {
     for (int index : std::as_const(order)) {
         auto *button = new QPushButton(m_buttonTitles[index], panel);
         button->setAutoDefault(false);
+        button->setDefault(index == preferredButtonIndex());
         QFont font = button->font();
         font.setBold(index == m_cancelIndex);
         button->setFont(font);
@@ -139,11 +142,48 @@ void AlertView::layoutOverlay() {
         QPoint((area.width() - panel.width()) / 2, (area.height() - panel.height()) / 2), panel));
 }
 
+int AlertView::preferredButtonIndex() const {
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        if (i != m_cancelIndex)
+            return i;
+    }
+    return m_cancelIndex;
+}
+
 bool AlertView::eventFilter(QObject *watched, QEvent *event) {
     const QWidget *overlay = m_overlay;
     if (overlay && watched == overlay->parentWidget() && event->type() == QEvent::Resize)
         layoutOverlay();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+        event->type() == QEvent::ShortcutOverride)
+        return keyEvent(watched, static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
+}
+
+bool AlertView::keyEvent(QObject *watched, QKeyEvent *event) {
+    // Only the newest alert answers, and only keys meant for its own window.
+    const auto *target = qobject_cast<QWidget *>(watched);
+    const QWidget *overlay = m_overlay;
+    if (!target || !overlay || target->window() != overlay->window() || g_visible.isEmpty() ||
+        g_visible.constLast() != this)
+        return false;
+    int index = -1;
+    if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            index = preferredButtonIndex();
+        else if (event->key() == Qt::Key_Escape)
+            index = m_cancelIndex;
+    }
+    if (index >= 0) {
+        // Taken as a key press, not as a shortcut of the screen below.
+        event->accept();
+        if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
+            dismissWithClickedButtonIndex(index);
+        return true;
+    }
+    // As with taps, other keys never reach the screen below.
+    return event->type() != QEvent::ShortcutOverride && target != overlay &&
+           !overlay->isAncestorOf(target);
 }
 
 bool AlertView::isVisible() const {
@@ -153,6 +193,7 @@ bool AlertView::isVisible() const {
 bool AlertView::close() {
     if (g_visible.removeAll(this) == 0)
         return false;
+    qApp->removeEventFilter(this);
     if (QWidget *overlay = m_overlay) {
         disconnect(overlay, &QObject::destroyed, this, nullptr);
         if (QWidget *host = overlay->parentWidget())

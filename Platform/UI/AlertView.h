@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QLabel;
+class QKeyEvent;
 class QPushButton;
 class QWidget;
 
@@ -16,7 +16,8 @@ namespace platform {
 
 // A message with buttons over the window. show() returns at once; a tap on a button closes
 // the alert and then hands the button's index to the callback. The cancel button, when
-// there is one, has index 0 and the others follow in order. Once shown the alert owns
+// there is one, has index 0 and the others follow in order. Return presses the preferred
+// button and Escape the cancel button, as on any desktop dialog. Once shown the alert owns
 // itself and is deleted after it closes; one never shown belongs to its maker. Main thread.
 class AlertView : public QObject {
     Q_OBJECT
@@ -40,6 +41,9 @@ public:
     QString buttonTitleAtIndex(int index) const { return m_buttonTitles.value(index); }
     // -1 without a cancel button.
     int cancelButtonIndex() const { return m_cancelIndex; }
+    // The button Return presses: the first that is not the cancel button, else the cancel
+    // button; -1 without buttons. Escape presses the cancel button.
+    int preferredButtonIndex() const;
     void setCallback(Callback callback) { m_callback = std::move(callback); }
 
     // Over the application's key window, else the active window, else in a window of its own.
@@ -64,6 +68,8 @@ protected:
 
 private:
     QWidget *buildPanel(QWidget *parent);
+    // Return and Escape on the alert's window; whether the key was taken.
+    bool keyEvent(QObject *watched, QKeyEvent *event);
     void layoutOverlay();
     // Takes the alert off the screen; false when it was not on it.
     bool close();

@@ -1,5 +1,6 @@
 #include "NavigationBar.h"
 
+#include "BackButton.h"
 #include "BarButtonItem.h"
 #include "NavigationItem.h"
 
@@ -135,8 +136,11 @@ void NavigationBar::rebuild() {
             QString text = backItem ? backItem->title() : previous->title();
             if (!backItem && text.isEmpty())
                 text = tr("Back");
-            QToolButton *back = makeButton();
-            back->setText((QStringLiteral("\u2039 ") + text).trimmed());
+            auto *back = new BackButton(text.trimmed(), this);
+            QPalette palette = back->palette();
+            palette.setColor(QPalette::ButtonText, m_tintColor);
+            back->setPalette(palette);
+            back->show();
             connect(back, &QAbstractButton::clicked, this, &NavigationBar::backTapped);
             m_back = back;
         }
@@ -200,8 +204,12 @@ void NavigationBar::layoutContents() {
         return size.width();
     };
     int left = kMargin;
-    if (QWidget *back = m_back)
-        left += place(back, left) + kSpacing;
+    // The back button's own inset keeps its chevron off the edge; its whole height takes taps.
+    if (QWidget *back = m_back) {
+        const QSize size = back->sizeHint();
+        back->setGeometry(0, 0, size.width(), std::max(size.height(), height()));
+        left = size.width() + kSpacing;
+    }
     for (const QPointer<QWidget> &item : std::as_const(m_left)) {
         if (QWidget *widget = item)
             left += place(widget, left) + kSpacing;

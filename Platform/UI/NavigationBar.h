@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace platform {
 
+class BackButton;
 class BarButtonItem;
 
 // The bar at the top of a navigation controller: the top screen's title (or title view) in
@@ -75,7 +76,7 @@ private:
     QFont m_titleFont;
     QColor m_titleColor{Qt::black};
 
-    QPointer<QToolButton> m_back;
+    QPointer<BackButton> m_back;
     QPointer<QWidget> m_title;
     QList<QPointer<QWidget>> m_left;
     QList<QPointer<QWidget>> m_right;
