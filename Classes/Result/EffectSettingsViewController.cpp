@@ -118,7 +118,6 @@ EffectSettingsViewController::~EffectSettingsViewController() {
             client->cancelProcess();
         client->setDelegate(nullptr);
     }
-    m_table = nullptr;
 }
 
 void EffectSettingsViewController::setDelegate(EffectSettingsViewControllerDelegate *delegate) {
@@ -149,12 +148,11 @@ bool EffectSettingsViewController::showsEditorSection() {
     return !(m_animation && (animates() || isCaricature()));
 }
 
-QList<EffectSettingsViewController::Row> EffectSettingsViewController::mainRows() const {
-    auto *self = const_cast<EffectSettingsViewController *>(this);
-    const bool caricature = self->isCaricature();
-    const bool animated = self->animates();
+QList<EffectSettingsViewController::Row> EffectSettingsViewController::mainRows() {
+    const bool caricature = isCaricature();
+    const bool animated = animates();
     QList<Row> rows;
-    if (self->takesText())
+    if (takesText())
         rows.append(Row::Text);
     if (caricature || animated)
         rows.append(Row::Animation);

@@ -67,8 +67,8 @@ public:
     void setTooltipTapped(bool tapped) { m_tooltipTapped = tapped; }
 
     // The rows section 0 shows for the current template and animation state.
-    QList<Row> mainRows() const;
-    int numberOfRowInMainSection() const { return int(mainRows().size()); }
+    QList<Row> mainRows();
+    int numberOfRowInMainSection() { return int(mainRows().size()); }
     bool hasChanged() const { return m_hasChanged; }
     bool isProcessing() const { return m_processing; }
 

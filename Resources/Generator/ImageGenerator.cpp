@@ -18,7 +18,7 @@
 // buttons "ic_share.png", "ic_settings.png" and "ic_fb_messenger_action_bar.png" with their
 // "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the option screen,
 // the editor tools "btn_stickers.png", "btn_text.png", "btn_draw.png" and "btn_meme.png" (30
-// points); for the processing
+// points and a clear margin); for the processing
 // screen, the banners "mirelle_lab_get_free_app.png" and "exclusive_effects.png" (300x80); for
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
 // that). Everything is drawn here from fixed seeds, so every build makes the same files.
@@ -896,9 +896,9 @@ QImage drawHintArrow() {
 }
 
 // The option screen's editor tools: a white sign on a round badge of the tool's colour, 30
-// points.
+// points, with 10 clear points at the right before the row's label.
 QImage drawToolButton(const QColor &badge, char tool) {
-    QImage icon = transparentCanvas(QSize(30, 30));
+    QImage icon = transparentCanvas(QSize(40, 30));
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
