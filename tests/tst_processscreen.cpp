@@ -1,7 +1,7 @@
+#include "ApplicationRoad.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Core/Bundle.h"
-#include "Core/HomeRoot.h"
 #include "Core/UserDefaults.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
@@ -20,7 +20,6 @@
 #include "Shell/ApplicationMain.h"
 #include "Shell/LoadingViewController.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "TemplateScreenOpener.h"
 #include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
@@ -41,7 +40,7 @@ using platform::AlertView;
 
 namespace {
 
-constexpr int kRoadTimeoutMs = 30000;
+constexpr int kRoadTimeoutMs = ApplicationRoad::roadTimeoutMs;
 
 QString localized(const char *key) {
     return platform::Bundle::main().localizedString(QLatin1String(key));
@@ -71,104 +70,6 @@ QByteArray bundleFile(const QString &name, const QString &type) {
 qint64 counter(const QString &key) {
     return platform::UserDefaults::standard().integerForKey(key);
 }
-
-// The application as its program starts it, on the fixture's kelvo-service, driven from a
-// template's tile through its photo screen and the crop screen to the processing screen.
-class Road {
-public:
-    explicit Road(EventLogFixture &env) : m_env(env) {}
-    ~Road() {
-        for (AlertView *alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        if (program.window())
-            program.window()->close();
-    }
-
-    // Extra settings go into the settings file the program is started with.
-    bool start(const QJsonObject &extraSettings = {}) {
-        QString error;
-        const QString settings = m_env.scratchPath(QStringLiteral("ServiceSettings.json"));
-        if (!m_env.service().writeSettingsFile(settings, &error))
-            return false;
-        if (!extraSettings.isEmpty()) {
-            QFile file(settings);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            QJsonObject values = QJsonDocument::fromJson(file.readAll()).object();
-            file.close();
-            for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it)
-                values.insert(it.key(), it.value());
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(QJsonDocument(values).toJson()) < 0)
-                return false;
-            file.close();
-        }
-        if (!program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
-                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
-                           &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        if (!QTest::qWaitForWindowExposed(program.window()))
-            return false;
-        delegate = program.delegate();
-        delegate->wifiReach()->setSimulatedStatus(2);
-        return true;
-    }
-
-    platform::NavigationController *navigation() const { return delegate->navigationController(); }
-    platform::ViewController *top() const { return navigation()->topViewController(); }
-
-    // The template's photo screen, its first sample picked, up to the crop screen.
-    CropViewController *openCrop(const QString &title) {
-        TemplateViewController *photoScreen = TemplateScreenOpener::open(*delegate, title);
-        if (!photoScreen)
-            return nullptr;
-        QPushButton *sample = photoScreen->sampleButton(TemplateViewController::kFirstSampleTag);
-        if (!QTest::qWaitFor([&] { return sample->isVisible(); }))
-            return nullptr;
-        Finger(sample).tap(QPoint(10, 10));
-        CropViewController *crop = nullptr;
-        static_cast<void>(
-            QTest::qWaitFor([&] { return (crop = qobject_cast<CropViewController *>(top())); }));
-        return crop;
-    }
-
-    // The crop screen's process button; the processing screen once it is on top.
-    ProcessViewController *process(CropViewController *crop) {
-        crop->navigationItem()->rightBarButtonItem()->trigger();
-        ProcessViewController *screen = nullptr;
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return (screen = qobject_cast<ProcessViewController *>(top())); }));
-        return screen;
-    }
-
-    ProcessViewController *openProcessing(const QString &title) {
-        CropViewController *crop = openCrop(title);
-        return crop ? process(crop) : nullptr;
-    }
-
-    ResultViewController *waitForResult(int timeoutMs = kRoadTimeoutMs) {
-        ResultViewController *result = nullptr;
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return (result = qobject_cast<ResultViewController *>(top())); }, timeoutMs));
-        return result;
-    }
-
-    // The class names of the stack, bottom first.
-    QStringList stackNames() const {
-        QStringList names;
-        for (const auto &screen : navigation()->viewControllers())
-            names.append(QString::fromLatin1(screen->metaObject()->className()));
-        return names;
-    }
-
-    ApplicationMain program;
-    kelvoAppDelegate *delegate = nullptr;
-
-private:
-    EventLogFixture &m_env;
-};
 
 QString loadingText(ProcessViewController *screen) {
     return screen->loadingViewController()->loadingText();
@@ -296,7 +197,7 @@ void TestProcessScreen::roadShowsEachStageAndTheResult() {
     QVERIFY(!resultBytes.isEmpty());
     service.script("/late/result.jpg", ScriptedResponse::answer(200, resultBytes).after(3000));
 
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
     QVERIFY(screen);
@@ -342,7 +243,7 @@ void TestProcessScreen::resultShowsTheEffect() {
     QFETCH(QString, title);
     QFETCH(QString, screenTitle);
     QFETCH(bool, animated);
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     ProcessViewController *screen = road.openProcessing(title);
     QVERIFY(screen);
@@ -363,7 +264,7 @@ void TestProcessScreen::resultShowsTheEffect() {
 }
 
 void TestProcessScreen::reRunReusesTheResultScreen() {
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     QVERIFY(road.openProcessing(QStringLiteral("Pencil Sketch")));
     ResultViewController *result = road.waitForResult();
@@ -420,7 +321,7 @@ void TestProcessScreen::shareButtonOpensTheShareScreen_data() {
 void TestProcessScreen::shareButtonOpensTheShareScreen() {
     QFETCH(QString, title);
     QFETCH(bool, animated);
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     QVERIFY(road.openProcessing(title));
     ResultViewController *result = road.waitForResult();
@@ -480,7 +381,7 @@ void TestProcessScreen::failureGoesBackToThePhotoScreen() {
     }
     service.script(path, ScriptedResponse::answer(status, body));
 
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QJsonObject settings;
     if (deadline > 0)
         settings.insert(ProcessImageManager::runDeadlineSettingKey, deadline);
@@ -506,7 +407,7 @@ void TestProcessScreen::failureGoesBackToThePhotoScreen() {
 
 void TestProcessScreen::undecodableResultIsAFailure() {
     // Data the client hands over that is no image never reaches a result screen.
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
     QVERIFY(screen);
@@ -523,7 +424,7 @@ void TestProcessScreen::reportAfterLeavingChangesNothing() {
     // The upload of the sample waits, so the user is gone before the run ends.
     LocalServiceFixture &service = m_env->service();
     service.script("/addtask", ScriptedResponse::delayed(1500));
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
     QVERIFY(screen);
@@ -580,7 +481,7 @@ void TestProcessScreen::bannersFollowTheirCounter() {
     QFETCH(QStringList, banners);
     QVERIFY(useBanners(rules[0], rules[1], rules[2], rules[3]));
     platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, otherInstalled);
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     if (!premiumGroup) {
         kelvoAppDelegate::GroupList groups = road.delegate->arrGroups().value();
@@ -621,7 +522,7 @@ void TestProcessScreen::bannersFollowTheirCounter() {
 
 void TestProcessScreen::bannerTaps() {
     QVERIFY(useBanners(1, 1, 0, -1));
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
     QVERIFY(crop);
@@ -662,7 +563,7 @@ void TestProcessScreen::bannerTaps() {
 }
 
 void TestProcessScreen::secondAppearanceStartsNothing() {
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
     QVERIFY(screen);

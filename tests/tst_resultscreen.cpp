@@ -14,6 +14,7 @@
 #include "ImageLikeness.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
+#include "Result/EffectSettingsViewController.h"
 #include "Result/ResultViewController.h"
 #include "Services/Reachability.h"
 #include "Services/TWAnalitic.h"
@@ -114,10 +115,6 @@ public:
                          [this](const QString &file, const ShareContent &content) {
                              shared.append({file, content});
                          });
-        QObject::connect(screen.get(), &ResultViewController::optionsScreenRequested, &context,
-                         [this](const QString &file, bool tooltipTapped) {
-                             options.append({file, tooltipTapped});
-                         });
         QObject::connect(screen.get(), &ResultViewController::screenRequested, &context,
                          [this](const QString &file, const QList<Image> &images,
                                 std::shared_ptr<ProcessInfo> request) {
@@ -142,6 +139,15 @@ public:
     }
     void tapImage(QPointF point) { Finger(screen->imageView()).tap(point.toPoint()); }
     void doubleTapImage(QPointF point) { Finger(screen->imageView()).doubleTap(point.toPoint()); }
+    // The option screen presented in a form sheet of its own, if any.
+    EffectSettingsViewController *options() const {
+        auto *sheet =
+            qobject_cast<platform::NavigationController *>(navigation->presentedViewController());
+        if (!sheet || sheet->modalPresentationStyle() !=
+                          platform::ViewController::ModalPresentationStyle::FormSheet)
+            return nullptr;
+        return qobject_cast<EffectSettingsViewController *>(sheet->topViewController());
+    }
     platform::PhotoEditorController *editor() const {
         return qobject_cast<platform::PhotoEditorController *>(
             navigation->presentedViewController());
@@ -165,22 +171,8 @@ public:
     std::shared_ptr<ResultViewController> screen;
     QObject context;
     QList<QPair<QString, ShareContent>> shared;
-    QList<QPair<QString, bool>> options;
     QList<Rerun> reruns;
 };
-
-// Events kelvo-service has received whose action is one of `actions`, as "action label", once
-// everything logged so far has arrived.
-QStringList loggedEvents(EventLogFixture &events, const QStringList &actions) {
-    QStringList found;
-    for (const ServiceRequest &request : events.eventsSoFar()) {
-        const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
-        if (actions.contains(action))
-            found << action + QLatin1Char(' ') +
-                         EventLogFixture::item(request, QStringLiteral("e_value"));
-    }
-    return found;
-}
 
 const QStringList tipEvents{QStringLiteral("addtext_tooltip_shown"),
                             QStringLiteral("settings_screen_open"),
@@ -460,8 +452,8 @@ void TestResultScreen::tabletButtonsAndTurning() {
     QTest::mouseClick(settings, Qt::LeftButton);
     QCOMPARE(stage.shared.size(), 1);
     QCOMPARE(stage.shared.first().first, QStringLiteral("ShareViewController"));
-    QCOMPARE(stage.options.size(), 1);
-    QCOMPARE(stage.options.first().first, QStringLiteral("EffectSettingsViewController"));
+    QVERIFY(stage.options());
+    QCOMPARE(stage.options()->interfaceFile(), QStringLiteral("EffectSettingsViewController_Pad"));
     // A turned tablet fits the result again.
     QVERIFY(Application::shared().setStatusBarOrientation(Application::Orientation::LandscapeLeft));
     QTRY_VERIFY(stage.screen->scroll()->width() > stage.screen->scroll()->height());
@@ -562,7 +554,7 @@ void TestResultScreen::singleTapEditsAStill() {
     platform::PhotoEditorController *editor = stage.editor();
     QCOMPARE(editor->tools(), (QStringList{"stickers", "text", "draw", "meme"}));
     QCOMPARE(editor->openedSize(), QSizeF(640, 480));
-    QCOMPARE(loggedEvents(*m_env, {QStringLiteral("postprocessing_quillery_bytap")}).size(), 1);
+    QCOMPARE(m_env->eventsSoFar({QStringLiteral("postprocessing_quillery_bytap")}).size(), 1);
 
     // Cancel closes it and hands nothing on.
     editor->cancel();
@@ -632,7 +624,7 @@ void TestResultScreen::singleTapIgnoredOnAnAnimation() {
     stage.tapImage(stage.screen->imageView()->rect().center());
     QVERIFY(single.wait(10000));
     QVERIFY(!stage.editor());
-    QVERIFY(loggedEvents(*m_env, {QStringLiteral("postprocessing_quillery_bytap")}).isEmpty());
+    QVERIFY(m_env->eventsSoFar({QStringLiteral("postprocessing_quillery_bytap")}).isEmpty());
 }
 
 void TestResultScreen::fingerTapsWorkAsClicks() {
@@ -749,7 +741,7 @@ void TestResultScreen::tooltipTiming() {
     QVERIFY2(clock.elapsed() - shownAt >= 9990,
              qPrintable(QString::number(clock.elapsed() - shownAt)));
     QVERIFY(!stage.screen->tipTimer().isActive());
-    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});
+    QCOMPARE(m_env->eventsSoFar(tipEvents), QStringList{"addtext_tooltip_shown "});
 }
 
 void TestResultScreen::tooltipTapsAndButton() {
@@ -762,7 +754,7 @@ void TestResultScreen::tooltipTapsAndButton() {
     Finger(layer).tap(QPoint(20, layer->height() - 20));
     QVERIFY(!stage.screen->tipPopup());
     QVERIFY(!stage.screen->tipTimer().isActive());
-    QVERIFY(stage.options.isEmpty());
+    QVERIFY(!stage.options());
     // The tap went to the layer, not to the result under it.
     QVERIFY(!stage.screen->singleTapGesture()->isWaiting());
 
@@ -770,11 +762,14 @@ void TestResultScreen::tooltipTapsAndButton() {
     stage.showAgain(jpeg({300, 400}, 2));
     QTRY_VERIFY_WITH_TIMEOUT(stage.screen->tipPopup(), 15000);
     QTest::mouseClick(stage.screen->tipButton(), Qt::LeftButton);
-    QCOMPARE(stage.options.size(), 1);
-    QCOMPARE(stage.options.first(),
-             qMakePair(QStringLiteral("EffectSettingsViewController"), true));
+    QVERIFY(stage.options());
+    QCOMPARE(stage.options()->interfaceFile(), QStringLiteral("EffectSettingsViewController"));
+    QVERIFY(stage.options()->tooltipTapped());
+    // It edits the result as it came.
+    QCOMPARE(stage.options()->image().displayedPixels(),
+             stage.screen->originalImage().displayedPixels());
     QVERIFY(!stage.screen->tipPopup());
-    QCOMPARE(loggedEvents(*m_env, tipEvents),
+    QCOMPARE(m_env->eventsSoFar(tipEvents),
              (QStringList{"addtext_tooltip_shown ", "addtext_tooltip_shown ",
                           "settings_screen_open_after_addtexttooltip "}));
 }
@@ -786,9 +781,8 @@ void TestResultScreen::optionsStopTheTooltipForGood() {
     QVERIFY(stage.show(jpeg({300, 400})));
     QVERIFY(stage.screen->isTipScheduled());
     QTest::mouseClick(stage.barButton(stage.screen->settingsButton()), Qt::LeftButton);
-    QCOMPARE(stage.options.size(), 1);
-    QCOMPARE(stage.options.first(),
-             qMakePair(QStringLiteral("EffectSettingsViewController"), false));
+    QVERIFY(stage.options());
+    QVERIFY(!stage.options()->tooltipTapped());
     QVERIFY(defaults.boolForKey(QStringLiteral("PopupVisible")));
     // The tooltip waiting to show stays away.
     QVERIFY(!stage.screen->isTipScheduled());
@@ -799,7 +793,7 @@ void TestResultScreen::optionsStopTheTooltipForGood() {
     QVERIFY(stage.show(jpeg({300, 400}, 4)));
     QVERIFY(!stage.screen->isTipScheduled());
     QCOMPARE(defaults.integerForKey(QStringLiteral("PopUpVisibleCounter")), 1);
-    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"settings_screen_open "});
+    QCOMPARE(m_env->eventsSoFar(tipEvents), QStringList{"settings_screen_open "});
 }
 
 void TestResultScreen::rerunWithOptions_data() {
@@ -869,7 +863,7 @@ void TestResultScreen::screenDestroyedWithTimersRunning() {
     stage.screen.reset();
     QTRY_VERIFY(!gone);
     QTest::qWait(int(ResultViewController::tipDelaySeconds * 1000) + 500);
-    QCOMPARE(loggedEvents(*m_env, tipEvents), QStringList{"addtext_tooltip_shown "});
+    QCOMPARE(m_env->eventsSoFar(tipEvents), QStringList{"addtext_tooltip_shown "});
 }
 
 void TestResultScreen::screenshotWithTooltip() {

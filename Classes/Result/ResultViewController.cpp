@@ -4,14 +4,14 @@
 #include "Catalogue/Template.h"
 #include "Components/MessengerSharer.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
-#include "Components/PhotoEditor/PhotoEditorCustomization.h"
 #include "Core/Bundle.h"
 #include "Core/Device.h"
 #include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
 #include "Core/UserDefaults.h"
 #include "Processing/ProcessInfo.h"
-#include "Processing/ProcessInfoCartoon.h"
+#include "Result/EffectSettingsViewController.h"
+#include "Result/PerRunOptions.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/AnimatedImageView.h"
@@ -266,13 +266,7 @@ void ResultViewController::singleTapAction() {
     if (!navigation)
         return;
     TWAnalitic::sendAction(QStringLiteral("postprocessing_quillery_bytap"));
-    platform::PhotoEditorCustomization::setToolOrder(
-        {QStringLiteral("stickers"), QStringLiteral("text"), QStringLiteral("draw"),
-         QStringLiteral("meme")});
-    using Orientation = platform::Application::Orientation;
-    platform::PhotoEditorCustomization::setSupportedOrientations(
-        {Orientation::LandscapeLeft, Orientation::LandscapeRight, Orientation::Portrait,
-         Orientation::PortraitUpsideDown});
+    EffectSettingsViewController::configureEditor();
     QString error;
     const std::shared_ptr<platform::PhotoEditorController> editor =
         platform::PhotoEditorController::create(m_originalImage, &error);
@@ -376,7 +370,18 @@ void ResultViewController::clickSettings() {
     defaults.synchronize();
     // A tooltip still waiting to show would point at options the user has found.
     m_tipDelayTimer.stop();
-    emit optionsScreenRequested(optionsScreen, tooltipTapped);
+    if (platform::NavigationController *navigation = navigationController()) {
+        auto options = std::make_shared<EffectSettingsViewController>(
+            platform::Device::isPad() ? optionsScreen + QStringLiteral("_Pad") : optionsScreen);
+        options->setDelegate(this);
+        options->setTooltipTapped(tooltipTapped);
+        options->setImage(m_originalImage);
+        auto sheet = std::make_shared<platform::NavigationController>();
+        sheet->setViewControllers({options}, false);
+        sheet->setModalPresentationStyle(
+            platform::ViewController::ModalPresentationStyle::FormSheet);
+        navigation->presentViewController(sheet, true);
+    }
     TWAnalitic::sendAction(tooltipTapped
                                ? QStringLiteral("settings_screen_open_after_addtexttooltip")
                                : QStringLiteral("settings_screen_open"));
@@ -501,21 +506,8 @@ void ResultViewController::showSettingsOnTip() {
 void ResultViewController::effectSettingsApplied() {
     if (!m_processInfo)
         return;
-    const UserDefaults &defaults = UserDefaults::standard();
     kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
-    m_processInfo->setText(defaults.stringForKey(QStringLiteral("text")));
-    m_processInfo->setWaterMark(defaults.boolForKey(QStringLiteral("watermark")));
-    m_processInfo->setAnimated(current && current->supportsAnimation()
-                                   ? defaults.boolForKey(QStringLiteral("Animation"))
-                                   : false);
-    if (m_processInfo->method() == 0) {
-        if (auto *cartoon = dynamic_cast<ProcessInfoCartoon *>(m_processInfo.get())) {
-            cartoon->setUseMorphing(defaults.boolForKey(QStringLiteral("Animation")));
-            cartoon->setUseCartoon(defaults.boolForKey(QStringLiteral("Cartoon effect")));
-        }
-        m_processInfo->setIsCropPortrait(defaults.boolForKey(QStringLiteral("Face autocrop")));
-        m_processInfo->setWaterMark(false);
-    }
+    PerRunOptions::applyTo(*m_processInfo, current && current->supportsAnimation());
     emit screenRequested(processingScreen, m_images, m_processInfo);
 }

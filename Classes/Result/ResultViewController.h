@@ -2,6 +2,7 @@
 
 #include "Catalogue/Image.h"
 #include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Result/EffectSettingsViewControllerDelegate.h"
 #include "Result/ShareContent.h"
 #include "Shell/BaseViewController.h"
 #include "UI/Image.h"
@@ -33,7 +34,8 @@ class ZoomScrollView;
 // a tooltip. Main thread only.
 class ResultViewController : public BaseViewController,
                              public platform::ScrollViewDelegate,
-                             public platform::PhotoEditorControllerDelegate {
+                             public platform::PhotoEditorControllerDelegate,
+                             public EffectSettingsViewControllerDelegate {
     Q_OBJECT
 
 public:
@@ -122,18 +124,14 @@ public:
                               const platform::Image &image) override;
     void photoEditorDidCancel(platform::PhotoEditorController *editor) override;
 
-public slots:
     // The options screen applied changed options: the same photos run again with them.
-    void effectSettingsApplied();
+    void effectSettingsApplied() override;
 
 signals:
     // The save-and-share screen to present, by its interface file, with what it shares: the
     // root of a navigation controller of its own in the form-sheet style, presented from this
     // screen's navigation controller, animated.
     void presentedScreenRequested(const QString &interfaceFile, const ShareContent &content);
-    // The options screen to present the same way, with this screen as its delegate; it is
-    // given the original image, and whether the tooltip was on screen when it was asked for.
-    void optionsScreenRequested(const QString &interfaceFile, bool tooltipTapped);
     // The processing screen to push, reset and given the photos and the changed request.
     void screenRequested(const QString &interfaceFile, const QList<Image> &images,
                          std::shared_ptr<ProcessInfo> processInfo);

@@ -29,6 +29,13 @@ void BarButtonItem::setEnabled(bool enabled) {
     emit changed();
 }
 
+void BarButtonItem::setHidden(bool hidden) {
+    if (m_hidden == hidden)
+        return;
+    m_hidden = hidden;
+    emit changed();
+}
+
 void BarButtonItem::trigger() {
     if (m_enabled)
         emit triggered();

@@ -27,6 +27,9 @@ public:
     QWidget *customView() const { return m_customView; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    // A hidden item keeps its place among the bar's items but shows nothing.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
 
     // What a tap on the bar's button does.
     void trigger();
@@ -41,6 +44,7 @@ private:
     QPixmap m_image;
     QPointer<QWidget> m_customView;
     bool m_enabled = true;
+    bool m_hidden = false;
 };
 
 } // namespace platform

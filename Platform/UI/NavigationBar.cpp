@@ -160,6 +160,7 @@ void NavigationBar::rebuild() {
 QWidget *NavigationBar::widgetFor(const std::shared_ptr<BarButtonItem> &item) {
     if (QWidget *custom = item->customView()) {
         borrow(custom);
+        custom->setVisible(!item->isHidden());
         return custom;
     }
     QToolButton *button = makeButton();
@@ -172,6 +173,7 @@ QWidget *NavigationBar::widgetFor(const std::shared_ptr<BarButtonItem> &item) {
     }
     button->setEnabled(item->isEnabled());
     connect(button, &QAbstractButton::clicked, item.get(), &BarButtonItem::trigger);
+    button->setVisible(!item->isHidden());
     m_buttons.append({item.get(), button});
     return button;
 }

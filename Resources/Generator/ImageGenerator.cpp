@@ -16,7 +16,9 @@
 // "ic_rotate_right.png" (40 points), and the bar buttons "ic_ok.png", "ic_next.png" and
 // "ic_back.png" with their premium "_deluxe" forms (28 points); for the result screen, the bar
 // buttons "ic_share.png", "ic_settings.png" and "ic_fb_messenger_action_bar.png" with their
-// "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the processing
+// "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the option screen,
+// the editor tools "btn_stickers.png", "btn_text.png", "btn_draw.png" and "btn_meme.png" (30
+// points and a clear margin); for the processing
 // screen, the banners "mirelle_lab_get_free_app.png" and "exclusive_effects.png" (300x80); for
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
 // that). Everything is drawn here from fixed seeds, so every build makes the same files.
@@ -893,6 +895,52 @@ QImage drawHintArrow() {
     return arrow;
 }
 
+// The option screen's editor tools: a white sign on a round badge of the tool's colour, 30
+// points, with 10 clear points at the right before the row's label.
+QImage drawToolButton(const QColor &badge, char tool) {
+    QImage icon = transparentCanvas(QSize(40, 30));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badge);
+    painter.drawEllipse(QRectF(1, 1, 28, 28));
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (tool) {
+    case 's': { // a five-pointed star
+        QPolygonF star;
+        for (int point = 0; point < 10; ++point) {
+            const double angle = -M_PI / 2 + point * M_PI / 5;
+            const double radius = point % 2 == 0 ? 9.5 : 4.2;
+            star << QPointF(15 + radius * std::cos(angle), 15.5 + radius * std::sin(angle));
+        }
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(star);
+        break;
+    }
+    case 't': // a capital T
+        painter.drawLine(QPointF(9, 9), QPointF(21, 9));
+        painter.drawLine(QPointF(15, 9), QPointF(15, 22));
+        break;
+    case 'd': { // a pencil's stroke: a wave
+        QPainterPath wave(QPointF(7, 19));
+        wave.cubicTo(QPointF(11, 9), QPointF(15, 25), QPointF(23, 10));
+        painter.drawPath(wave);
+        break;
+    }
+    default: { // a speech bubble
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(7, 8, 16, 11), 3, 3);
+        bubble.moveTo(11, 19);
+        bubble.lineTo(10, 23);
+        bubble.lineTo(15, 19);
+        painter.drawPath(bubble);
+        break;
+    }
+    }
+    return icon;
+}
+
 int main(int argc, char *argv[]) {
     // Text needs a font database, which needs a platform; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -994,6 +1042,13 @@ int main(int argc, char *argv[]) {
         ok = save(draw(premiumSign), output.filePath(name + "_deluxe.png"), "png", -1) && ok;
     }
     ok = save(drawHintArrow(), output.filePath(QStringLiteral("hint_arrow.png")), "png", -1) && ok;
+    const QPair<QString, QPair<QColor, char>> tools[] = {
+        {QStringLiteral("btn_stickers.png"), {QColor(255, 149, 0), 's'}},
+        {QStringLiteral("btn_text.png"), {QColor(0, 122, 255), 't'}},
+        {QStringLiteral("btn_draw.png"), {QColor(52, 199, 89), 'd'}},
+        {QStringLiteral("btn_meme.png"), {QColor(175, 82, 222), 'm'}}};
+    for (const auto &[name, look] : tools)
+        ok = save(drawToolButton(look.first, look.second), output.filePath(name), "png", -1) && ok;
     ok = save(drawBanner(QColor(150, 84, 230), QColor(92, 40, 170), QColor(255, 230, 120),
                          QStringLiteral("Get our photo lab free"),
                          QStringLiteral("More effects, every day"), false),

@@ -74,6 +74,16 @@ QList<ServiceRequest> EventLogFixture::eventsSoFar() const {
     return found;
 }
 
+QStringList EventLogFixture::eventsSoFar(const QStringList &actions) const {
+    QStringList found;
+    for (const ServiceRequest &request : eventsSoFar()) {
+        const QString action = item(request, QStringLiteral("e_action"));
+        if (actions.contains(action))
+            found << action + QLatin1Char(' ') + item(request, QStringLiteral("e_value"));
+    }
+    return found;
+}
+
 QList<ServiceRequest> EventLogFixture::events() const {
     return m_service->requests(eventPath);
 }

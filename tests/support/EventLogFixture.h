@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -45,6 +46,9 @@ public:
     // Every event logged so far, once all have arrived: a marker event (action "marker",
     // left out of the list) is sent after them and waited for.
     QList<ServiceRequest> eventsSoFar() const;
+    // Of those, the ones whose action is one of `actions`, as "action label", in their order at
+    // the service.
+    QStringList eventsSoFar(const QStringList &actions) const;
 
     // The query items of a request, decoded.
     static QList<QPair<QString, QString>> decodedItems(const ServiceRequest &request);
