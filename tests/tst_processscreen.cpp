@@ -286,7 +286,7 @@ void TestProcessScreen::reRunReusesTheResultScreen() {
 }
 
 void TestProcessScreen::processingScreenOnTheStackMovesUpAtOnce() {
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
     QVERIFY(crop);

@@ -1,7 +1,6 @@
+#include "ApplicationRoad.h"
 #include "Components/ScreenViewTracker.h"
-#include "Core/HomeRoot.h"
 #include "EventLogFixture.h"
-#include "Finger.h"
 #include "FormBody.h"
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
@@ -9,15 +8,12 @@
 #include "Result/ShareViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TemplateScreenOpener.h"
-#include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
-#include "UI/Window.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -28,7 +24,6 @@ using platform::ScreenViewTracker;
 
 namespace {
 
-constexpr int kRoadTimeoutMs = 30000;
 const QString kCollect = QStringLiteral("/collect");
 
 // The road from a tile to the save-and-share screen, in the order a user walks it.
@@ -40,88 +35,37 @@ Q_DECLARE_METATYPE(Stop)
 
 namespace {
 
-// The application as its program starts it, on the fixture's kelvo-service.
-class Road {
-public:
-    explicit Road(EventLogFixture &env) : m_env(env) {}
-    ~Road() {
-        for (platform::AlertView *alert : platform::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        if (program.window())
-            program.window()->close();
-    }
-
-    bool start() {
-        QString error;
-        const QString settings = m_env.scratchPath(QStringLiteral("ServiceSettings.json"));
-        if (!m_env.service().writeSettingsFile(settings, &error) ||
-            !program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
-                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
-                           &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        if (!QTest::qWaitForWindowExposed(program.window()))
-            return false;
-        program.delegate()->wifiReach()->setSimulatedStatus(2);
-        return true;
-    }
-
-    platform::NavigationController *navigation() const {
-        return program.delegate()->navigationController();
-    }
-    template <typename Screen> Screen *waitForTop() const {
-        Screen *screen = nullptr;
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return (screen = qobject_cast<Screen *>(navigation()->topViewController())); },
-            kRoadTimeoutMs));
-        return screen;
-    }
-
-    // Walks on to `stop`; the screen shown there, null when the road ended before it.
-    platform::ViewController *walkTo(Stop stop) {
-        platform::ViewController *shown = navigation()->topViewController();
-        if (stop == Stop::Home)
-            return shown;
-        auto *photoScreen = TemplateScreenOpener::open(*program.delegate(), "Pencil Sketch");
-        if (!photoScreen || stop == Stop::PhotoScreen)
-            return photoScreen;
-        QPushButton *sample = photoScreen->sampleButton(TemplateViewController::kFirstSampleTag);
-        if (!QTest::qWaitFor([&] { return sample->isVisible(); }))
-            return nullptr;
-        Finger(sample).tap(QPoint(10, 10));
-        auto *crop = waitForTop<CropViewController>();
-        if (!crop || stop == Stop::Crop)
-            return crop;
-        crop->navigationItem()->rightBarButtonItem()->trigger();
-        auto *processing = waitForTop<ProcessViewController>();
-        if (!processing || stop == Stop::Processing)
-            return processing;
-        auto *result = waitForTop<ResultViewController>();
-        if (!result || stop == Stop::Result)
-            return result;
-        QPushButton *share = nullptr;
-        if (!QTest::qWaitFor([&] {
-                share = result->shareButton()
-                            ? qobject_cast<QPushButton *>(result->shareButton()->customView())
-                            : nullptr;
-                return share && share->isVisible();
-            }))
-            return nullptr;
-        QTest::mouseClick(share, Qt::LeftButton);
-        platform::NavigationController *sheet = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] {
-            return (sheet = qobject_cast<platform::NavigationController *>(
-                        navigation()->presentedViewController()));
-        }));
-        return sheet ? qobject_cast<ShareViewController *>(sheet->topViewController()) : nullptr;
-    }
-
-    ApplicationMain program;
-
-private:
-    EventLogFixture &m_env;
-};
+// Walks the road on to `stop`; the screen shown there, null when the road ended before it.
+platform::ViewController *walkTo(ApplicationRoad &road, Stop stop) {
+    if (stop == Stop::Home)
+        return road.top();
+    if (stop == Stop::PhotoScreen)
+        return TemplateScreenOpener::open(*road.delegate, "Pencil Sketch");
+    CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
+    if (!crop || stop == Stop::Crop)
+        return crop;
+    ProcessViewController *processing = road.process(crop);
+    if (!processing || stop == Stop::Processing)
+        return processing;
+    ResultViewController *result = road.waitForResult();
+    if (!result || stop == Stop::Result)
+        return result;
+    QPushButton *share = nullptr;
+    if (!QTest::qWaitFor([&] {
+            share = result->shareButton()
+                        ? qobject_cast<QPushButton *>(result->shareButton()->customView())
+                        : nullptr;
+            return share && share->isVisible();
+        }))
+        return nullptr;
+    QTest::mouseClick(share, Qt::LeftButton);
+    platform::NavigationController *sheet = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+        return (sheet = qobject_cast<platform::NavigationController *>(
+                    road.navigation()->presentedViewController()));
+    }));
+    return sheet ? qobject_cast<ShareViewController *>(sheet->topViewController()) : nullptr;
+}
 
 } // namespace
 
@@ -176,9 +120,9 @@ void TestScreenViews::everyAppearanceOfANamedScreenIsCounted_data() {
 void TestScreenViews::everyAppearanceOfANamedScreenIsCounted() {
     QFETCH(Stop, stop);
     QFETCH(QStringList, views);
-    Road road(*m_env);
+    ApplicationRoad road(*m_env);
     QVERIFY(road.start());
-    platform::ViewController *screen = road.walkTo(stop);
+    platform::ViewController *screen = walkTo(road, stop);
     QVERIFY(screen);
 
     auto sheet = std::make_shared<platform::ViewController>();
@@ -187,7 +131,7 @@ void TestScreenViews::everyAppearanceOfANamedScreenIsCounted() {
     screen->dismissViewController(false);
     QTRY_VERIFY(!screen->presentedViewController());
     if (stop == Stop::Processing)
-        QVERIFY(road.waitForTop<ResultViewController>());
+        QVERIFY(road.waitForResult());
 
     ScreenViewTracker &tracker = ScreenViewTracker::shared();
     tracker.dispatch();
