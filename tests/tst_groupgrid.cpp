@@ -1,6 +1,9 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 
+#include "Browsing/DeluxeCollectionReusableView.h"
+#include "Browsing/GroupCollectionReusableView.h"
+#include "Browsing/GroupTableViewCell.h"
 #include "Browsing/PlatinumCollectionViewFlowLayout.h"
 #include "Browsing/PlatinumSection.h"
 #include "Browsing/SelectTemplateViewController.h"
@@ -165,6 +168,11 @@ private slots:
     void tileOpensItsPhotoScreen_data();
     void tileOpensItsPhotoScreen();
     void tapWithoutNetworkChangesNothing();
+    void tabletHeadersShowTheGroup();
+    void premiumBannerTurnsWithTheTablet_data();
+    void premiumBannerTurnsWithTheTablet();
+    void groupRowLooksSelected_data();
+    void groupRowLooksSelected();
 
 private:
     std::unique_ptr<Stage> m_stage;
@@ -413,6 +421,74 @@ void GroupGridTest::tapWithoutNetworkChangesNothing() {
     QCOMPARE(defaults.objectForKey(QStringLiteral("text")).toString(),
              QStringLiteral("old caption"));
     QVERIFY(stage.categoryEvents().isEmpty());
+}
+
+void GroupGridTest::tabletHeadersShowTheGroup() {
+    GroupCollectionReusableView plain;
+    plain.setGroupTitle(QStringLiteral("Pop\nArt"));
+    QCOMPARE(plain.groupTitle(), QStringLiteral("PopArt"));
+    QCOMPARE(plain.groupNameLabel()->text(), QStringLiteral("PopArt"));
+    DeluxeCollectionReusableView premium;
+    premium.setGroupTitle(QStringLiteral("Deluxe\nEffects"));
+    QCOMPARE(premium.groupLabel()->text(), QStringLiteral("Deluxe\nEffects"));
+    QCOMPARE(premium.descriptionLabel()->text(), localized("exclusive_group_description"));
+}
+
+void GroupGridTest::premiumBannerTurnsWithTheTablet_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("portrait") << 1 << "banner_deluxe_bgr-portrait.png";
+    QTest::newRow("upside down") << 2 << "banner_deluxe_bgr-portrait.png";
+    QTest::newRow("landscape right") << 3 << "banner_deluxe_bgr-landscape.png";
+    QTest::newRow("landscape left") << 4 << "banner_deluxe_bgr-landscape.png";
+    QTest::newRow("none reported") << 0 << "banner_deluxe_bgr-landscape.png";
+}
+
+void GroupGridTest::premiumBannerTurnsWithTheTablet() {
+    QFETCH(int, orientation);
+    QFETCH(QString, banner);
+    QCOMPARE(DeluxeCollectionReusableView::bannerNameForOrientation(orientation), banner);
+    if (orientation == 0)
+        return;
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+    Application &application = Application::shared();
+    QVERIFY(application.setStatusBarOrientation(Application::Orientation::Portrait));
+    DeluxeCollectionReusableView header;
+    QCOMPARE(
+        header.imageView()->pixmap().size(),
+        platform::Image::named(QStringLiteral("banner_deluxe_bgr-portrait.png")).pixmap().size());
+    // Turning the tablet swaps the banner at once.
+    QVERIFY(application.setStatusBarOrientation(Application::Orientation(orientation)));
+    QCOMPARE(header.imageView()->pixmap().size(), platform::Image::named(banner).pixmap().size());
+    QVERIFY(application.setStatusBarOrientation(Application::Orientation::Portrait));
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+}
+
+void GroupGridTest::groupRowLooksSelected_data() {
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<int>("borderAlpha");
+    // A half-point grey border blends half into the fill; a whole point is the border's grey.
+    QTest::newRow("unselected") << false << QColor(240, 240, 240) << 128;
+    QTest::newRow("selected") << true << QColor(217, 236, 247) << 255;
+}
+
+void GroupGridTest::groupRowLooksSelected() {
+    QFETCH(bool, selected);
+    QFETCH(QColor, fill);
+    QFETCH(int, borderAlpha);
+    GroupTableViewCell row;
+    row.resize(300, 60);
+    row.setSelected(selected);
+    const QImage drawn = row.grab().toImage();
+    QCOMPARE(QColor(drawn.pixel(150, 30)), fill);
+    const QColor edge(drawn.pixel(150, 0));
+    const auto blended = [&](int border, int inner) {
+        return qRound((border * borderAlpha + inner * (255 - borderAlpha)) / 255.0);
+    };
+    QVERIFY2(qAbs(edge.red() - blended(208, fill.red())) <= 8 &&
+                 qAbs(edge.blue() - blended(208, fill.blue())) <= 8,
+             qPrintable(edge.name()));
 }
 
 QTEST_MAIN(GroupGridTest)
