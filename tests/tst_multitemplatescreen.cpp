@@ -1,5 +1,7 @@
+#include "CameraJpeg.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "GalleryPick.h"
 #include "StoredPhotos.h"
 
 #include "Catalogue/ArchiveClasses.h"
@@ -12,6 +14,7 @@
 #include "Selection/PhotoIntake.h"
 #include "Selection/PreviewButton.h"
 #include "Services/ImagePickerController.h"
+#include "Services/PhotoLibrary.h"
 #include "Services/Reachability.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/AlertView.h"
@@ -208,6 +211,8 @@ private slots:
     void nothingMovesWhileTheStripAnimates();
     void noNetworkKeepsTheSelection();
     void namelessPhotoIsRefused();
+    void galleryPick_data();
+    void galleryPick();
     void emptiedStoredStripLosesItsRow();
 
 private:
@@ -521,6 +526,42 @@ void MultiTemplateScreenTest::emptiedStoredStripLosesItsRow() {
     QCOMPARE(table->numberOfRows(), 3);
     QVERIFY(CacheManager::sharedInstance().resultImages()->isEmpty());
     QVERIFY(stage.shownSlots() == QStringList{"1:-"});
+}
+
+void MultiTemplateScreenTest::galleryPick_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a photo") << QSize(640, 480) << true;
+    QTest::newRow("too small") << QSize(99, 3000) << false;
+}
+
+void MultiTemplateScreenTest::galleryPick() {
+    QFETCH(QSize, size);
+    QFETCH(bool, taken);
+    const QString path = QDir::cleanPath(platform::PhotoLibrary().savedPhotosPath() +
+                                         QStringLiteral("/IMG_0100.JPG"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(size), 0, 90)));
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show(0, 3));
+    stage.use(QStringLiteral("s1"));
+    QVERIFY(GalleryPick::pick(stage.screen->galleryButton(), stage.navigation.get(),
+                              stage.screen->photoIntake(), path));
+    QVERIFY(!stage.navigation->presentedViewController());
+    const QList<Image> *recents = CacheManager::sharedInstance().recentImages();
+    if (!taken) {
+        QCOMPARE(stage.alertTexts(),
+                 QStringList{PhotoIntake::smallImageTitle + "||" + localized("message_ok")});
+        QCOMPARE(stage.shownSlots(), (QStringList{"1:sample_1.jpg", "2:-"}));
+        QCOMPARE(stage.selectionEvents(), QStringList{"from_samples"});
+        return;
+    }
+    // The photo went into the recent photos and into the next slot, which completes the strip.
+    QVERIFY(recents && recents->size() == 1);
+    QCOMPARE(stage.shownSlots(),
+             (QStringList{"1:sample_1.jpg", "2:" + recents->first().name(), "3:-"}));
+    QCOMPARE(stage.selectionEvents(), (QStringList{"from_gallery", "from_samples"}));
+    QVERIFY(stage.alertTexts().isEmpty());
 }
 
 QTEST_MAIN(MultiTemplateScreenTest)
