@@ -1,6 +1,7 @@
 #include "RootViewController.h"
 
 #include "GroupCollectionViewCell.h"
+#include "TemplateChoice.h"
 #include "TemplateCollectionViewCell.h"
 
 #include "Catalogue/CacheManager.h"
@@ -9,9 +10,7 @@
 #include "Components/MessengerSharer.h"
 #include "Core/Bundle.h"
 #include "Core/NotificationCenter.h"
-#include "Core/UserDefaults.h"
 #include "Processing/ProcessImageManager.h"
-#include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/ActivityIndicator.h"
@@ -368,23 +367,7 @@ RootViewController::cellForItemAtIndexPath(CollectionView *collectionView,
         TemplateCollectionViewCell::reuseIdentifier, indexPath));
     if (!cell)
         return nullptr;
-    const std::shared_ptr<Template> entry = templateAt(tag, indexPath.row());
-    if (!entry) {
-        // The catalogue shrank under the page: a reused tile must not keep another template.
-        cell->setTitle(QString());
-        cell->loadActivity()->stopAnimating();
-        cell->loadActivity()->hide();
-        cell->setTemplateType(0);
-        cell->setTemplateState(0);
-        return cell;
-    }
-    cell->setTitle(entry->title());
-    const bool animation = entry->supportsAnimation();
-    const bool face = entry->isFaceDetection();
-    cell->setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
-    cell->setTemplateState(0);
-    if (entry->isNew())
-        cell->setTemplateState(3);
+    cell->fillWithTemplate(templateAt(tag, indexPath.row()));
     return cell;
 }
 
@@ -552,19 +535,10 @@ void RootViewController::pushSelectTemplateController() {
 }
 
 void RootViewController::pushTemplateController() {
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.removeObjectForKey(QStringLiteral("text"));
-    defaults.setBool(true, QStringLiteral("Animation"));
-    const std::shared_ptr<RemoteSettings> settings = RemoteSettings::remoteSetting();
-    defaults.setBool(settings && settings->logoRequired(), QStringLiteral("watermark"));
-    defaults.synchronize();
-
+    TemplateChoice::writeRunOptions();
     kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
-    const bool several = current && (current->mphotosstrong() > 0 || current->mphotos() >= 1);
-    emit screenRequested(several ? QStringLiteral("MultiTemplateViewController")
-                                 : QStringLiteral("TemplateViewController"),
-                         kNoQuilleryType, false);
+    emit screenRequested(TemplateChoice::photoScreenFor(current.get()), kNoQuilleryType, false);
 }
 
 void RootViewController::clickInfo() {

@@ -6,7 +6,10 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
+class Template;
 
 namespace platform {
 class ActivityIndicator;
@@ -36,6 +39,10 @@ public:
     int templateState() const { return m_templateState; }
     // 0 no badge, 3 the "new" badge.
     void setTemplateState(int state);
+
+    // Shows the template: its title and preview, its mode icons and its "new" badge; none
+    // clears the tile, so that a reused tile never keeps another template.
+    void fillWithTemplate(const std::shared_ptr<Template> &entry);
 
     // Computed at the first call and kept for the life of the process.
     static QSizeF cellSize();

@@ -34,6 +34,9 @@ public:
         std::function<QString()> action;
         std::function<void(const QString &name)> addImageWithNameAndUpdate;
         std::function<void()> noInternetMessage;
+        // The library answering with no photo ends the pick quietly; off, it counts as a photo
+        // of no size, which is refused as too small.
+        bool endsOnEmptyAnswer = true;
     };
 
     static const QString smallImageTitle;

@@ -1,0 +1,75 @@
+#include "DeluxeCollectionReusableView.h"
+
+#include "Core/Bundle.h"
+#include "Core/NotificationCenter.h"
+#include "UI/Application.h"
+#include "UI/Image.h"
+#include "UI/ImageView.h"
+
+#include <QEvent>
+#include <QLabel>
+
+using platform::Application;
+
+const QString DeluxeCollectionReusableView::reuseIdentifier =
+    QStringLiteral("kDeluxeReusableViewIdentifier");
+
+DeluxeCollectionReusableView::DeluxeCollectionReusableView(QWidget *parent)
+    : platform::CollectionReusableView(parent), m_imageView(new platform::ImageView(this)),
+      m_groupLabel(new QLabel(this)), m_descriptionLabel(new QLabel(this)) {
+    m_imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
+    m_groupLabel->setStyleSheet(QStringLiteral(
+        "color: rgb(75, 50, 24); font-size: 20px; font-weight: bold; background: transparent;"));
+    m_descriptionLabel->setStyleSheet(
+        QStringLiteral("color: rgb(75, 50, 24); font-size: 14px; background: transparent;"));
+    m_descriptionLabel->setWordWrap(true);
+    // The banner turns with the interface.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, Application::didChangeStatusBarOrientationNotification, nullptr,
+        [this](const platform::Notification &) { updateImage(); });
+    updateImage();
+}
+
+DeluxeCollectionReusableView::~DeluxeCollectionReusableView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QString DeluxeCollectionReusableView::bannerNameForOrientation(int orientation) {
+    const auto value = Application::Orientation(orientation);
+    return value == Application::Orientation::Portrait ||
+                   value == Application::Orientation::PortraitUpsideDown
+               ? QStringLiteral("banner_deluxe_bgr-portrait.png")
+               : QStringLiteral("banner_deluxe_bgr-landscape.png");
+}
+
+void DeluxeCollectionReusableView::updateImage() {
+    m_imageView->setPixmap(
+        platform::Image::named(
+            bannerNameForOrientation(int(Application::shared().statusBarOrientation())))
+            .pixmap());
+}
+
+void DeluxeCollectionReusableView::setGroupTitle(const QString &title) {
+    m_groupTitle = title;
+    m_groupLabel->setText(title);
+    m_descriptionLabel->setText(platform::Bundle::localized("exclusive_group_description"));
+}
+
+void DeluxeCollectionReusableView::prepareForReuse() {
+    platform::CollectionReusableView::prepareForReuse();
+    updateImage();
+}
+
+bool DeluxeCollectionReusableView::event(QEvent *event) {
+    // About to move into another superview.
+    if (event->type() == QEvent::ParentAboutToChange)
+        updateImage();
+    return platform::CollectionReusableView::event(event);
+}
+
+void DeluxeCollectionReusableView::resizeEvent(QResizeEvent *event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    m_imageView->setGeometry(rect());
+    m_groupLabel->setGeometry(16, 14, width() - 32, 36);
+    m_descriptionLabel->setGeometry(16, 56, width() - 32, height() - 66);
+}
