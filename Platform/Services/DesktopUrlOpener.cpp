@@ -39,11 +39,12 @@ bool DesktopUrlOpener::open(const QUrl &url) {
 }
 
 void DesktopUrlOpener::reportUnopened(const QUrl &url) {
-    auto *alert = new AlertView(
-        QCoreApplication::translate("DesktopUrlOpener", "Cannot Open"),
-        QCoreApplication::translate("DesktopUrlOpener", "No application could open %1.")
-            .arg(url.toString()),
-        QCoreApplication::translate("DesktopUrlOpener", "OK"));
+    auto *alert =
+        new AlertView(QCoreApplication::translate("DesktopUrlOpener", "Cannot Open"),
+                      QCoreApplication::translate("DesktopUrlOpener",
+                                                  "No application could open this address:\n%1")
+                          .arg(url.toString()),
+                      QCoreApplication::translate("DesktopUrlOpener", "OK"));
     alert->show();
 }
 
