@@ -25,9 +25,9 @@ struct CatalogueTemplate {
     bool isCaricature = false;
     // The sample photo the preview of a template without a face starts from (1 to 3).
     int previewSample = 1;
-    // Per photo slot, the first crop ratio (width / height) the template allows; a slot
+    // Per photo slot, the crop ratios (width / height) the template allows, as listed; a slot
     // beyond the list takes the first entry, an empty list leaves photos uncut.
-    QList<double> firstAspects;
+    QList<QList<double>> aspects;
 
     bool acceptsPhotoCount(int count) const {
         return mphotosstrong > 0 ? count == mphotosstrong : count >= 1 && count <= maxPhotos;

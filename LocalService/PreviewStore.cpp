@@ -71,9 +71,9 @@ std::optional<kelvoservice::RenderedEffect> PreviewStore::rendered(const Catalog
                 *error = QStringLiteral("no sample photo to draw the preview on");
             return std::nullopt;
         }
-        const double aspect = chosen.firstAspects.value(i, chosen.firstAspects.value(0, 0.0));
+        const QList<double> ratios = chosen.aspects.value(i, chosen.aspects.value(0));
         // Cut around the middle, as a photo never framed on the crop screen.
-        request.photos.append({photo, QStringLiteral("(0,0,0,0)"), 0.0, aspect});
+        request.photos.append({photo, QStringLiteral("(0,0,0,0)"), 0.0, ratios});
     }
     return kelvoservice::EffectRenderer::render(request, error);
 }

@@ -96,10 +96,16 @@ std::optional<ProcessingCatalogue> ProcessingCatalogue::fromJson(const QByteArra
                         where + QStringLiteral(": no sample photo %1").arg(item.previewSample));
             }
             for (const QJsonValue &slot : object.value(QStringLiteral("aspects")).toArray()) {
-                const double ratio = slot.toArray().first().toDouble();
-                if (!std::isfinite(ratio) || ratio <= 0.0)
+                QList<double> ratios;
+                for (const QJsonValue &value : slot.toArray()) {
+                    const double ratio = value.toDouble();
+                    if (!std::isfinite(ratio) || ratio <= 0.0)
+                        return failed(error, where + QStringLiteral(": an aspect is no ratio"));
+                    ratios.append(ratio);
+                }
+                if (ratios.isEmpty())
                     return failed(error, where + QStringLiteral(": an aspect is no ratio"));
-                item.firstAspects.append(ratio);
+                item.aspects.append(ratios);
             }
 
             const qsizetype index = catalogue.m_templates.size();

@@ -1,5 +1,6 @@
 #include "RequestRecorder.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QtGlobal>
 
@@ -7,12 +8,29 @@ bool RequestRecorder::setFile(const QString &path, QString *error) {
     const QMutexLocker locker(&m_mutex);
     m_file.close();
     m_file.setFileName(path);
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return true;
-    if (error)
-        *error =
-            QStringLiteral("cannot open the record file %1: %2").arg(path, m_file.errorString());
-    return false;
+    // The lines hold request headers and bodies (tokens, keys): only the owner may read them.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open the record file %1: %2")
+                         .arg(path, m_file.errorString());
+        return false;
+    }
+    // A file that was there already is made private too before anything is appended; a
+    // device or a pipe ("/dev/stderr") is left as it is.
+    const QFileInfo info(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (info.isFile() && (m_file.permissions() & others) &&
+        !m_file.setPermissions(m_file.permissions() & ~others)) {
+        if (error)
+            *error = QStringLiteral("cannot make the record file %1 private: %2")
+                         .arg(path, m_file.errorString());
+        m_file.close();
+        return false;
+    }
+    return true;
 }
 
 void RequestRecorder::record(const ServiceRequest &request) {

@@ -116,19 +116,19 @@ std::variant<TaskWork, TaskPlanner::Refusal> TaskPlanner::plan(const TaskDocumen
                                           .arg(count));
     }
     for (const TaskPhoto &photo : task.photos()) {
-        // A photo the user never framed is cut like its slot's first ratio on the crop screen.
+        // A photo the user never framed is cut as the crop screen would frame it, by one of
+        // its slot's ratios.
         const qsizetype slot = work.request.photos.size();
-        const double coverAspect =
-            chosen->firstAspects.value(slot, chosen->firstAspects.value(0, 0.0));
+        const QList<double> ratios = chosen->aspects.value(slot, chosen->aspects.value(0));
         QString reason;
-        if (!kelvoservice::PhotoCrop::fromTask(photo.rectf, photo.rotation, &reason, coverAspect))
+        if (!kelvoservice::PhotoCrop::fromTask(photo.rectf, photo.rotation, &reason, ratios))
             return refuse(Error::BadTask,
                           QStringLiteral("photo %1: %2").arg(photo.order).arg(reason));
         const QString file = m_photos.fileFor(photo.url, &reason);
         if (file.isEmpty())
             return refuse(Error::ForeignPhoto,
                           QStringLiteral("photo %1: %2").arg(photo.order).arg(reason));
-        work.request.photos.append({QImage(), photo.rectf, double(photo.rotation), coverAspect});
+        work.request.photos.append({QImage(), photo.rectf, double(photo.rotation), ratios});
         work.photoFiles.append(file);
     }
     return work;

@@ -300,53 +300,81 @@ void EffectsTest::cropFractionsReferToTheUnturnedPhoto() {
 
 void EffectsTest::cropTextIsRead_data() {
     QTest::addColumn<QString>("rect");
-    QTest::addColumn<double>("coverAspect");
+    QTest::addColumn<QList<double>>("ratios"); // the slot's listed ratios
+    QTest::addColumn<int>("turns");
     QTest::addColumn<QSize>("photo");
     QTest::addColumn<QRectF>("fractions");
 
     const QSize photo(400, 300);
-    QTest::newRow("empty is whole photo") << "" << 1.0 << photo << QRectF(0, 0, 1, 1);
-    QTest::newRow("six decimals") << "(0.250000,0.125000,0.750000,1.000000)" << 1.0 << photo
+    const QList<double> square{1.0};
+    QTest::newRow("empty is whole photo") << "" << square << 0 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("six decimals") << "(0.250000,0.125000,0.750000,1.000000)" << square << 0 << photo
                                   << QRectF(QPointF(0.25, 0.125), QPointF(0.75, 1.0));
-    QTest::newRow("spaces") << " ( 0.1, 0.2 , 0.3,0.4 ) " << 0.0 << photo
+    QTest::newRow("spaces") << " ( 0.1, 0.2 , 0.3,0.4 ) " << QList<double>{} << 0 << photo
                             << QRectF(QPointF(0.1, 0.2), QPointF(0.3, 0.4));
     QTest::newRow("rounding past the edge is clamped")
-        << "(-0.000001,0.000000,1.000001,1.000000)" << 0.0 << photo << QRectF(0, 0, 1, 1);
-    // A photo never framed on the crop screen: cut around its middle to its slot's ratio.
+        << "(-0.000001,0.000000,1.000001,1.000000)" << QList<double>{} << 0 << photo
+        << QRectF(0, 0, 1, 1);
+    // A photo never framed on the crop screen: cut around its middle as the crop screen would
+    // frame it, with the listed ratio nearest the photo's own as shown (turned).
     const QString neverFramed = "(0.000000,0.000000,0.000000,0.000000)";
     QTest::newRow("never framed, square slot")
-        << neverFramed << 1.0 << photo << QRectF(QPointF(0.125, 0), QPointF(0.875, 1));
+        << neverFramed << square << 0 << photo << QRectF(QPointF(0.125, 0), QPointF(0.875, 1));
     QTest::newRow("never framed, tall slot of a wide photo")
-        << neverFramed << 0.5 << photo << QRectF(QPointF(0.3125, 0), QPointF(0.6875, 1));
+        << neverFramed << QList<double>{0.5} << 0 << photo
+        << QRectF(QPointF(0.3125, 0), QPointF(0.6875, 1));
     QTest::newRow("never framed, wide slot of a square photo")
-        << neverFramed << 2.0 << QSize(300, 300) << QRectF(QPointF(0, 0.25), QPointF(1, 0.75));
+        << neverFramed << QList<double>{2.0} << 0 << QSize(300, 300)
+        << QRectF(QPointF(0, 0.25), QPointF(1, 0.75));
     QTest::newRow("never framed, the photo's own ratio")
-        << neverFramed << 4.0 / 3.0 << photo << QRectF(0, 0, 1, 1);
+        << neverFramed << QList<double>{4.0 / 3.0} << 0 << photo << QRectF(0, 0, 1, 1);
     QTest::newRow("never framed, slot without a ratio")
-        << neverFramed << 0.0 << photo << QRectF(0, 0, 1, 1);
-    QTest::newRow("never framed, short form")
-        << "(0,0,0,0)" << 1.0 << QSize(300, 600) << QRectF(QPointF(0, 0.25), QPointF(1, 0.75));
+        << neverFramed << QList<double>{} << 0 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("never framed, short form") << "(0,0,0,0)" << square << 0 << QSize(300, 600)
+                                              << QRectF(QPointF(0, 0.25), QPointF(1, 0.75));
+    QTest::newRow("never framed, several ratios: the nearest")
+        << neverFramed << QList<double>{1.0, 0.75, 1.3333} << 0 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("never framed, equally near: the later one")
+        << neverFramed << QList<double>{2.0, 1.0} << 0 << QSize(450, 300)
+        << QRectF(QPointF(1.0 / 6, 0), QPointF(5.0 / 6, 1));
+    // Turned a quarter, the 4:3 photo shows as 3:4, which its tall ratio frames whole.
+    QTest::newRow("never framed, turned: the ratio is the shown photo's")
+        << neverFramed << QList<double>{0.75} << 1 << photo << QRectF(0, 0, 1, 1);
+    QTest::newRow("never framed, turned, several ratios")
+        << neverFramed << QList<double>{1.0, 1.3333, 0.75} << 3 << photo << QRectF(0, 0, 1, 1);
+    // Shown 2:1 after the turn and cut to 3:2 there: three quarters of the stored height.
+    QTest::newRow("never framed, turned, cut in stored terms")
+        << neverFramed << QList<double>{1.5} << 1 << QSize(300, 600)
+        << QRectF(QPointF(0, 0.125), QPointF(1, 0.875));
 }
 
 void EffectsTest::cropTextIsRead() {
     QFETCH(QString, rect);
-    QFETCH(double, coverAspect);
+    QFETCH(QList<double>, ratios);
+    QFETCH(int, turns);
     QFETCH(QSize, photo);
     QFETCH(QRectF, fractions);
 
     QString error;
-    const std::optional<PhotoCrop> crop = PhotoCrop::fromTask(rect, 0.0, &error, coverAspect);
+    const std::optional<PhotoCrop> crop = PhotoCrop::fromTask(rect, 90.0 * turns, &error, ratios);
     QVERIFY2(crop, qPrintable(error));
+    QCOMPARE(crop->quarterTurns(), turns);
+    // Fractions of the listed ratios (printed with four decimals) stray by that much.
     const QRectF read = crop->fractions(photo);
-    QVERIFY2(qAbs(read.left() - fractions.left()) < 1e-9 &&
-                 qAbs(read.top() - fractions.top()) < 1e-9 &&
-                 qAbs(read.right() - fractions.right()) < 1e-9 &&
-                 qAbs(read.bottom() - fractions.bottom()) < 1e-9,
+    QVERIFY2(qAbs(read.left() - fractions.left()) < 1e-4 &&
+                 qAbs(read.top() - fractions.top()) < 1e-4 &&
+                 qAbs(read.right() - fractions.right()) < 1e-4 &&
+                 qAbs(read.bottom() - fractions.bottom()) < 1e-4,
              qPrintable(QStringLiteral("%1,%2 %3x%4")
                             .arg(read.x())
                             .arg(read.y())
                             .arg(read.width())
                             .arg(read.height())));
+    const QRect pixels(
+        QPoint(qRound(fractions.left() * photo.width()), qRound(fractions.top() * photo.height())),
+        QPoint(qRound(fractions.right() * photo.width()) - 1,
+               qRound(fractions.bottom() * photo.height()) - 1));
+    QCOMPARE(crop->pixelRect(photo), pixels);
 }
 
 void EffectsTest::badInputGivesClearError_data() {

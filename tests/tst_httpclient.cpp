@@ -220,6 +220,7 @@ void HttpClientTest::silentServerTimesOut() {
     QCOMPARE(response.error, QNetworkReply::TimeoutError);
     QVERIFY2(response.errorString.contains(QLatin1String("timed out")),
              qPrintable(response.errorString));
+    QCOMPARE(response.localizedDescription(), QStringLiteral("The request timed out."));
     // It gave up before the answer came.
     QCOMPARE(response.statusCode, 0);
     QVERIFY(response.body.isEmpty());
@@ -260,6 +261,8 @@ void HttpClientTest::brokenExchangesAreErrors() {
     QVERIFY(!sync.timedOut);
     QVERIFY(!sync.cancelled);
     QVERIFY(!sync.errorString.isEmpty());
+    // Each of them, to the user, is a lost connection.
+    QCOMPARE(sync.localizedDescription(), QStringLiteral("The network connection was lost."));
 
     HttpResponse async;
     QVERIFY(waitForAnswer(request, &async));
@@ -302,6 +305,7 @@ void HttpClientTest::nothingListening() {
     QCOMPARE(response.error, QNetworkReply::ConnectionRefusedError);
     QCOMPARE(response.statusCode, 0);
     QVERIFY(!response.errorString.isEmpty());
+    QCOMPARE(response.localizedDescription(), QStringLiteral("Could not connect to the server."));
 }
 
 void HttpClientTest::unsendableRequestsAreRefused_data() {

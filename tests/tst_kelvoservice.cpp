@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ScriptedResponse)
 
@@ -129,6 +130,8 @@ private slots:
     void answersWhileTheTestThreadBlocks();
     void recordsEveryRequest();
     void recordsJsonLines();
+    void recordFileIsPrivate_data();
+    void recordFileIsPrivate();
     void scriptedAnswers_data();
     void scriptedAnswers();
     void scriptedCountsHandOverInOrder();
@@ -326,6 +329,46 @@ void TestKelvoService::recordsJsonLines() {
 
     QVERIFY(!m_service->recordTo(folder.filePath("missing/requests.jsonl"), &error));
     QVERIFY2(error.contains("missing/requests.jsonl"), qPrintable(error));
+}
+
+// The record holds request headers (tokens, keys): no one but its owner may read it.
+void TestKelvoService::recordFileIsPrivate_data() {
+    QTest::addColumn<int>("existingMode"); // -1: no file yet
+    QTest::newRow("new file") << -1;
+    QTest::newRow("existing file others can read") << 0644;
+    QTest::newRow("existing file others can write") << 0666;
+    QTest::newRow("existing private file") << 0600;
+}
+
+void TestKelvoService::recordFileIsPrivate() {
+    QFETCH(int, existingMode);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("requests.jsonl"));
+    const QByteArray earlier = "{\"earlier\":1}\n";
+    if (existingMode >= 0) {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        QCOMPARE(existing.write(earlier), earlier.size());
+        existing.close();
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(existingMode)) == 0);
+    }
+    // The widest mask a user might run with, so only the service's own choice counts.
+    const mode_t mask = ::umask(0);
+    QString error;
+    const bool recording = m_service->recordTo(file, &error);
+    ::umask(mask);
+    QVERIFY2(recording, qPrintable(error));
+    collect(m_network->get(requestFor(m_service->url("/log.php?" + eventQuery))));
+
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), 0600);
+    QFile lines(file);
+    QVERIFY(lines.open(QIODevice::ReadOnly));
+    const QByteArray written = lines.readAll();
+    // What the file held is kept; the new request is appended.
+    QCOMPARE(written.startsWith(earlier), existingMode >= 0);
+    QVERIFY(written.contains("/log.php"));
 }
 
 void TestKelvoService::scriptedAnswers_data() {

@@ -581,8 +581,7 @@ void TestProcessingClient::faultsEndInAMessage_data() {
     QTest::addColumn<Scripts>("scripts");
     // Seconds; 0 leaves the default.
     QTest::addColumn<int>("deadline");
-    // "error_unknown", "<transport>" (the platform's own text) or the text itself; empty when
-    // the run is to succeed after all.
+    // "error_unknown" or the text itself; empty when the run is to succeed after all.
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("logBefore");
     // A path the run must never reach.
@@ -648,7 +647,8 @@ void TestProcessingClient::faultsEndInAMessage_data() {
         << Scripts{answer(poll, 200, response("<status>ok</status>"))} << 0 << "error_unknown"
         << uploaded << QString();
     QTest::newRow("poll connection dropped")
-        << Scripts{dropped(poll)} << 0 << "<transport>" << uploaded << QString();
+        << Scripts{dropped(poll)} << 0 << "The network connection was lost." << uploaded
+        << QString();
     QTest::newRow("poll 601, then ready")
         << Scripts{answer(poll, 200, response("<status>Wait</status><err_code>601</err_code>"), 2)}
         << 0 << QString() << none << QString();
@@ -718,9 +718,6 @@ void TestProcessingClient::faultsEndInAMessage() {
     QCOMPARE(m_delegate->log.mid(0, logBefore.size()), logBefore);
     if (expected == QLatin1String("error_unknown")) {
         QCOMPARE(m_delegate->failure, unknownError());
-    } else if (expected == QLatin1String("<transport>")) {
-        QVERIFY(!m_delegate->failure.isEmpty());
-        QVERIFY(m_delegate->failure != unknownError());
     } else {
         QCOMPARE(m_delegate->failure, expected);
     }

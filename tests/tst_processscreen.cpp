@@ -365,6 +365,9 @@ void TestProcessScreen::failureGoesBackToThePhotoScreen_data() {
                               << localized("error_unknown");
     QTest::newRow("result that is no image")
         << "/getresult" << 200 << QByteArray("@ready") << 0 << localized("error_unknown");
+    // A failure of the network reads in the user's words, not in the network library's.
+    QTest::newRow("connection lost while waiting")
+        << "/getresult" << 0 << QByteArray() << 0 << "The network connection was lost.";
 }
 
 void TestProcessScreen::failureGoesBackToThePhotoScreen() {
@@ -379,7 +382,9 @@ void TestProcessScreen::failureGoesBackToThePhotoScreen() {
         service.script("/broken/result.jpg",
                        ScriptedResponse::answer(200, "<html><body>not here</body></html>"));
     }
-    service.script(path, ScriptedResponse::answer(status, body));
+    // Status 0: the connection is dropped without an answer.
+    service.script(path, status == 0 ? ScriptedResponse::dropped()
+                                     : ScriptedResponse::answer(status, body));
 
     ApplicationRoad road(*m_env);
     QJsonObject settings;

@@ -491,14 +491,20 @@ void TestServiceProcessing::tasksAreRendered_data() {
     QTest::newRow("crop then three quarter turns")
         << one << "(0.000000,0.000000,1.000000,0.500000)" << 270 << "collage"
         << collageParams("Oil Canvas") << 800 << 100 << QSize(300, 800) << false;
-    // A photo the crop screen never showed: cut around its middle to the slot's ratio.
+    // A photo the crop screen never showed: cut around its middle as the crop screen would
+    // frame it, to the slot's ratio nearest the photo as shown.
     const QString neverFramed = "(0.000000,0.000000,0.000000,0.000000)";
     QTest::newRow("never framed, square slot")
         << one << neverFramed << 0 << "collage" << collageParams("Mono Square") << 600 << 100
         << QSize(600, 600) << false;
+    // Turned a quarter, the 4:3 photo shows as 3:4, the tall slot's ratio: kept whole.
     QTest::newRow("never framed, tall slot, turned")
         << one << neverFramed << 90 << "collage" << collageParams("Ghostly Mono") << 600 << 100
-        << QSize(600, 450) << false;
+        << QSize(450, 600) << false;
+    // Of the slot's ratios [0.75, 1.0, 1.3333] the 4:3 photo's own: kept whole.
+    QTest::newRow("never framed, several ratios")
+        << one << neverFramed << 0 << "collage" << collageParams("Pencil Sketch") << 640 << 200
+        << QSize(640, 480) << false;
     QTest::newRow("four photo montage")
         << QStringList{"upload:400x300", "upload:300x400", "upload:200x200", "sample:3"}
         << QString() << 0 << "collage" << collageParams("Insta Grid") << 800 << 300 << QSize()
@@ -742,12 +748,12 @@ void TestServiceProcessing::catalogueReadsEachTemplatesLook() {
     const CatalogueTemplate ink = *catalogue->collageTemplate(QStringLiteral("Blue Ink"));
     QCOMPARE(ink.tint, QColor(0x10, 0x40, 0xc0));
     QCOMPARE(ink.previewSample, 3);
-    QCOMPARE(ink.firstAspects, QList<double>{1.5});
+    QCOMPARE(ink.aspects, QList<QList<double>>{(QList<double>{1.5, 1.0})});
     QVERIFY(!ink.faceDetection);
     const CatalogueTemplate face = *catalogue->collageTemplate(QStringLiteral("Face Card"));
     QVERIFY(face.faceDetection && !face.tint.isValid());
     QCOMPARE(face.previewSample, 1);
-    QCOMPARE(face.firstAspects, (QList<double>{0.75, 1.0}));
+    QCOMPARE(face.aspects, (QList<QList<double>>{{0.75}, {1.0}}));
 }
 
 void TestServiceProcessing::catalogueRefusesLooksItCannotDraw_data() {

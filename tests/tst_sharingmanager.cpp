@@ -12,6 +12,7 @@
 #include "Processing/ProcessInfo.h"
 #include "Result/SharingManager.h"
 #include "Result/SharingManagerDelegate.h"
+#include "Services/AccountStore.h"
 #include "Services/HitsInformerManager.h"
 #include "Services/Keychain.h"
 #include "Services/MailComposeViewController.h"
@@ -28,10 +29,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -115,6 +121,49 @@ public:
     std::atomic<int> stops{0};
 };
 
+// A web server of another host that counts the requests it receives and those carrying an
+// Authorization header, and answers each with 200 and a body, as a tweet address would.
+class CountingServer : public QObject {
+public:
+    explicit CountingServer(const QHostAddress &address) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, this,
+                                 [this, socket] { read(socket); });
+        });
+        m_server.listen(address);
+    }
+
+    bool isListening() const { return m_server.isListening(); }
+    QUrl url(const QString &path) const {
+        return QUrl(QStringLiteral("http://%1:%2%3")
+                        .arg(m_server.serverAddress().toString())
+                        .arg(m_server.serverPort())
+                        .arg(path));
+    }
+    int requests = 0;
+    int authorizations = 0;
+
+private:
+    void read(QTcpSocket *socket) {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        ++requests;
+        if (buffer.left(end).toLower().contains("\r\nauthorization:"))
+            ++authorizations;
+        m_buffers.remove(socket);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 11\r\nConnection: close\r\n\r\n{\"id\":1234}");
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
 } // namespace
 
 class TestSharingManager : public QObject {
@@ -130,6 +179,9 @@ private slots:
     void twitterAnswers_data();
     void twitterAnswers();
     void tweetOutlivesItsScreen();
+    void tweetFollowsNoRedirect_data();
+    void tweetFollowsNoRedirect();
+    void tokenStaysOffPlainHttpToOtherHosts();
     void twitterWithoutAccess_data();
     void twitterWithoutAccess();
     void mailHandedToMailProgram_data();
@@ -429,6 +481,81 @@ void TestSharingManager::tweetOutlivesItsScreen() {
         alertTexts(), QStringList{localized("message_twitter_ok") + "||" + localized("message_ok")},
         20000);
     QCOMPARE(hits(), QList<qint64>{1706});
+}
+
+// A redirect would carry the token to whatever host it names, and turn the POST into a GET
+// whose 200 looks like a posted tweet.
+void TestSharingManager::tweetFollowsNoRedirect_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason"); // the alert's message
+    QTest::newRow("302") << 302 << "found";
+    QTest::newRow("303") << 303 << "see other";
+    // These keep the method and the body, which is never sent twice: a failed exchange.
+    QTest::newRow("307") << 307 << QString();
+    QTest::newRow("308") << 308 << QString();
+}
+
+void TestSharingManager::tweetFollowsNoRedirect() {
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+
+    CountingServer otherHost{QHostAddress(QStringLiteral("127.0.0.2"))};
+    QVERIFY(otherHost.isListening());
+    setTwitterAccounts({{QStringLiteral("someone"), kServiceToken}});
+    const QByteArray target = otherHost.url(QStringLiteral("/collect")).toEncoded();
+    m_service->script(kTweetPath,
+                      ScriptedResponse::answer(status, "Moved", {{"Location", target}}));
+
+    SharingManager::defaultManager()->postToTwitterAfterDownload(false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        alertTexts(),
+        QStringList{localized("error_unknown") + "|" + reason + "|" + localized("message_ok")},
+        20000);
+    QTRY_COMPARE(m_screen->stops.load(), 1);
+    QCOMPARE(hits(), QList<qint64>{});
+    QCOMPARE(otherHost.authorizations, 0);
+    QCOMPARE(otherHost.requests, 0);
+    QCOMPARE(m_service->requests(kTweetPath).size(), 1);
+}
+
+// The token goes out only over https, or over plain http to this machine's own loopback
+// service; a plain http address of another host gets nothing.
+void TestSharingManager::tokenStaysOffPlainHttpToOtherHosts() {
+    QHostAddress outside;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+            outside = address;
+            break;
+        }
+    }
+    if (outside.isNull())
+        QSKIP("this machine has no address outside the loopback network");
+    CountingServer otherHost{outside};
+    QVERIFY(otherHost.isListening());
+    setTwitterAccounts({{QStringLiteral("someone"), kServiceToken}});
+    // The same settings with the Twitter address at the other host.
+    const QString file = m_scratch->filePath(QStringLiteral("outside.json"));
+    QString error;
+    QVERIFY2(m_service->writeSettingsFile(file, &error), qPrintable(error));
+    QFile input(file);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QJsonObject settings = QJsonDocument::fromJson(input.readAll()).object();
+    input.close();
+    settings.insert(platform::ServiceSettings::keyFor(platform::ServiceSettings::Service::Twitter),
+                    otherHost.url(QStringLiteral("/")).toString());
+    settings.insert(platform::AccountStore::twitterAccountsSettingKey,
+                    QJsonArray{QStringLiteral("someone")});
+    QVERIFY(platform::AtomicFileWriter::writeFile(file, QJsonDocument(settings).toJson()));
+    QVERIFY2(platform::ServiceSettings::shared().load(file, &error), qPrintable(error));
+
+    SharingManager::defaultManager()->postToTwitterAfterDownload(false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        alertTexts(), QStringList{localized("error_unknown") + "||" + localized("message_ok")},
+        20000);
+    QTRY_COMPARE(m_screen->stops.load(), 1);
+    QCOMPARE(hits(), QList<qint64>{});
+    QCOMPARE(otherHost.authorizations, 0);
+    QCOMPARE(otherHost.requests, 0);
 }
 
 void TestSharingManager::twitterWithoutAccess_data() {

@@ -13,6 +13,7 @@
 #include "Core/HomeRoot.h"
 #include "Core/MainQueue.h"
 #include "Core/UserDefaults.h"
+#include "Services/DocumentInteractionController.h"
 #include "Services/Reachability.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/ApplicationMain.h"
@@ -98,6 +99,7 @@ private slots:
     void incomingUrls_data();
     void incomingUrls();
     void urlInLaunchOptions();
+    void startRemovesEarlierHandOffCopies();
     void tokenAnswers_data();
     void tokenAnswers();
 
@@ -513,6 +515,33 @@ void StartupTest::urlInLaunchOptions() {
                     QStringLiteral("--source-application"), messenger}));
     QCOMPARE(offered.size(), 1);
     QVERIFY(!delegate()->fromFacebookMessenger());
+}
+
+// A hand-off leaves a full-quality copy and its annotation for the receiving application,
+// which has long read them when the application starts again.
+void StartupTest::startRemovesEarlierHandOffCopies() {
+    const QDir temporary(platform::HomeRoot::temporaryDirectory());
+    const QString inbox = platform::DocumentInteractionController::inboxDirectory();
+    QCOMPARE(QFileInfo(inbox).dir().absolutePath(), temporary.absolutePath());
+    const QStringList copies{
+        QStringLiteral("5d1c2a8e-0f6b-4c4e-9a57-2b1f3c4d5e6f/img.igo"),
+        QStringLiteral("5d1c2a8e-0f6b-4c4e-9a57-2b1f3c4d5e6f/img.igo.annotation.json"),
+        QStringLiteral("9e8d7c6b-5a49-4382-b1a0-f9e8d7c6b5a4/img.wai")};
+    const QString other = temporary.filePath(QStringLiteral("kept-elsewhere.txt"));
+    QStringList files{other};
+    for (const QString &copy : copies)
+        files << QDir(inbox).filePath(copy);
+    for (const QString &path : std::as_const(files)) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write("photo"), qint64(5));
+    }
+
+    QVERIFY(launch());
+    QVERIFY2(QDir(inbox).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             qPrintable(QDir(inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',')));
+    QVERIFY(QFile::exists(other));
 }
 
 void StartupTest::tokenAnswers_data() {

@@ -1,8 +1,10 @@
 #include "Core/Device.h"
 #include "Core/HomeRoot.h"
 #include "Core/NotificationCenter.h"
+#include "DesktopReceiver.h"
 #include "Services/UrlHandlers.h"
 #include "TestHome.h"
+#include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"
@@ -12,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -114,6 +118,8 @@ private slots:
     void incomingUrl();
     void openingUrls_data();
     void openingUrls();
+    void pageNoApplicationOpensIsReported_data();
+    void pageNoApplicationOpensIsReported();
     void remoteNotificationToken_data();
     void remoteNotificationToken();
     void tokenText_data();
@@ -319,6 +325,73 @@ void ApplicationTest::openingUrls() {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused to open")));
     QCOMPARE(Application::shared().openURL(target), opened);
     QCOMPARE(m_opened, canOpen ? QList<QUrl>{target} : QList<QUrl>());
+}
+
+void ApplicationTest::pageNoApplicationOpensIsReported_data() {
+    QTest::addColumn<bool>("browserInstalled");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("no browser") << false << "https://example.org/get?app=1&from=kelvo";
+    QTest::newRow("a browser") << true << "https://example.org/get?app=1&from=kelvo";
+}
+
+// The desktop's own opener (xdg-open) finds no browser: the user is told, with the address,
+// rather than nothing happening at all.
+void ApplicationTest::pageNoApplicationOpensIsReported() {
+    QFETCH(bool, browserInstalled);
+    QFETCH(QString, url);
+
+    const char *names[] = {"DISPLAY",         "BROWSER",         "XDG_CURRENT_DESKTOP",
+                           "DESKTOP_SESSION", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                           "XDG_DATA_HOME",   "XDG_DATA_DIRS"};
+    QList<QByteArray> saved;
+    for (const char *name : names)
+        saved.append(qgetenv(name));
+    const auto restore = qScopeGuard([&] {
+        for (int i = 0; i < int(std::size(names)); ++i) {
+            if (saved.at(i).isNull())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved.at(i));
+        }
+        for (platform::AlertView *alert : platform::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0);
+    });
+    QTemporaryDir desktop;
+    QVERIFY(DesktopReceiver::onlyApplicationsIn(desktop.path()));
+    // A graphical session without a desktop environment, whose browser list names none here.
+    qputenv("DISPLAY", ":0");
+    qputenv("BROWSER", "kelvo-test-no-such-browser");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("DESKTOP_SESSION");
+    std::unique_ptr<DesktopReceiver> browser;
+    if (browserInstalled) {
+        browser = std::make_unique<DesktopReceiver>(
+            QStringLiteral("kelvo-test-browser"), QStringLiteral("Test browser"),
+            QStringList{QStringLiteral("x-scheme-handler/https")});
+        QVERIFY(browser->isReady());
+    }
+    platform::Window window;
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Application::shared().setUrlOpener({});
+
+    const QUrl target(url);
+    if (!browserInstalled)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("xdg-open")));
+    QVERIFY(Application::shared().openURL(target));
+    if (browserInstalled) {
+        QTRY_COMPARE_WITH_TIMEOUT(browser->receivedFiles(), QStringList{url}, 20000);
+        // The opener has finished without a word to the user.
+        QTest::qWait(300);
+        QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(platform::AlertView::visibleAlerts().size(), 1, 20000);
+    const platform::AlertView *alert = platform::AlertView::visibleAlerts().first();
+    QVERIFY2(alert->message().contains(url), qPrintable(alert->message()));
+    QVERIFY2(alert->message().contains(QLatin1String("No application could open")),
+             qPrintable(alert->message()));
+    QCOMPARE(alert->numberOfButtons(), 1);
 }
 
 void ApplicationTest::remoteNotificationToken_data() {

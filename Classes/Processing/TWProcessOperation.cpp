@@ -67,7 +67,8 @@ void TWProcessOperation::checkRequest() {
     if (isCancelled())
         return;
     if (answer.hasError()) {
-        fail(answer.errorString);
+        qWarning("TWProcessOperation: %s", qPrintable(answer.errorString));
+        fail(answer.localizedDescription());
         return;
     }
     const std::optional<QHash<QString, QString>> values = ResponseXMLParser::resultOf(answer.body);

@@ -200,6 +200,7 @@ void TWRequestOperation::processImages() {
     if (isCancelled())
         return;
     if (answer.hasError()) {
+        qWarning("TWRequestOperation: %s", qPrintable(answer.errorString));
         fail(unknownError());
         return;
     }

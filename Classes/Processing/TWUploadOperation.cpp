@@ -102,8 +102,10 @@ std::optional<QString> TWUploadOperation::settleAddress(const Image &image, QStr
         return error;
     const platform::HttpResponse answer =
         platform::SyncHttpClient::send(*request, isCancelledCheck);
-    if (answer.hasError())
-        return answer.errorString;
+    if (answer.hasError()) {
+        qWarning("TWUploadOperation: %s", qPrintable(answer.errorString));
+        return answer.localizedDescription();
+    }
     const QString text = QString::fromUtf8(answer.body);
     if (isCancelled())
         return QString();

@@ -6,6 +6,7 @@
 #include "Core/Device.h"
 #include "Core/HomeRoot.h"
 #include "Core/ServiceSettings.h"
+#include "Services/DocumentInteractionController.h"
 #include "Services/TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/NavigationController.h"
@@ -49,6 +50,7 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
     if (!platform::HomeRoot::configure(commandLine.home(), error) ||
         !platform::ServiceSettings::configure(commandLine.settingsFile(), error))
         return false;
+    platform::DocumentInteractionController::removeEarlierHandOffs();
     if (const std::optional<platform::Device::Idiom> idiom = commandLine.idiom())
         platform::Device::setIdiom(*idiom);
     QVariantMap launchOptions;

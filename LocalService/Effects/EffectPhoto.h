@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 namespace kelvoservice {
@@ -12,9 +13,10 @@ struct EffectPhoto {
     QString cropRect;
     // Clockwise turn in degrees, a multiple of 90.
     double rotation = 0.0;
-    // The ratio (width / height) a photo sent with the zero rectangle, never framed by the
-    // user, is cut to around its middle; 0 keeps such a photo whole.
-    double coverAspect = 0.0;
+    // The ratios (width / height) of the photo's slot: a photo sent with the zero rectangle,
+    // never framed by the user, is cut around its middle to the one the crop screen would
+    // frame it with; none keeps such a photo whole.
+    QList<double> coverRatios{};
 };
 
 } // namespace kelvoservice

@@ -167,7 +167,7 @@ std::optional<RenderedEffect> EffectRenderer::render(const EffectRequest &reques
         const EffectPhoto &photo = request.photos[i];
         QString reason;
         const std::optional<PhotoCrop> crop =
-            PhotoCrop::fromTask(photo.cropRect, photo.rotation, &reason, photo.coverAspect);
+            PhotoCrop::fromTask(photo.cropRect, photo.rotation, &reason, photo.coverRatios);
         if (!crop)
             return failed(error, QStringLiteral("photo %1: %2").arg(i + 1).arg(reason));
         if (photo.image.isNull())

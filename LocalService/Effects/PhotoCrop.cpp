@@ -23,11 +23,11 @@ bool fail(QString *error, const QString &message) {
 
 } // namespace
 
-PhotoCrop::PhotoCrop(const QRectF &fractions, int quarterTurns, double coverAspect)
-    : m_fractions(fractions), m_quarterTurns(quarterTurns), m_coverAspect(coverAspect) {}
+PhotoCrop::PhotoCrop(const QRectF &fractions, int quarterTurns, const QList<double> &coverRatios)
+    : m_fractions(fractions), m_quarterTurns(quarterTurns), m_coverRatios(coverRatios) {}
 
 std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rotationDegrees,
-                                             QString *error, double coverAspect) {
+                                             QString *error, const QList<double> &coverRatios) {
     if (!std::isfinite(rotationDegrees) || std::fmod(rotationDegrees, 90.0) != 0.0) {
         fail(error,
              QStringLiteral("rotation %1 is not a multiple of 90 degrees").arg(rotationDegrees));
@@ -66,8 +66,9 @@ std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rot
         }
     }
     if (edges[0] == 0.0 && edges[1] == 0.0 && edges[2] == 0.0 && edges[3] == 0.0) {
-        const bool cut = std::isfinite(coverAspect) && coverAspect > 0.0;
-        return PhotoCrop(QRectF(0.0, 0.0, 1.0, 1.0), turns, cut ? coverAspect : 0.0);
+        QList<double> ratios = coverRatios;
+        ratios.removeIf([](double ratio) { return !std::isfinite(ratio) || ratio <= 0.0; });
+        return PhotoCrop(QRectF(0.0, 0.0, 1.0, 1.0), turns, ratios);
     }
     const double left = std::clamp(edges[0], 0.0, 1.0);
     const double top = std::clamp(edges[1], 0.0, 1.0);
@@ -80,12 +81,33 @@ std::optional<PhotoCrop> PhotoCrop::fromTask(const QString &rectText, double rot
     return PhotoCrop(QRectF(QPointF(left, top), QPointF(right, bottom)), turns);
 }
 
+double PhotoCrop::shownRatio(const QSize &size) const {
+    // As the crop screen picks it: single precision, the nearest ratio, of equally near
+    // ones the later in the list.
+    const bool sideways = m_quarterTurns % 2 != 0;
+    const float photo = sideways ? float(size.height()) / float(size.width())
+                                 : float(size.width()) / float(size.height());
+    float chosen = float(m_coverRatios.first());
+    float distance = std::abs(chosen - photo);
+    for (const double listed : m_coverRatios) {
+        const float ratio = float(listed);
+        if (std::abs(ratio - photo) <= distance) {
+            chosen = ratio;
+            distance = std::abs(ratio - photo);
+        }
+    }
+    return chosen;
+}
+
 QRectF PhotoCrop::fractions(const QSize &size) const {
-    if (m_coverAspect <= 0.0 || size.isEmpty())
+    if (m_coverRatios.isEmpty() || size.isEmpty())
         return m_fractions;
+    // The frame is drawn on the turned photo; the cut is made before the turn.
+    const double shown = shownRatio(size);
+    const double cover = m_quarterTurns % 2 != 0 ? 1.0 / shown : shown;
     const double photo = double(size.width()) / size.height();
-    const double across = std::min(1.0, m_coverAspect / photo);
-    const double down = std::min(1.0, photo / m_coverAspect);
+    const double across = std::min(1.0, cover / photo);
+    const double down = std::min(1.0, photo / cover);
     return QRectF((1.0 - across) / 2, (1.0 - down) / 2, across, down);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -17,12 +18,15 @@ public:
     PhotoCrop() = default;
 
     // Reads a task's rectangle text and rotation. An empty text means the whole photo. The
-    // zero rectangle "(0,0,0,0)" is a photo the user never framed: it is cut to the ratio
-    // `coverAspect` (width / height), centred, or kept whole without a ratio. Answers nothing,
-    // with `error` set, for text that is not four numbers, any other rectangle without area or
-    // outside 0..1, or a rotation that is not a whole number of quarter turns.
+    // zero rectangle "(0,0,0,0)" is a photo the user never framed: it is cut, centred, as the
+    // crop screen would frame it, by the one of `coverRatios` (width / height, as listed)
+    // nearest the photo's own ratio as shown after the turn, or kept whole without ratios.
+    // Answers nothing, with `error` set, for text that is not four numbers, any other
+    // rectangle without area or outside 0..1, or a rotation that is not a whole number of
+    // quarter turns.
     static std::optional<PhotoCrop> fromTask(const QString &rectText, double rotationDegrees,
-                                             QString *error = nullptr, double coverAspect = 0.0);
+                                             QString *error = nullptr,
+                                             const QList<double> &coverRatios = {});
 
     // The cut in fractions of a photo of `size`; only a never-framed photo's depends on it.
     QRectF fractions(const QSize &size = QSize()) const;
@@ -36,12 +40,14 @@ public:
     QRect pixelRect(const QSize &size) const;
 
 private:
-    PhotoCrop(const QRectF &fractions, int quarterTurns, double coverAspect = 0.0);
+    PhotoCrop(const QRectF &fractions, int quarterTurns, const QList<double> &coverRatios = {});
+    // The listed ratio the crop screen opens a photo of `size` at, in turned terms.
+    double shownRatio(const QSize &size) const;
 
     QRectF m_fractions{0.0, 0.0, 1.0, 1.0};
     int m_quarterTurns = 0;
-    // Above 0 for a never-framed photo: the ratio of its centred cut.
-    double m_coverAspect = 0.0;
+    // Not empty for a never-framed photo: the ratios its centred cut is chosen from.
+    QList<double> m_coverRatios;
 };
 
 } // namespace kelvoservice

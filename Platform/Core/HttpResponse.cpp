@@ -1,5 +1,7 @@
 #include "HttpResponse.h"
 
+#include "NetworkErrorText.h"
+
 #include <QHash>
 
 namespace platform {
@@ -10,6 +12,10 @@ QByteArray HttpResponse::header(const QByteArray &name) const {
             return header.second;
     }
     return {};
+}
+
+QString HttpResponse::localizedDescription() const {
+    return NetworkErrorText::forError(error);
 }
 
 HttpResponse HttpResponse::failure(QNetworkReply::NetworkError error, const QString &errorString) {

@@ -19,12 +19,14 @@ struct HttpResponse {
     QList<Header> headers;
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    // A description for people; empty when there is no error.
+    // What went wrong, technically, for the log; empty when there is no error.
     QString errorString;
     bool timedOut = false;
     bool cancelled = false;
 
     bool hasError() const { return error != QNetworkReply::NoError; }
+    // The error in the user's words ("Could not connect to the server."); empty without one.
+    QString localizedDescription() const;
     // Matched without regard to case; empty when absent.
     QByteArray header(const QByteArray &name) const;
 

@@ -92,6 +92,12 @@ QNetworkReply *HttpTransfer::start(QNetworkAccessManager &manager, const HttpReq
     for (const HttpRequest::Header &header : request.headers)
         networkRequest.setRawHeader(header.first, header.second);
     networkRequest.setTransferTimeout(timeoutMilliseconds(request));
+    // A request that carries credentials goes only where it was addressed: a redirect would
+    // hand them to whatever host it names (and may turn a POST into a GET). Its 3xx is the
+    // answer.
+    if (!request.header("Authorization").isEmpty())
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::ManualRedirectPolicy);
     if (request.ignoresLocalCache) {
         networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                     QNetworkRequest::AlwaysNetwork);

@@ -64,6 +64,13 @@ QString DocumentInteractionController::inboxDirectory() {
     return QDir(HomeRoot::temporaryDirectory()).filePath(QStringLiteral("Inbox"));
 }
 
+void DocumentInteractionController::removeEarlierHandOffs() {
+    const QDir inbox(inboxDirectory());
+    if (inbox.exists() && !QDir(inbox).removeRecursively())
+        qWarning("DocumentInteractionController: copies of earlier hand-offs are left in %s",
+                 qPrintable(inbox.path()));
+}
+
 bool DocumentInteractionController::presentOpenInMenuFromRect(const QRect &rect, QWidget *view,
                                                               bool) {
     dismissMenuAnimated(false);

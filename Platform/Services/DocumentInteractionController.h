@@ -52,6 +52,9 @@ public:
     QList<DesktopApplication> applications() const;
     // Where the copies for receivers go: "Inbox" in the home root's temporary folder.
     static QString inboxDirectory();
+    // Removes the copies of earlier hand-offs, which their receivers have long read; called
+    // once at start-up, before any hand-off of this run.
+    static void removeEarlierHandOffs();
 
     // Shows the menu beside `rect` of `view`; false, showing nothing, when no application
     // takes the document or the file cannot be read.

@@ -14,8 +14,9 @@
 namespace platform {
 
 // A multipart POST to an outside service made for one of the user's accounts: the request
-// carries the account's token as "Authorization: Bearer <token>". Made and performed on any
-// thread; the answer arrives on the main thread.
+// carries the account's token as "Authorization: Bearer <token>", only over https or over
+// plain http to a loopback address, and follows no redirect (a 3xx is its answer). Made and
+// performed on any thread; the answer arrives on the main thread.
 class SocialRequest {
 public:
     using Handler = std::function<void(const HttpResponse &response)>;
@@ -29,8 +30,8 @@ public:
     bool addMultipartData(const QByteArray &data, const QString &name, const QString &type,
                           const QString &fileName, QString *error = nullptr);
 
-    // Without an account, or for an address that is not http(s), the handler gets a failed
-    // answer without a request being sent.
+    // Without an account, or for an address the token may not go to, the handler gets a
+    // failed answer without a request being sent.
     void performRequest(Handler handler);
 
 private:

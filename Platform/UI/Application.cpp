@@ -5,10 +5,10 @@
 #include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
 #include "DeviceToken.h"
+#include "Services/DesktopUrlOpener.h"
 #include "Services/UrlHandlers.h"
 #include "Window.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMutexLocker>
 
@@ -208,7 +208,7 @@ bool Application::openURL(const QUrl &url) {
                  qPrintable(url.scheme().left(32)));
         return false;
     }
-    return m_urlOpener ? m_urlOpener(url) : QDesktopServices::openUrl(url);
+    return m_urlOpener ? m_urlOpener(url) : DesktopUrlOpener::open(url);
 }
 
 void Application::setUrlOpener(std::function<bool(const QUrl &)> opener) {

@@ -89,7 +89,7 @@ public:
     // when the desktop has a handler for them.
     bool canOpenURL(const QUrl &url) const;
     // Opens a URL outside the application; false for one canOpenURL refuses or the desktop
-    // could not open.
+    // could not open. When the desktop finds no application for it, the user is told.
     bool openURL(const QUrl &url);
     // Replaces the desktop's opener (tests record what would be opened); empty restores it.
     void setUrlOpener(std::function<bool(const QUrl &)> opener);
