@@ -18,6 +18,7 @@
 #include "Services/MailComposeViewController.h"
 #include "Services/MemoryKeychain.h"
 #include "Services/MessageComposeViewController.h"
+#include "Services/SocialRequest.h"
 #include "Services/UrlHandlers.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"
@@ -34,7 +35,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
 #include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -520,20 +520,25 @@ void TestSharingManager::tweetFollowsNoRedirect() {
 
 // The token goes out only over https, or over plain http to this machine's own loopback
 // service; a plain http address of another host gets nothing.
+// The request is refused before any connection is made, and the user sees the failure.
 void TestSharingManager::tokenStaysOffPlainHttpToOtherHosts() {
-    QHostAddress outside;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
-            outside = address;
-            break;
-        }
-    }
-    if (outside.isNull())
-        QSKIP("this machine has no address outside the loopback network");
-    CountingServer otherHost{outside};
-    QVERIFY(otherHost.isListening());
+    // Names under .invalid never resolve: nothing leaves this machine even if the rule broke,
+    // and the answer then tells a failed look-up from a refusal.
+    const QString address = QStringLiteral("http://kelvo.invalid:9/");
+
+    platform::SocialRequest request(QUrl(address), QStringLiteral("1/statuses/update.json"));
+    request.setAccount({QStringLiteral("twitter"), QStringLiteral("someone"), kServiceToken});
+    QVERIFY(request.addMultipartData("text", QStringLiteral("status"), QStringLiteral("text/plain"),
+                                     QStringLiteral("text.txt")));
+    std::optional<platform::HttpResponse> answer;
+    request.performRequest(
+        [&answer](const platform::HttpResponse &response) { answer = response; });
+    QTRY_VERIFY(answer);
+    QVERIFY(answer->hasError());
+    QVERIFY2(answer->errorString.contains(QStringLiteral("only over https")),
+             qPrintable(answer->errorString));
+
     setTwitterAccounts({{QStringLiteral("someone"), kServiceToken}});
-    // The same settings with the Twitter address at the other host.
     const QString file = m_scratch->filePath(QStringLiteral("outside.json"));
     QString error;
     QVERIFY2(m_service->writeSettingsFile(file, &error), qPrintable(error));
@@ -542,7 +547,7 @@ void TestSharingManager::tokenStaysOffPlainHttpToOtherHosts() {
     QJsonObject settings = QJsonDocument::fromJson(input.readAll()).object();
     input.close();
     settings.insert(platform::ServiceSettings::keyFor(platform::ServiceSettings::Service::Twitter),
-                    otherHost.url(QStringLiteral("/")).toString());
+                    address);
     settings.insert(platform::AccountStore::twitterAccountsSettingKey,
                     QJsonArray{QStringLiteral("someone")});
     QVERIFY(platform::AtomicFileWriter::writeFile(file, QJsonDocument(settings).toJson()));
@@ -554,8 +559,6 @@ void TestSharingManager::tokenStaysOffPlainHttpToOtherHosts() {
         20000);
     QTRY_COMPARE(m_screen->stops.load(), 1);
     QCOMPARE(hits(), QList<qint64>{});
-    QCOMPARE(otherHost.authorizations, 0);
-    QCOMPARE(otherHost.requests, 0);
 }
 
 void TestSharingManager::twitterWithoutAccess_data() {
