@@ -121,7 +121,8 @@ public:
         Application::shared().setDelegate(nullptr);
     }
 
-    bool open(const ShareContent &content) {
+    // `wired`: the promotion screen and the rating prompt open as the application opens them.
+    bool open(const ShareContent &content, bool wired = false) {
         delegate.presentShareScreen(QStringLiteral("ShareViewController"), content);
         sheet =
             qobject_cast<platform::NavigationController *>(navigation->presentedViewController());
@@ -130,6 +131,13 @@ public:
         screen = qobject_cast<ShareViewController *>(sheet->viewControllers().first().get());
         if (!screen)
             return false;
+        if (!wired) {
+            // Only what the screen asks for is watched: the promotion and prompt stay away.
+            QObject::disconnect(screen, &ShareViewController::promotionScreenRequested, &delegate,
+                                nullptr);
+            QObject::disconnect(screen, &ShareViewController::rateUsAlertRequested, &delegate,
+                                nullptr);
+        }
         QObject::connect(screen, &ShareViewController::promotionScreenRequested, &context,
                          [this](const QString &file, bool postDownload) {
                              promotions.append(file + (postDownload ? " postDownload" : ""));
