@@ -4,17 +4,23 @@
 #include "Finger.h"
 
 #include "Browsing/RootViewController.h"
+#include "Catalogue/Group.h"
 #include "Core/HomeRoot.h"
 #include "Services/Reachability.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"
 #include "UI/BarButtonItem.h"
+#include "UI/CollectionView.h"
+#include "UI/CollectionViewCell.h"
+#include "UI/IndexPath.h"
 #include "UI/NavigationController.h"
 #include "UI/Window.h"
 
 #include <QTest>
+
 #include <QtDebug>
+#include <algorithm>
 
 RunningApplication::RunningApplication(EventLogFixture &env) : m_env(env) {}
 
@@ -73,4 +79,28 @@ void RunningApplication::tapInfo() {
     QWidget *button = screen && screen->btnInfo() ? screen->btnInfo()->customView() : nullptr;
     if (button)
         Finger(button).tap(button->rect().center());
+}
+
+bool RunningApplication::tapGroupTile(const QString &name) {
+    RootViewController *screen = home();
+    platform::CollectionView *page =
+        screen ? screen->tableForTag(RootViewController::kCategoryTableTag) : nullptr;
+    if (!page)
+        return false;
+    const QList<std::shared_ptr<Group>> groups = screen->categoryGroups();
+    const auto found = std::find_if(groups.cbegin(), groups.cend(),
+                                    [&name](const auto &group) { return group->name() == name; });
+    if (found == groups.cend())
+        return false;
+    const platform::IndexPath path(0, int(found - groups.cbegin()));
+    page->scrollToItemAtIndexPath(path, platform::CollectionView::ScrollPosition::None, false);
+    page->layoutIfNeeded();
+    platform::CollectionViewCell *cell = page->cellForItemAtIndexPath(path);
+    if (!cell)
+        return false;
+    // The middle of the part of the tile that shows.
+    const QRect shown =
+        QRect(cell->mapTo(page, QPoint(0, 0)), cell->size()).intersected(page->rect());
+    Finger(page).tap(shown.center());
+    return true;
 }

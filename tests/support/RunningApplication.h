@@ -3,6 +3,7 @@
 #include "Shell/ApplicationMain.h"
 
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 class EventLogFixture;
@@ -35,6 +36,9 @@ public:
     platform::ViewController *presented() const;
     // Taps the home screen's info button.
     void tapInfo();
+    // Taps the tile of the group with that name on the home screen's group page; false when
+    // it has none.
+    bool tapGroupTile(const QString &name);
 
     // Every address handed outside so far, in order.
     QList<QUrl> opened;
