@@ -1,10 +1,8 @@
-#include "Core/UserDefaults.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "Info/MirellePromoViewController.h"
 #include "RunningApplication.h"
 #include "ScriptedResponse.h"
-#include "Services/RateManager.h"
 #include "Services/Reachability.h"
 #include "Services/StoreManager.h"
 #include "Services/StoreProductViewController.h"
@@ -12,7 +10,6 @@
 #include "Services/TWPasteBoardSuite.h"
 #include "Services/UrlHandlers.h"
 #include "Shell/LoadingViewController.h"
-#include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
 #include "UI/NavigationController.h"
@@ -72,8 +69,6 @@ private slots:
     void promotionAnswers_data();
     void promotionAnswers();
     void unnamedScreenLogsTheLifeCycleWithTheCurrentLabel();
-    void ratingPrompt_data();
-    void ratingPrompt();
 
 private:
     MirellePromoViewController *openFromTheTile();
@@ -290,40 +285,6 @@ void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
     application.enterState(platform::Application::State::Active);
     QCOMPARE(loggedEvents(*m_env, "app_"), (QStringList{"app_enter_background current_label",
                                                         "app_become_active current_label"}));
-}
-
-void TestPromotion::ratingPrompt_data() {
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("rate") << "Rate now"
-                          << "accept" << true;
-    QTest::newRow("skip") << "Later"
-                          << "skip" << false;
-}
-
-void TestPromotion::ratingPrompt() {
-    QFETCH(QString, answer);
-    QFETCH(QString, label);
-    QFETCH(bool, opens);
-    platform::UserDefaults::standard().setInteger(5, RateManager::resultsCountKey);
-    RateManager *rating = RateManager::defaultManager();
-    rating->showRateUsAlert();
-    QVERIFY(rating->rateProcess());
-    QCOMPARE(platform::UserDefaults::standard().integerForKey(RateManager::resultsCountKey), 0);
-    // A second request while it is open is ignored.
-    rating->showRateUsAlert();
-    QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
-    platform::AlertView *alert = platform::AlertView::visibleAlerts().first();
-    QCOMPARE(alert->title(), QString());
-    QCOMPARE(alert->message(), QStringLiteral("Enjoying Kelvo? Please take a moment to rate it. "
-                                              "Thank you for your support!"));
-    QVERIFY(alert->tapButton(answer));
-    QVERIFY(!rating->rateProcess());
-    QCOMPARE(m_app->opened, opens ? QList<QUrl>{RateManager::ratingPageUrl()} : QList<QUrl>());
-    QCOMPARE(loggedEvents(*m_env, "please_rate"), QStringList{"please_rate " + label});
-    QTest::qWait(50);
-    QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
 }
 
 QTEST_MAIN(TestPromotion)

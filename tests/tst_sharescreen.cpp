@@ -635,6 +635,10 @@ void TestShareScreen::ratingPromptOpensAfterTheSecondSave() {
                              "your support!"});
     QTRY_VERIFY(!stage.navigation->presentedViewController());
     QCOMPARE(defaults.integerForKey(RateManager::resultsCountKey), 0);
+    // Asked again while it is open, nothing more shows.
+    RateManager::defaultManager()->showRateUsAlert();
+    QTest::qWait(50);
+    QCOMPARE(stage.alertTexts().size(), 1);
     QVERIFY(stage.answerAlert(answer));
     QCOMPARE(stage.opened, opens ? QList<QUrl>{RateManager::ratingPageUrl()} : QList<QUrl>());
     QStringList logged;
@@ -643,6 +647,7 @@ void TestShareScreen::ratingPromptOpensAfterTheSecondSave() {
             logged << EventLogFixture::item(request, "e_value");
     }
     QCOMPARE(logged, QStringList{label});
+    QVERIFY(!RateManager::defaultManager()->rateProcess());
 }
 
 void TestShareScreen::promotionAfterASaveThenItsMessage_data() {
