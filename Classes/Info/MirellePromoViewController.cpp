@@ -76,6 +76,7 @@ void MirellePromoViewController::loadView() {
     m_imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_beforeLabel = overlayLabel(m_root, 20, true);
     m_beforeLabel->setObjectName(QStringLiteral("beforeLabel"));
+    m_beforeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_adterLabel = overlayLabel(m_root, 20, true);
     m_adterLabel->setObjectName(QStringLiteral("afterLabel"));
     m_adterLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
