@@ -2,6 +2,7 @@
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/TWSettings.h"
 #include "Core/Codable.h"
+#include "Core/Device.h"
 #include "Core/PreferredLanguages.h"
 #include "DesktopReceiver.h"
 #include "EventLogFixture.h"
@@ -106,6 +107,7 @@ private slots:
     void onlyFourRowsAct_data();
     void onlyFourRowsAct();
     void backGoesHome();
+    void tabletFormSheetClosesWithBack();
     void followButtons_data();
     void followButtons();
     void feedbackMail_data();
@@ -147,6 +149,7 @@ void TestAboutScreen::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_env.reset();
     platform::PreferredLanguages::setFirstForTesting(std::nullopt);
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
     UrlHandlers::clearTestingAnswers();
     UrlHandlers::clearCache();
 }
@@ -225,6 +228,22 @@ void TestAboutScreen::backGoesHome() {
     QTRY_COMPARE(m_app->top(), static_cast<platform::ViewController *>(m_app->home()));
     // The home screen has its info button back.
     QTRY_COMPARE(m_app->home()->navigationItem()->leftBarButtonItem(), m_app->home()->btnInfo());
+}
+
+void TestAboutScreen::tabletFormSheetClosesWithBack() {
+    m_app.reset();
+    m_app = std::make_unique<RunningApplication>(*m_env);
+    QVERIFY(m_app->start({QStringLiteral("--idiom"), QStringLiteral("tablet")}));
+    m_app->tapInfo();
+    platform::NavigationController *sheet = nullptr;
+    QTRY_VERIFY((sheet = qobject_cast<platform::NavigationController *>(m_app->presented())));
+    QCOMPARE(sheet->modalPresentationStyle(),
+             platform::ViewController::ModalPresentationStyle::FormSheet);
+    auto *about = qobject_cast<AboutViewController *>(sheet->topViewController());
+    QVERIFY(about);
+    QCOMPARE(m_app->top(), static_cast<platform::ViewController *>(m_app->home()));
+    about->navigationItem()->leftBarButtonItem()->trigger();
+    QTRY_VERIFY(!m_app->presented());
 }
 
 void TestAboutScreen::followButtons_data() {

@@ -32,12 +32,14 @@ RunningApplication::~RunningApplication() {
         m_program.window()->close();
 }
 
-bool RunningApplication::start() {
+bool RunningApplication::start(const QStringList &arguments) {
     QString error;
     const QString settings = m_env.scratchPath(QStringLiteral("ServiceSettings.json"));
     if (!m_env.service().writeSettingsFile(settings, &error) ||
-        !m_program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
-                          platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+        !m_program.start(QStringList{QStringLiteral("kelvo"), QStringLiteral("--home"),
+                                     platform::HomeRoot::path(), QStringLiteral("--settings"),
+                                     settings} +
+                             arguments,
                          &error)) {
         qWarning("%s", qPrintable(error));
         return false;

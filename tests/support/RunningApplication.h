@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class EventLogFixture;
@@ -25,8 +26,9 @@ public:
     RunningApplication(const RunningApplication &) = delete;
     RunningApplication &operator=(const RunningApplication &) = delete;
 
-    // Starts it and waits for its window; false when it did not come.
-    bool start();
+    // Starts it, with extra command-line arguments, and waits for its window; false when it
+    // did not come.
+    bool start(const QStringList &arguments = {});
 
     kelvoAppDelegate *delegate() const { return m_delegate; }
     platform::NavigationController *navigation() const;
