@@ -114,10 +114,8 @@ private slots:
     void feedbackMail();
     void qualityPickIsSavedAndUsed_data();
     void qualityPickIsSavedAndUsed();
-    void settingsPageInTheUsersLanguage_data();
-    void settingsPageInTheUsersLanguage();
-    void faqPageInTheUsersLanguage_data();
-    void faqPageInTheUsersLanguage();
+    void helpPagesInTheUsersLanguage_data();
+    void helpPagesInTheUsersLanguage();
     void faqLinksGoOutside_data();
     void faqLinksGoOutside();
 
@@ -219,6 +217,11 @@ void TestAboutScreen::onlyFourRowsAct() {
     QCOMPARE(m_app->top()->navigationItem()->title(), title);
     QVERIFY(!m_app->presented());
     QVERIFY(m_app->opened.isEmpty());
+    if (m_app->top() == about)
+        return;
+    // Its back (or done) button returns to the about screen.
+    m_app->top()->navigationItem()->leftBarButtonItem()->trigger();
+    QTRY_COMPARE(m_app->top(), static_cast<platform::ViewController *>(about));
 }
 
 void TestAboutScreen::backGoesHome() {
@@ -377,80 +380,62 @@ void TestAboutScreen::qualityPickIsSavedAndUsed() {
     QCOMPARE((key == "WiFi" ? about->wifiValueLabel() : about->edgeValueLabel())->text(), title);
 }
 
-void TestAboutScreen::settingsPageInTheUsersLanguage_data() {
+void TestAboutScreen::helpPagesInTheUsersLanguage_data() {
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("english") << "en"
-                             << "Settings_EN.html"
-                             << "Which quality should I choose?";
-    QTest::newRow("german") << "de"
-                            << "Settings_DE.html"
-                            << "Welche Qualität soll ich wählen?";
-    // The region counts: no page for it, so the fall-back.
-    QTest::newRow("british english") << "en-GB"
-                                     << "Settings_EN.html"
-                                     << "Which quality should I choose?";
-    QTest::newRow("austrian german") << "de-AT"
-                                     << "Settings_EN.html"
-                                     << "Which quality should I choose?";
-    QTest::newRow("no page") << "ja"
-                             << "Settings_EN.html"
-                             << "Which quality should I choose?";
+    const int settings = AboutViewController::WifiRow;
+    const QString settingsEn = QStringLiteral("Which quality should I choose?");
+    QTest::newRow("settings, english") << settings << "en"
+                                       << "Settings_EN.html" << settingsEn;
+    QTest::newRow("settings, german") << settings << "de"
+                                      << "Settings_DE.html"
+                                      << "Welche Qualität soll ich wählen?";
+    // The region counts here: no page for it, so the fall-back.
+    QTest::newRow("settings, british english") << settings << "en-GB"
+                                               << "Settings_EN.html" << settingsEn;
+    QTest::newRow("settings, austrian german") << settings << "de-AT"
+                                               << "Settings_EN.html" << settingsEn;
+    QTest::newRow("settings, no page") << settings << "ja"
+                                       << "Settings_EN.html" << settingsEn;
+    const int faq = AboutViewController::FaqRow;
+    const QString faqEn = QStringLiteral("Frequently asked questions");
+    QTest::newRow("faq, english") << faq << "en"
+                                  << "FAQ_EN.html" << faqEn;
+    QTest::newRow("faq, german") << faq << "de"
+                                 << "FAQ_DE.html"
+                                 << "Häufige Fragen";
+    // Here only the language part counts.
+    QTest::newRow("faq, austrian german") << faq << "de-AT"
+                                          << "FAQ_DE.html"
+                                          << "Häufige Fragen";
+    QTest::newRow("faq, simplified chinese") << faq << "zh-Hans-CN"
+                                             << "FAQ_EN.html" << faqEn;
+    QTest::newRow("faq, brazilian portuguese") << faq << "pt-BR"
+                                               << "FAQ_EN.html" << faqEn;
 }
 
-void TestAboutScreen::settingsPageInTheUsersLanguage() {
+void TestAboutScreen::helpPagesInTheUsersLanguage() {
+    QFETCH(int, row);
     QFETCH(QString, language);
     QFETCH(QString, page);
     QFETCH(QString, heading);
     platform::PreferredLanguages::setFirstForTesting(language);
     AboutViewController *about = openAbout();
     QVERIFY(about);
-    tapRow(about, AboutViewController::WifiRow);
-    ChangeSettingsViewController *quality = nullptr;
-    QTRY_VERIFY((quality = qobject_cast<ChangeSettingsViewController *>(m_app->top())));
-    QCOMPARE(loadedPage(quality->webView()), page);
-    QCOMPARE(pageHeading(quality->webView()), heading);
-}
-
-void TestAboutScreen::faqPageInTheUsersLanguage_data() {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("heading");
-    QTest::newRow("english") << "en"
-                             << "FAQ_EN.html"
-                             << "Frequently asked questions";
-    QTest::newRow("german") << "de"
-                            << "FAQ_DE.html"
-                            << "Häufige Fragen";
-    // Only the language part counts.
-    QTest::newRow("austrian german") << "de-AT"
-                                     << "FAQ_DE.html"
-                                     << "Häufige Fragen";
-    QTest::newRow("simplified chinese") << "zh-Hans-CN"
-                                        << "FAQ_EN.html"
-                                        << "Frequently asked questions";
-    QTest::newRow("brazilian portuguese") << "pt-BR"
-                                          << "FAQ_EN.html"
-                                          << "Frequently asked questions";
-}
-
-void TestAboutScreen::faqPageInTheUsersLanguage() {
-    QFETCH(QString, language);
-    QFETCH(QString, page);
-    QFETCH(QString, heading);
-    platform::PreferredLanguages::setFirstForTesting(language);
-    AboutViewController *about = openAbout();
-    QVERIFY(about);
-    tapRow(about, AboutViewController::FaqRow);
-    FAQViewController *faq = nullptr;
-    QTRY_VERIFY((faq = qobject_cast<FAQViewController *>(m_app->top())));
-    QCOMPARE(loadedPage(faq->web()), page);
-    QCOMPARE(pageHeading(faq->web()), heading);
-    // Its own first load went nowhere else.
+    tapRow(about, row);
+    WebContentView *web = nullptr;
+    QTRY_VERIFY(m_app->top() != about);
+    if (auto *faq = qobject_cast<FAQViewController *>(m_app->top()))
+        web = faq->web();
+    else if (auto *quality = qobject_cast<ChangeSettingsViewController *>(m_app->top()))
+        web = quality->webView();
+    QVERIFY(web);
+    QCOMPARE(loadedPage(web), page);
+    QCOMPARE(pageHeading(web), heading);
+    // The page's own first load went nowhere else.
     QVERIFY(m_app->opened.isEmpty());
-    faq->navigationItem()->leftBarButtonItem()->trigger();
-    QTRY_COMPARE(m_app->top(), static_cast<platform::ViewController *>(about));
 }
 
 void TestAboutScreen::faqLinksGoOutside_data() {

@@ -199,6 +199,9 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
     if (interfaceFile.startsWith(QLatin1String("MirellePromoViewController"))) {
         auto promotion = std::make_shared<MirellePromoViewController>(interfaceFile);
         promotion->setPostDownload(false);
+        if (platform::Device::isPad())
+            promotion->setModalPresentationStyle(
+                platform::ViewController::ModalPresentationStyle::FormSheet);
         navigation->presentViewController(promotion, true);
         return;
     }
