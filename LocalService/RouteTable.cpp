@@ -12,6 +12,7 @@
 #include "ScreenViewRoute.h"
 #include "ServiceContext.h"
 #include "SharedImageRoute.h"
+#include "StoreRoute.h"
 #include "StoredUploadRoute.h"
 #include "TaskPlanner.h"
 #include "TwitterRoute.h"
@@ -51,5 +52,6 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
         context.uploads, context.addresses));
     routes.push_back(
         std::make_unique<SharedImageRoute>(base(Service::ImageSharing), context.uploads));
+    routes.push_back(std::make_unique<StoreRoute>(base(Service::Store)));
     return routes;
 }

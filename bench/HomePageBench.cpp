@@ -137,7 +137,7 @@ public:
     bool writeSettingsFile(const QString &file) const {
         using Service = platform::ServiceSettings::Service;
         QJsonObject object;
-        for (int value = int(Service::Processing); value <= int(Service::Analytics); ++value) {
+        for (int value = int(Service::Processing); value <= int(Service::Store); ++value) {
             QUrl address = m_settings.baseUrl(Service(value));
             address.setScheme(QStringLiteral("http"));
             address.setHost(QStringLiteral("127.0.0.1"));

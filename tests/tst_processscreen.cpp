@@ -15,6 +15,7 @@
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
+#include "Services/StoreProductViewController.h"
 #include "Services/TWAnalitic.h"
 #include "Services/UrlHandlers.h"
 #include "Shell/ApplicationMain.h"
@@ -540,6 +541,13 @@ void TestProcessScreen::bannerTaps() {
     QCOMPARE(storeSheet.size(), 1);
     QCOMPARE(road.top(), screen);
     QVERIFY(ProcessImageManager::defaultManager()->isProcessing());
+    // The sheet comes over the window once its page has loaded, and Done closes it.
+    platform::StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY((sheet = qobject_cast<platform::StoreProductViewController *>(
+                     road.navigation()->presentedViewController())));
+    QVERIFY(eventLogged(QStringLiteral("get_mirellelab_banner_processing_accept"), QString()));
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!road.navigation()->presentedViewController());
     road.navigation()->popViewController(false);
     QTRY_COMPARE(road.top(), crop);
 

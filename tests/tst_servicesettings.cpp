@@ -20,6 +20,7 @@ const QList<Service> allServices{
     Service::Processing,   Service::Upload,     Service::Previews,      Service::Samples,
     Service::EventLog,     Service::HitCounter, Service::Configuration, Service::Push,
     Service::ImageSharing, Service::Twitter,    Service::Pinterest,     Service::Analytics,
+    Service::Store,
 };
 const QList<Secret> allSecrets{Secret::ApplicationId, Secret::SigningKey, Secret::PushSecret,
                                Secret::ImageSharingKey, Secret::AnalyticsTrackingId};
@@ -75,10 +76,12 @@ void ServiceSettingsTest::defaults_data() {
     QTest::addColumn<QString>("expected");
     for (const Service service : allServices) {
         const QString key = ServiceSettings::keyFor(service);
-        QTest::newRow(qPrintable(key))
-            << service
-            << (service == Service::HitCounter ? "http://127.0.0.1:47810/counter"
-                                               : "http://127.0.0.1:47810");
+        QString expected = QStringLiteral("http://127.0.0.1:47810");
+        if (service == Service::HitCounter)
+            expected += QStringLiteral("/counter");
+        else if (service == Service::Store)
+            expected += QStringLiteral("/store");
+        QTest::newRow(qPrintable(key)) << service << expected;
     }
 }
 
@@ -119,7 +122,7 @@ void ServiceSettingsTest::keys() {
         keys.append(ServiceSettings::keyFor(secret));
     QCOMPARE(keys, (QStringList{"processing", "upload", "previews", "samples", "eventLog",
                                 "hitCounter", "configuration", "push", "imageSharing", "twitter",
-                                "pinterest", "analytics", "applicationId", "signingKey",
+                                "pinterest", "analytics", "store", "applicationId", "signingKey",
                                 "pushSecret", "imageSharingKey", "analyticsTrackingId"}));
 }
 

@@ -9,6 +9,7 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "ImageLikeness.h"
+#include "Info/MirellePromoViewController.h"
 #include "MultipartReader.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
@@ -19,6 +20,7 @@
 #include "Services/MessageComposeViewController.h"
 #include "Services/Pasteboard.h"
 #include "Services/PhotoLibrary.h"
+#include "Services/RateManager.h"
 #include "Services/Reachability.h"
 #include "Services/TWAnalitic.h"
 #include "Services/UrlHandlers.h"
@@ -121,7 +123,8 @@ public:
         Application::shared().setDelegate(nullptr);
     }
 
-    bool open(const ShareContent &content) {
+    // `wired`: the promotion screen and the rating prompt open as the application opens them.
+    bool open(const ShareContent &content, bool wired = false) {
         delegate.presentShareScreen(QStringLiteral("ShareViewController"), content);
         sheet =
             qobject_cast<platform::NavigationController *>(navigation->presentedViewController());
@@ -130,6 +133,13 @@ public:
         screen = qobject_cast<ShareViewController *>(sheet->viewControllers().first().get());
         if (!screen)
             return false;
+        if (!wired) {
+            // Only what the screen asks for is watched: the promotion and prompt stay away.
+            QObject::disconnect(screen, &ShareViewController::promotionScreenRequested, &delegate,
+                                nullptr);
+            QObject::disconnect(screen, &ShareViewController::rateUsAlertRequested, &delegate,
+                                nullptr);
+        }
         QObject::connect(screen, &ShareViewController::promotionScreenRequested, &context,
                          [this](const QString &file, bool postDownload) {
                              promotions.append(file + (postDownload ? " postDownload" : ""));
@@ -236,6 +246,10 @@ private slots:
     void savingAGifKeepsItsBytes();
     void ratingPromptAtTheSecondSave_data();
     void ratingPromptAtTheSecondSave();
+    void ratingPromptOpensAfterTheSecondSave_data();
+    void ratingPromptOpensAfterTheSecondSave();
+    void promotionAfterASaveThenItsMessage_data();
+    void promotionAfterASaveThenItsMessage();
     void failedSavesAreShown_data();
     void failedSavesAreShown();
     void instagramCropsASquareAndHandsItOver();
@@ -587,6 +601,91 @@ void TestShareScreen::ratingPromptAtTheSecondSave() {
     QCOMPARE(stage.rateUsPrompts, prompt ? 1 : 0);
     // The prompt closes the screen.
     QTRY_COMPARE(stage.navigation->presentedViewController() == nullptr, prompt);
+}
+
+void TestShareScreen::ratingPromptOpensAfterTheSecondSave_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("rate") << "Rate now"
+                          << "accept" << true;
+    QTest::newRow("skip") << "Later"
+                          << "skip" << false;
+}
+
+void TestShareScreen::ratingPromptOpensAfterTheSecondSave() {
+    QFETCH(QString, answer);
+    QFETCH(QString, label);
+    QFETCH(bool, opens);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setInteger(1, "PostdownloadFullscreenRate");
+    defaults.setInteger(1, "rateUsCounter");
+    Stage stage(*m_env);
+    ShareContent content;
+    content.image = photo({200, 150});
+    content.rateUsAllowed = true;
+    QVERIFY(stage.open(content, true));
+    stage.tap(ShareViewController::Download);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts(), QStringList{"Saved to your photo library|"},
+                              20000);
+    QVERIFY(stage.answerAlert("OK"));
+    // The prompt comes as the screen closes.
+    QTRY_COMPARE(stage.alertTexts(),
+                 QStringList{"|Enjoying Kelvo? Please take a moment to rate it. Thank you for "
+                             "your support!"});
+    QTRY_VERIFY(!stage.navigation->presentedViewController());
+    QCOMPARE(defaults.integerForKey(RateManager::resultsCountKey), 0);
+    // Asked again while it is open, nothing more shows.
+    RateManager::defaultManager()->showRateUsAlert();
+    QTest::qWait(50);
+    QCOMPARE(stage.alertTexts().size(), 1);
+    QVERIFY(stage.answerAlert(answer));
+    QCOMPARE(stage.opened, opens ? QList<QUrl>{RateManager::ratingPageUrl()} : QList<QUrl>());
+    QStringList logged;
+    for (const ServiceRequest &request : m_env->eventsSoFar()) {
+        if (EventLogFixture::item(request, "e_action") == "please_rate")
+            logged << EventLogFixture::item(request, "e_value");
+    }
+    QCOMPARE(logged, QStringList{label});
+    QVERIFY(!RateManager::defaultManager()->rateProcess());
+}
+
+void TestShareScreen::promotionAfterASaveThenItsMessage_data() {
+    QTest::addColumn<quint32>("random");
+    QTest::addColumn<QString>("skipEvent");
+    QTest::newRow("first variant") << quint32(0) << "get_mirellelab_bannerv1_postdownload_skip";
+    QTest::newRow("second variant") << quint32(1) << "get_mirellelab_bannerv2_postdownload_skip";
+}
+
+void TestShareScreen::promotionAfterASaveThenItsMessage() {
+    QFETCH(quint32, random);
+    QFETCH(QString, skipEvent);
+    MirellePromoViewController::setRandomSource([random] { return random; });
+    Stage stage(*m_env);
+    ShareContent content;
+    content.image = photo({200, 150});
+    QVERIFY(stage.open(content, true));
+    stage.tap(ShareViewController::Download);
+    MirellePromoViewController *promotion = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((promotion = qobject_cast<MirellePromoViewController *>(
+                                  stage.sheet->presentedViewController())),
+                             20000);
+    QVERIFY(promotion->postDownload());
+    QCOMPARE(promotion->interfaceFile(), QStringLiteral("MirellePromoViewController~iphone"));
+    QTRY_VERIFY(promotion->declineButton()->isVisible());
+    // The save's message waits under the promotion.
+    QVERIFY(stage.alertTexts().isEmpty());
+    Finger(promotion->declineButton()).tap(promotion->declineButton()->rect().center());
+    QTRY_VERIFY(!stage.sheet->presentedViewController());
+    QTRY_COMPARE(stage.alertTexts(), QStringList{"Saved to your photo library|"});
+    QStringList logged;
+    for (const ServiceRequest &request : m_env->eventsSoFar()) {
+        const QString action = EventLogFixture::item(request, "e_action");
+        if (action.contains("mirellelab"))
+            logged << action;
+    }
+    QCOMPARE(logged, QStringList{skipEvent});
+    MirellePromoViewController::setRandomSource({});
 }
 
 void TestShareScreen::failedSavesAreShown_data() {

@@ -21,6 +21,8 @@
 #include "Core/NotificationCenter.h"
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
+#include "Info/AboutViewController.h"
+#include "Info/MirellePromoViewController.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
@@ -28,8 +30,10 @@
 #include "Result/ShareViewController.h"
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
+#include "Services/RateManager.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
+#include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
 #include "UI/Application.h"
 #include "UI/DeviceToken.h"
@@ -186,6 +190,9 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
         connect(ProcessViewController::defaultController().get(),
                 &ProcessViewController::groupScreenRequested, this,
                 &kelvoAppDelegate::showGroupOverHome);
+        connect(ProcessViewController::defaultController().get(),
+                &ProcessViewController::storeSheetRequested, this,
+                [] { StoreManager::defaultManager()->buyMirelle(); });
         m_window->makeKeyAndVisible();
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
@@ -196,9 +203,9 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
 
 void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 quilleryType) {
     const platform::Window *window = m_window.data();
-    if (!window)
-        return;
-    auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController());
+    auto *navigation =
+        window ? qobject_cast<platform::NavigationController *>(window->rootViewController())
+               : nullptr;
     if (!navigation)
         return;
     const QPointer<platform::NavigationController> stack(navigation);
@@ -216,7 +223,29 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
         navigation->pushViewController(photoScreen, true);
         return;
     }
-    if (interfaceFile != QLatin1String("TemplateViewController"))
+    if (interfaceFile == QLatin1String("AboutViewController")) {
+        auto about = std::make_shared<AboutViewController>();
+        if (!platform::Device::isPad()) {
+            navigation->pushViewController(about, true);
+            return;
+        }
+        auto sheet = std::make_shared<platform::NavigationController>();
+        sheet->setViewControllers({about}, false);
+        sheet->setModalPresentationStyle(
+            platform::ViewController::ModalPresentationStyle::FormSheet);
+        navigation->presentViewController(sheet, true);
+        return;
+    }
+    if (interfaceFile.startsWith(QLatin1String("MirellePromoViewController"))) {
+        auto promotion = std::make_shared<MirellePromoViewController>(interfaceFile);
+        promotion->setPostDownload(false);
+        if (platform::Device::isPad())
+            promotion->setModalPresentationStyle(
+                platform::ViewController::ModalPresentationStyle::FormSheet);
+        navigation->presentViewController(promotion, true);
+        return;
+    }
+    if (interfaceFile != QStringLiteral("TemplateViewController"))
         return;
     auto photoScreen = std::make_shared<TemplateViewController>();
     if (quilleryType != RootViewController::kNoQuilleryType)
@@ -269,6 +298,26 @@ void kelvoAppDelegate::presentShareScreen(const QString &interfaceFile,
     auto share = std::make_shared<ShareViewController>(
         platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(interfaceFile) : interfaceFile);
     share->setContent(content);
+    connect(share.get(), &ShareViewController::rateUsAlertRequested, this,
+            [] { RateManager::defaultManager()->showRateUsAlert(); });
+    connect(share.get(), &ShareViewController::promotionScreenRequested, this,
+            [screen = QPointer<ShareViewController>(share.get())](const QString &file,
+                                                                  bool postDownload) {
+                if (!screen)
+                    return;
+                auto promotion = std::make_shared<MirellePromoViewController>(file);
+                promotion->setPostDownload(postDownload);
+                if (platform::Device::isPad())
+                    promotion->setModalPresentationStyle(
+                        platform::ViewController::ModalPresentationStyle::FormSheet);
+                // Over a form sheet the save-and-share screen never leaves the view, so the
+                // save's waiting message is shown once the promotion has gone.
+                connect(promotion.get(), &MirellePromoViewController::dismissed, screen, [screen] {
+                    screen->showImageSaveError();
+                    screen->showImageSaveComplete();
+                });
+                screen->presentViewController(promotion, true);
+            });
     auto navigation = std::make_shared<platform::NavigationController>();
     navigation->setViewControllers({share}, false);
     navigation->setModalPresentationStyle(
@@ -397,7 +446,8 @@ std::optional<QString> kelvoAppDelegate::visibleScreenName() const {
         qobject_cast<const BaseViewController *>(navigation->visibleViewController());
     if (!screen)
         return std::nullopt;
-    return screen->screenName();
+    // A screen of the base class without a name of its own still counts, with none.
+    return screen->screenName().value_or(QString());
 }
 
 std::optional<kelvoAppDelegate::GroupList> kelvoAppDelegate::arrGroups() {

@@ -90,8 +90,8 @@ public:
     platform::MessengerUrlHandler *messengerUrlHandler() const {
         return m_messengerUrlHandler.get();
     }
-    // The analytics name of the navigation controller's visible screen; nothing when that
-    // screen is not one of the named screens.
+    // The analytics name of the navigation controller's visible screen, empty for a screen of
+    // the base class that sets none; nothing when that screen is not one of the base class.
     std::optional<QString> visibleScreenName() const;
 
     // The bundle is read for the catalogue, the version and the localized titles; it must
@@ -145,17 +145,19 @@ public:
     void setInfo(std::optional<QVariantMap> info);
 
     // Opens a screen the home screen or a group's grid asks for, on the main navigation
-    // controller: the group's grid, or the photo screen of a template of several photos, of a
+    // controller: the group's grid; the photo screen of a template of several photos, of a
     // one-photo template or in the mode asked for (the editor or stickers group), whose photos
-    // go on to the crop screen and from there to the shared processing screen; other requests
-    // are not served yet.
+    // go on to the crop screen and from there to the shared processing screen; the about
+    // screen (pushed; a form sheet of its own on the tablet); the promotion screen
+    // (presented). Other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
     // The current group's grid over the first screen of the main stack, as the processing
     // screen's premium banner asks.
     void showGroupOverHome(const QString &interfaceFile);
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from
-    // the current navigation controller, animated. Other interface files are not served.
+    // the current navigation controller, animated; its promotion and rating requests are
+    // served. Other interface files are not served.
     void presentShareScreen(const QString &interfaceFile, const ShareContent &content);
 
 signals:

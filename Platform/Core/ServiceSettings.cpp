@@ -24,6 +24,7 @@ constexpr ServiceSettings::Service allServices[] = {
     ServiceSettings::Service::Configuration, ServiceSettings::Service::Push,
     ServiceSettings::Service::ImageSharing,  ServiceSettings::Service::Twitter,
     ServiceSettings::Service::Pinterest,     ServiceSettings::Service::Analytics,
+    ServiceSettings::Service::Store,
 };
 
 constexpr ServiceSettings::Secret allSecrets[] = {
@@ -208,6 +209,8 @@ QString ServiceSettings::keyFor(Service service) {
         return QStringLiteral("pinterest");
     case Service::Analytics:
         return QStringLiteral("analytics");
+    case Service::Store:
+        return QStringLiteral("store");
     }
     Q_UNREACHABLE();
 }

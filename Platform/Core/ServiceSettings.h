@@ -27,6 +27,7 @@ public:
         Twitter,
         Pinterest,
         Analytics,
+        Store,
     };
     enum class Secret {
         ApplicationId,

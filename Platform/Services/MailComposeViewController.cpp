@@ -40,6 +40,14 @@ bool MailComposeViewController::canSendMail() {
     return UrlHandlers::canOpenUrl(QUrl(QStringLiteral("mailto:")));
 }
 
+void MailComposeViewController::setToRecipients(const QStringList &recipients) {
+    m_recipients.clear();
+    for (const QString &address : recipients) {
+        if (!address.isEmpty() && !address.startsWith(QLatin1Char('-')))
+            m_recipients.append(address);
+    }
+}
+
 void MailComposeViewController::setMessageBody(const QString &body, bool isHTML) {
     m_body = isHTML ? QTextDocumentFragment::fromHtml(body).toPlainText() : body;
 }
@@ -90,6 +98,7 @@ void MailComposeViewController::handOver() {
         }
         arguments << QStringLiteral("--attach") << path;
     }
+    arguments << m_recipients;
 
     // Each value is one argument of its own: no shell reads them.
     auto *process = new QProcess(this);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -36,6 +37,9 @@ public:
     }
     MailComposeViewControllerDelegate *mailComposeDelegate() const { return m_delegate; }
 
+    // Addresses that could pass for an option of the mail tool are dropped.
+    void setToRecipients(const QStringList &recipients);
+    QStringList toRecipients() const { return m_recipients; }
     void setSubject(const QString &subject) { m_subject = subject; }
     QString subject() const { return m_subject; }
     // Only plain text reaches the mail program; an HTML body is sent as its text.
@@ -61,6 +65,7 @@ private:
     void finish(Result result, const QString &error);
 
     MailComposeViewControllerDelegate *m_delegate = nullptr;
+    QStringList m_recipients;
     QString m_subject;
     QString m_body;
     QByteArray m_attachment;

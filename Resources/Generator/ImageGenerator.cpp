@@ -23,8 +23,10 @@
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
 // that); for the premium group's grid, its header banners "banner_deluxe_bgr.png" (320x120),
 // "banner_deluxe_bgr-667h.png" (375x140), "banner_deluxe_bgr-portrait.png" (768x129) and
-// "banner_deluxe_bgr-landscape.png" (1024x129). Everything is drawn here from fixed seeds, so every
-// build makes the same files.
+// "banner_deluxe_bgr-landscape.png" (1024x129); for the promotion screen, the before-and-after
+// portraits "model1.jpg" (a pencil sketch) and "model2.jpg" (a poster print) at twice the phone's
+// 320x568 points, and their forms for the 375x667 screen, "model1-667h.jpg" and "model2-667.jpg".
+// Everything is drawn here from fixed seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -975,6 +977,61 @@ QImage drawToolButton(const QColor &badge, char tool) {
     return icon;
 }
 
+// The middle of the photo that fills `size`, scaled to cover it.
+QImage coverCrop(const QImage &source, const QSize &size) {
+    const QImage scaled =
+        source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
+                       size.width(), size.height());
+}
+
+// Dark strokes where the brightness changes, on white paper.
+QImage pencilSketch(const QImage &source) {
+    const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+    QImage sketch(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *above = grey.constScanLine(std::max(0, y - 1));
+        const uchar *below = grey.constScanLine(std::min(grey.height() - 1, y + 1));
+        const uchar *line = grey.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(sketch.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int left = line[std::max(0, x - 1)];
+            const int right = line[std::min(grey.width() - 1, x + 1)];
+            const int edge = std::abs(right - left) + std::abs(int(below[x]) - int(above[x]));
+            const int shade = 255 - std::min(255, edge * 3 + (255 - line[x]) / 5);
+            out[x] = qRgb(shade, shade, std::min(255, shade + 4));
+        }
+    }
+    return sketch;
+}
+
+// Four flat tones per channel, warmed, as a screen print would have them.
+QImage posterPrint(const QImage &source) {
+    QImage poster = source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < poster.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(poster.scanLine(y));
+        for (int x = 0; x < poster.width(); ++x) {
+            const auto level = [](int value) { return std::min(255, (value / 64) * 85 + 20); };
+            line[x] =
+                qRgb(level(qRed(line[x]) + 30), level(qGreen(line[x])), level(qBlue(line[x]) + 10));
+        }
+    }
+    return poster;
+}
+
+// The photo on the left, its effect on the right, a white seam between them.
+QImage drawBeforeAfter(const QImage &photo, const QSize &size,
+                       const std::function<QImage(const QImage &)> &effect) {
+    QImage image = coverCrop(photo, size);
+    const QImage after = effect(image);
+    QPainter painter(&image);
+    const int half = size.width() / 2;
+    painter.drawImage(QPoint(half, 0), after, QRect(half, 0, size.width() - half, size.height()));
+    painter.fillRect(QRect(half - 2, 0, 4, size.height()), Qt::white);
+    painter.end();
+    return image;
+}
+
 int main(int argc, char *argv[]) {
     // Text needs a font database, which needs a platform; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1120,5 +1177,21 @@ int main(int argc, char *argv[]) {
              ok;
         ++variant;
     }
+
+    const QImage face = drawFace();
+    const QSize phone(640, 1136);
+    const QSize tallPhone(750, 1334);
+    ok = save(drawBeforeAfter(face, phone, pencilSketch),
+              output.filePath(QStringLiteral("model1.jpg")), "jpeg", kPhotoQuality) &&
+         ok;
+    ok = save(drawBeforeAfter(face, tallPhone, pencilSketch),
+              output.filePath(QStringLiteral("model1-667h.jpg")), "jpeg", kPhotoQuality) &&
+         ok;
+    ok = save(drawBeforeAfter(face, phone, posterPrint),
+              output.filePath(QStringLiteral("model2.jpg")), "jpeg", kPhotoQuality) &&
+         ok;
+    ok = save(drawBeforeAfter(face, tallPhone, posterPrint),
+              output.filePath(QStringLiteral("model2-667.jpg")), "jpeg", kPhotoQuality) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -30,6 +30,7 @@ constexpr platform::ServiceSettings::Service allServices[] = {
     platform::ServiceSettings::Service::Twitter,
     platform::ServiceSettings::Service::Pinterest,
     platform::ServiceSettings::Service::Analytics,
+    platform::ServiceSettings::Service::Store,
 };
 
 } // namespace

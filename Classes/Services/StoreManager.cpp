@@ -1,0 +1,72 @@
+#include "StoreManager.h"
+
+#include "Services/TWAnalitic.h"
+#include "Services/TWPasteBoardSuite.h"
+
+#include "Services/StoreProductViewController.h"
+#include "UI/Application.h"
+#include "UI/Window.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+const QString StoreManager::mirelleItemIdentifier = QStringLiteral("1046217532");
+const QString StoreManager::attributionPasteboardName = QStringLiteral("lumatic2mirellelab");
+const QString StoreManager::bannerAcceptEvent =
+    QStringLiteral("get_mirellelab_banner_processing_accept");
+
+StoreManager *StoreManager::defaultManager() {
+    // Lives with the application object, so no sheet outlives the widgets it needs.
+    static StoreManager *const manager = [] {
+        auto *made = new StoreManager;
+        made->setParent(QCoreApplication::instance());
+        return made;
+    }();
+    return manager;
+}
+
+void StoreManager::buyMirelle() {
+    if (TWAnalitic::isMirelleInstalled() || m_caching)
+        return;
+    m_caching = true;
+    auto sheet = std::make_shared<platform::StoreProductViewController>();
+    sheet->setDelegate(this);
+    m_sheet = sheet;
+    sheet->loadProductWithIdentifier(
+        mirelleItemIdentifier, [this, sheet](bool loaded, const QString &) {
+            m_caching = false;
+            if (!loaded) {
+                if (m_sheet == sheet)
+                    m_sheet.reset();
+                return;
+            }
+            platform::Window *window = platform::Application::shared().keyWindow();
+            platform::ViewController *root = window ? window->rootViewController() : nullptr;
+            if (!root) {
+                m_sheet.reset();
+                return;
+            }
+            root->presentViewController(sheet, true);
+            saveInstallAttribution(TWAnalitic::sendAction(bannerAcceptEvent));
+        });
+}
+
+void StoreManager::productViewControllerDidFinish(
+    platform::StoreProductViewController *controller) {
+    platform::Window *window = platform::Application::shared().keyWindow();
+    platform::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (controller == m_sheet.get())
+        m_sheet.reset();
+    if (!root)
+        return;
+    root->dismissViewController(true, [] { TWAnalitic::trackInstallation(); });
+}
+
+void StoreManager::saveInstallAttribution(quint32 eventNumber) {
+    const QVariantMap attribution{
+        {QStringLiteral("kInstallProDateKey"),
+         double(TWAnalitic::now().toMSecsSinceEpoch()) / 1000},
+        {QStringLiteral("kInstallProIdKey"), qint64(eventNumber)},
+    };
+    TWPasteBoardSuite::saveAttributes(attribution, attributionPasteboardName);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+
+namespace platform {
+
+// A web view (QtWebEngine) whose navigations pass a policy first: the policy sees each
+// navigation's address and kind and answers whether the view loads it. Main thread.
+class WebContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, Other };
+    // True loads the navigation in this view.
+    using Policy = std::function<bool(const QUrl &url, NavigationType type)>;
+
+    explicit WebContentView(QWidget *parent = nullptr);
+    ~WebContentView() override;
+
+    // Chromium's sandbox cannot start for root, and a display without a GPU wants software
+    // drawing: the engine's flags say so before the first view starts it.
+    static void prepareEngine();
+
+    // Without a policy every navigation loads.
+    void setNavigationPolicy(Policy policy) { m_policy = std::move(policy); }
+    void loadFile(const QString &path);
+    void stopLoading();
+    QUrl url() const;
+    bool isLoading() const { return m_loading; }
+
+    // Runs a script in the page; the callback gets its result on the main thread.
+    void runJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
+    // The widget that takes the pointer over the page, once the page has one.
+    QWidget *pointerTarget() const;
+
+signals:
+    void loadFinished(bool ok);
+
+private:
+    class Page;
+
+    bool allows(const QUrl &url, NavigationType type) const;
+
+    QPointer<QWebEngineView> m_view;
+    Policy m_policy;
+    bool m_loading = false;
+};
+
+} // namespace platform

@@ -1,0 +1,294 @@
+#include "EventLogFixture.h"
+#include "Finger.h"
+#include "Info/MirellePromoViewController.h"
+#include "RunningApplication.h"
+#include "ScriptedResponse.h"
+#include "Services/Reachability.h"
+#include "Services/StoreManager.h"
+#include "Services/StoreProductViewController.h"
+#include "Services/TWAnalitic.h"
+#include "Services/TWPasteBoardSuite.h"
+#include "Services/UrlHandlers.h"
+#include "Shell/LoadingViewController.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/NavigationController.h"
+
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+using platform::StoreProductViewController;
+
+namespace {
+
+// The other application's page at kelvo-service's store.
+QString mirellePage() {
+    return QStringLiteral("/store/apps/") + StoreManager::mirelleItemIdentifier;
+}
+
+// The events logged so far as "action label", the event log's own markers left out.
+QStringList loggedEvents(EventLogFixture &env, const QString &actionPart) {
+    QStringList found;
+    for (const ServiceRequest &request : env.eventsSoFar()) {
+        const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
+        if (action.contains(actionPart))
+            found << action + QLatin1Char(' ') +
+                         EventLogFixture::item(request, QStringLiteral("e_value"));
+    }
+    return found;
+}
+
+// The attribution the other application would read: its event's action and its time.
+QString attributionEvent(EventLogFixture &env, double *seconds = nullptr) {
+    const QVariantMap attribution =
+        TWPasteBoardSuite::attributesForName(StoreManager::attributionPasteboardName).toMap();
+    if (attribution.isEmpty())
+        return QString();
+    if (seconds)
+        *seconds = attribution.value(QStringLiteral("kInstallProDateKey")).toDouble();
+    const std::optional<ServiceRequest> event =
+        env.event(attribution.value(QStringLiteral("kInstallProIdKey")).toUInt());
+    return event ? EventLogFixture::item(*event, QStringLiteral("e_action")) : QStringLiteral("?");
+}
+
+} // namespace
+
+class TestPromotion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storeSheetRoad_data();
+    void storeSheetRoad();
+    void promotionVariants_data();
+    void promotionVariants();
+    void promotionAnswers_data();
+    void promotionAnswers();
+    void unnamedScreenLogsTheLifeCycleWithTheCurrentLabel();
+
+private:
+    MirellePromoViewController *openFromTheTile();
+
+    std::unique_ptr<EventLogFixture> m_env;
+    std::unique_ptr<RunningApplication> m_app;
+};
+
+void TestPromotion::initTestCase() {
+    platform::Reachability::setRealBackendsEnabled(false);
+    platform::Animation::setInstant(true);
+}
+
+void TestPromotion::init() {
+    m_env = std::make_unique<EventLogFixture>();
+    QVERIFY2(m_env->isReady(), qPrintable(m_env->errorString()));
+    TWPasteBoardSuite::resetForName(StoreManager::attributionPasteboardName);
+    m_app = std::make_unique<RunningApplication>(*m_env);
+    QVERIFY(m_app->start());
+}
+
+void TestPromotion::cleanup() {
+    m_app.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MirellePromoViewController::setRandomSource({});
+    platform::UrlHandlers::clearTestingAnswers();
+    TWPasteBoardSuite::resetForName(StoreManager::attributionPasteboardName);
+    m_env.reset();
+}
+
+MirellePromoViewController *TestPromotion::openFromTheTile() {
+    if (!m_app->tapGroupTile(QStringLiteral("promo")))
+        return nullptr;
+    MirellePromoViewController *promotion = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+        promotion = qobject_cast<MirellePromoViewController *>(m_app->presented());
+        return promotion && promotion->declineButton()->isVisible();
+    }));
+    return promotion;
+}
+
+void TestPromotion::storeSheetRoad_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<int>("status");
+    QTest::newRow("loaded, shown and closed") << false << 200;
+    QTest::newRow("not in the store") << false << 404;
+    QTest::newRow("other application installed") << true << 200;
+}
+
+void TestPromotion::storeSheetRoad() {
+    QFETCH(bool, installed);
+    QFETCH(int, status);
+    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
+    if (status != 200)
+        m_env->service().script(mirellePage(), ScriptedResponse::answer(status));
+    // The banner's page answers a little late, so the load can be seen.
+    else
+        m_env->service().script(mirellePage(), ScriptedResponse::delayed(200));
+    StoreManager *store = StoreManager::defaultManager();
+
+    store->buyMirelle();
+    QCOMPARE(store->caching(), !installed);
+    // A second tap while the page loads asks for nothing more.
+    store->buyMirelle();
+    if (installed) {
+        QTest::qWait(300);
+        QVERIFY(m_env->service().requests(mirellePage()).isEmpty());
+        QVERIFY(!m_app->presented());
+        return;
+    }
+    QTRY_VERIFY(!store->caching());
+    QCOMPARE(m_env->service().requests(mirellePage()).size(), 1);
+
+    if (status != 200) {
+        QTest::qWait(100);
+        QVERIFY(!m_app->presented());
+        QVERIFY(attributionEvent(*m_env).isEmpty());
+        QVERIFY(loggedEvents(*m_env, "mirellelab").isEmpty());
+        // A later tap tries again.
+        store->buyMirelle();
+        QTRY_VERIFY(!store->caching());
+        QCOMPARE(m_env->service().requests(mirellePage()).size(), 2);
+        QVERIFY(!m_app->presented());
+        return;
+    }
+    auto *sheet = qobject_cast<StoreProductViewController *>(m_app->presented());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->productIdentifier(), StoreManager::mirelleItemIdentifier);
+    QVERIFY(sheet->pageView()->toPlainText().contains(QStringLiteral("Mirelle Lab")));
+    double seconds = 0;
+    QCOMPARE(attributionEvent(*m_env, &seconds),
+             QStringLiteral("get_mirellelab_banner_processing_accept"));
+    QCOMPARE(seconds, double(m_env->now().toMSecsSinceEpoch()) / 1000);
+    QCOMPARE(loggedEvents(*m_env, "mirellelab"),
+             QStringList{"get_mirellelab_banner_processing_accept "});
+
+    // Closing the sheet starts the install tracking.
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!m_app->presented());
+    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+}
+
+void TestPromotion::promotionVariants_data() {
+    QTest::addColumn<quint32>("random");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("first") << quint32(0x7ffffffe) << "model1.jpg"
+                           << "Turn your portraits into works of art with our other free app.";
+    QTest::newRow("second") << quint32(0x80000001) << "model2.jpg"
+                            << "Try hundreds more effects in our other free app.";
+}
+
+void TestPromotion::promotionVariants() {
+    QFETCH(quint32, random);
+    QFETCH(QString, image);
+    QFETCH(QString, description);
+    MirellePromoViewController::setRandomSource([random] { return random; });
+    MirellePromoViewController *promotion = openFromTheTile();
+    QVERIFY(promotion);
+    QVERIFY(!promotion->postDownload());
+    QCOMPARE(promotion->bannerType(), unsigned(random & 1));
+    QCOMPARE(promotion->imageName(), image);
+    QVERIFY(!promotion->imageView()->pixmap().isNull());
+    QCOMPARE(promotion->descriptionLabel()->text(), description);
+    QCOMPARE(promotion->beforeLabel()->text(), QStringLiteral("Before"));
+    QCOMPARE(promotion->afterLabel()->text(), QStringLiteral("After"));
+    QCOMPARE(promotion->goMirelleButton()->text(), QStringLiteral("Get the app for free"));
+    QCOMPARE(promotion->declineButton()->text(), QStringLiteral("No, thanks"));
+    // Full screen over the home screen, its buttons inside the window.
+    QCOMPARE(promotion->view()->size(), m_app->navigation()->view()->size());
+    QVERIFY(promotion->view()->rect().contains(promotion->declineButton()->geometry()));
+}
+
+void TestPromotion::promotionAnswers_data() {
+    QTest::addColumn<quint32>("random");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<int>("storeStatus");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("first declined")
+        << quint32(2) << false << false << 200 << "get_mirellelab_bannerv1_indexfakegroup_skip";
+    QTest::newRow("second declined")
+        << quint32(3) << false << false << 200 << "get_mirellelab_bannerv2_indexfakegroup_skip";
+    QTest::newRow("first accepted")
+        << quint32(4) << true << false << 200 << "get_mirellelab_bannerv1_indexfakegroup_accept";
+    QTest::newRow("second accepted")
+        << quint32(5) << true << false << 200 << "get_mirellelab_bannerv2_indexfakegroup_accept";
+    QTest::newRow("installed: opened") << quint32(4) << true << true << 200 << QString();
+    QTest::newRow("store page missing") << quint32(4) << true << false << 404 << QString();
+}
+
+void TestPromotion::promotionAnswers() {
+    QFETCH(quint32, random);
+    QFETCH(bool, accept);
+    QFETCH(bool, installed);
+    QFETCH(int, storeStatus);
+    QFETCH(QString, event);
+    MirellePromoViewController::setRandomSource([random] { return random; });
+    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
+    if (storeStatus != 200)
+        m_env->service().script(mirellePage(), ScriptedResponse::answer(storeStatus));
+    MirellePromoViewController *promotion = openFromTheTile();
+    QVERIFY(promotion);
+    TWAnalitic::addLabel(QStringLiteral("earlier_label"));
+    QPushButton *button = accept ? promotion->goMirelleButton() : promotion->declineButton();
+    Finger(button).tap(button->rect().center());
+
+    if (!accept) {
+        QTRY_VERIFY(!m_app->presented());
+        QCOMPARE(loggedEvents(*m_env, "mirellelab"), QStringList{event + " "});
+        QVERIFY(attributionEvent(*m_env).isEmpty());
+        return;
+    }
+    if (installed) {
+        // The other application opens; nothing is logged and the promotion stays.
+        QCOMPARE(m_app->opened.size(), 1);
+        QCOMPARE(m_app->opened.first().scheme(), TWAnalitic::mirelleScheme);
+        QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
+        QVERIFY(loggedEvents(*m_env, "mirellelab").isEmpty());
+        return;
+    }
+    if (storeStatus != 200) {
+        // The overlay comes and goes; the promotion stays for another try.
+        QTRY_VERIFY(m_env->service().requests(mirellePage()).size() == 1);
+        QTRY_VERIFY(!promotion->loadingViewController()->view()->isVisible());
+        QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
+        QVERIFY(!promotion->presentedViewController());
+        QVERIFY(loggedEvents(*m_env, "mirellelab").isEmpty());
+        QVERIFY(attributionEvent(*m_env).isEmpty());
+        return;
+    }
+    StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY(
+        (sheet = qobject_cast<StoreProductViewController *>(promotion->presentedViewController())));
+    QVERIFY(!promotion->loadingViewController()->view()->isVisible());
+    // Logged without the earlier label, and attributed.
+    QCOMPARE(loggedEvents(*m_env, "mirellelab"), QStringList{event + " "});
+    QCOMPARE(attributionEvent(*m_env), event);
+    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    // Done closes the sheet and the promotion, then the tracking starts.
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!m_app->presented());
+    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+}
+
+void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
+    MirellePromoViewController *promotion = openFromTheTile();
+    QVERIFY(promotion);
+    QVERIFY(!promotion->screenName());
+    TWAnalitic::addLabel(QStringLiteral("current_label"));
+    platform::Application &application = platform::Application::shared();
+    application.enterState(platform::Application::State::Background);
+    application.enterState(platform::Application::State::Active);
+    // The service may take them in either order.
+    QStringList logged = loggedEvents(*m_env, "app_");
+    logged.sort();
+    QCOMPARE(logged, (QStringList{"app_become_active current_label",
+                                  "app_enter_background current_label"}));
+}
+
+QTEST_MAIN(TestPromotion)
+#include "tst_promotion.moc"
