@@ -200,6 +200,7 @@ private slots:
     void rowsPerTemplate();
     void animationSwitchMovesRows_data();
     void animationSwitchMovesRows();
+    void closingWhileRowsFade();
     void applyButtonFollowsTheChanges();
     void applySavesAndLogs_data();
     void applySavesAndLogs();
@@ -336,6 +337,21 @@ void TestEffectSettings::animationSwitchMovesRows() {
     const QRect below = screen->table()->rectForRow(screen->table()->rowForCell(stickers));
     QTRY_COMPARE(stickers->geometry(), below);
     QVERIFY(!barButton(screen, screen->applyButton()));
+}
+
+void TestEffectSettings::closingWhileRowsFade() {
+    Sheet sheet;
+    sheet.useTemplate(false, true);
+    QPointer<EffectSettingsViewController> screen = sheet.open();
+    QVERIFY(screen);
+    platform::Animation::setInstant(false);
+    Finger(screen->swAnimation()).tap(screen->swAnimation()->rect().center());
+    // The screen goes while its rows are still fading out.
+    sheet.navigation->dismissViewController(false);
+    QTRY_VERIFY(!screen);
+    platform::Animation::setInstant(true);
+    QTest::qWait(400);
+    QCOMPARE(sheet.navigation->topViewController(), sheet.result.get());
 }
 
 void TestEffectSettings::applyButtonFollowsTheChanges() {

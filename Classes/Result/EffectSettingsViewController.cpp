@@ -85,13 +85,19 @@ const char *mainLabel(EffectSettingsViewController::Row row) {
     return nullptr;
 }
 
-QWidget *line() {
+// Painted by the style rather than filled: Qt leaves the table unpainted under a filled
+// widget inside a fading row, and the screen below the sheet showed through it.
+QWidget *painted(const QColor &color) {
     auto *widget = new QWidget;
+    widget->setObjectName(QStringLiteral("painted"));
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral("#painted { background: %1; }").arg(color.name()));
+    return widget;
+}
+
+QWidget *line() {
+    QWidget *widget = painted(kLineColor);
     widget->setFixedHeight(1);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, kLineColor);
-    widget->setPalette(palette);
     return widget;
 }
 
@@ -264,11 +270,7 @@ void EffectSettingsViewController::labelForCell(OffsetTableViewCell *cell, const
 }
 
 QWidget *EffectSettingsViewController::backgroundViewForState(Position position) {
-    auto *background = new QWidget;
-    background->setAutoFillBackground(true);
-    QPalette palette = background->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    background->setPalette(palette);
+    QWidget *background = painted(Qt::white);
     background->setFixedHeight(rowHeight);
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(0, 0, 0, 0);

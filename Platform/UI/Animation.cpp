@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -153,8 +154,13 @@ QPointer<QAbstractAnimation> Animation::animate(double seconds, const QList<Chan
                          [key, animation = QPointer<QPropertyAnimation>(animation), run] {
                              if (g_running.value(key) == animation)
                                  g_running.remove(key);
-                             delete animation.data();
-                             // Not inside the target's destructor.
+                             {
+                                 // A group that loses its last animation finishes at once;
+                                 // its completion must not run inside the target's
+                                 // destructor, where the widgets it touches are half gone.
+                                 const QSignalBlocker quiet(run);
+                                 delete animation.data();
+                             }
                              if (run->animationCount() == 0)
                                  QMetaObject::invokeMethod(
                                      run, [run] { complete(run); }, Qt::QueuedConnection);
