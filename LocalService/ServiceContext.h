@@ -8,6 +8,7 @@ class ServiceSettings;
 class ConfigurationStore;
 class PhotoLocator;
 class PreviewStore;
+class PushChannelHub;
 class ProcessingCatalogue;
 class ProcessingTasks;
 class SamplePhotos;
@@ -28,4 +29,5 @@ struct ServiceContext {
     const PhotoLocator &photos;
     const PreviewStore &previews;
     ProcessingTasks &tasks;
+    PushChannelHub &pushChannels;
 };

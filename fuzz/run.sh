@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-600}"
 build="${KELVO_FUZZ_BUILD:-build-fuzz}"
-targets=(propertylist keyedarchive responsexml configuration imagesharing servicebodies)
+targets=(propertylist keyedarchive responsexml configuration imagesharing servicebodies pushcommands
+         pushforms)
 declare -A max_len=([propertylist]=65536 [keyedarchive]=65536 [responsexml]=16384
                     [configuration]=16384 [imagesharing]=4096 [servicebodies]=65536)
 

@@ -17,18 +17,23 @@
 #include "Core/HomeRoot.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
+#include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
+#include "NotificationRouter.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
 #include "Result/ShareViewController.h"
 #include "Selection/TemplateViewController.h"
+#include "Services/LocalNotificationCenter.h"
+#include "Services/PushNotificationSender.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
+#include "Services/TWLocalNotification.h"
 #include "UI/Application.h"
 #include "UI/DeviceToken.h"
 #include "UI/NavigationController.h"
@@ -115,7 +120,8 @@ const QString kelvoAppDelegate::becomeActiveEvent = QStringLiteral("app_become_a
 const QString kelvoAppDelegate::messengerLabelSuffix = QStringLiteral("&value1=from_fbmessenger");
 
 kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *parent)
-    : platform::ApplicationDelegate(parent), m_bundle(bundle) {
+    : platform::ApplicationDelegate(parent), m_bundle(bundle),
+      m_router(new NotificationRouter(*this)) {
     // Each new current group restarts the preview preload with its templates.
     connect(this, &kelvoAppDelegate::currentGroupChanged, this,
             [](const std::shared_ptr<Group> &group) {
@@ -124,14 +130,30 @@ kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *pare
 }
 
 kelvoAppDelegate::~kelvoAppDelegate() {
-    if (m_providesScreenNames)
+    if (m_providesScreenNames) {
         TWAnalitic::setScreenNameProvider({});
+        PushNotificationSender::setPayloadHandler({});
+        TWLocalNotification::setGroupsProvider({});
+        RemoteSettings::setLocalNotificationsObserver({});
+    }
 }
 
 bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
     TWAnalitic::createSession();
     TWAnalitic::setScreenNameProvider([this] { return visibleScreenName(); });
     m_providesScreenNames = true;
+    // Pulled commands and web banners are routed like notifications, on the main thread.
+    PushNotificationSender::setPayloadHandler([this](const QVariantMap &payload) {
+        setInfo(payload);
+        processNotification();
+    });
+    TWLocalNotification::setGroupsProvider([this] {
+        saveGroups();
+        return arrGroups().value_or(GroupList());
+    });
+    RemoteSettings::setLocalNotificationsObserver([] {
+        platform::MainQueue::sync([] { TWLocalNotification::defaultManager().updateLeftNotify(); });
+    });
     initializeLibraries();
     registerRemoteNotificationsForApplication(platform::Application::shared());
     startReachability();
@@ -162,6 +184,8 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
                 &ProcessViewController::presentedScreenRequested, this,
                 &kelvoAppDelegate::presentShareScreen);
         m_window->makeKeyAndVisible();
+        // Reminders that fell due while the application was closed arrive now.
+        platform::MainQueue::async([] { platform::LocalNotificationCenter::shared().restore(); });
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
     }
@@ -178,9 +202,17 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
     auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController());
     if (!navigation)
         return;
+    navigation->pushViewController(makePhotoScreen(quilleryType), true);
+}
+
+std::shared_ptr<TemplateViewController> kelvoAppDelegate::makePhotoScreen(qint64 quilleryType) {
     auto photoScreen = std::make_shared<TemplateViewController>();
     if (quilleryType != RootViewController::kNoQuilleryType)
         photoScreen->setQuilleryType(quilleryType);
+    const platform::Window *window = m_window.data();
+    auto *navigation =
+        window ? qobject_cast<platform::NavigationController *>(window->rootViewController())
+               : nullptr;
     // Its chosen photo goes on to the crop screen, on the same stack.
     connect(photoScreen.get(), &TemplateViewController::screenRequested, this,
             [this, navigation = QPointer<platform::NavigationController>(navigation)](
@@ -199,7 +231,15 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
             });
     connect(photoScreen.get(), &TemplateViewController::presentedScreenRequested, this,
             &kelvoAppDelegate::presentShareScreen);
-    navigation->pushViewController(photoScreen, true);
+    return photoScreen;
+}
+
+void kelvoAppDelegate::setGroupGridMaker(ScreenMaker maker) {
+    m_groupGridMaker = std::move(maker);
+}
+
+std::shared_ptr<platform::ViewController> kelvoAppDelegate::makeGroupGrid() const {
+    return m_groupGridMaker ? m_groupGridMaker() : nullptr;
 }
 
 void kelvoAppDelegate::presentShareScreen(const QString &interfaceFile,
@@ -279,8 +319,8 @@ void kelvoAppDelegate::randomize() {
 }
 
 void kelvoAppDelegate::applicationDidEnterBackground() {
-    // Scheduling the reminders and sending the push pull request come here, before the mark
-    // is cleared, once the local reminders and the push registration exist.
+    TWLocalNotification::defaultManager().postNotification();
+    PushNotificationSender::pushNotificationPull();
     setFromFacebookMessenger(false);
 }
 
@@ -295,8 +335,19 @@ void kelvoAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(
     const QByteArray &deviceToken) {
     recordNotificationAnswer(QStringLiteral("accept"));
     setDeviceToken(platform::DeviceToken::description(deviceToken));
-    // The push check-in with this token is sent here, on every launch that delivers one,
-    // once the push registration exists.
+    PushNotificationSender::pushNotificationCheckIn();
+}
+
+void kelvoAppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo) {
+    m_router->didReceiveRemoteNotification(userInfo);
+}
+
+void kelvoAppDelegate::didReceiveLocalNotification(const QVariantMap &userInfo) {
+    m_router->didReceiveLocalNotification(userInfo);
+}
+
+void kelvoAppDelegate::processNotification() {
+    m_router->processNotification();
 }
 
 void kelvoAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString &error) {

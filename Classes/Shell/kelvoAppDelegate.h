@@ -13,16 +13,20 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class Group;
+class NotificationRouter;
 class Template;
+class TemplateViewController;
 class TWSettings;
 
 namespace platform {
 class Application;
+class ViewController;
 class Bundle;
 class MessengerUrlHandler;
 class NavigationController;
@@ -72,6 +76,12 @@ public:
     // "decline"; later ones only set the token.
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken) override;
     void didFailToRegisterForRemoteNotificationsWithError(const QString &error) override;
+    // Both go to the notification router.
+    void didReceiveRemoteNotification(const QVariantMap &userInfo) override;
+    void didReceiveLocalNotification(const QVariantMap &userInfo) override;
+    // Routes the waiting payload (info) and clears it.
+    void processNotification();
+    NotificationRouter &notificationRouter() const { return *m_router; }
 
     void messengerUrlHandlerDidReply(platform::MessengerUrlHandler &handler,
                                      const QVariantMap &context) override;
@@ -148,6 +158,14 @@ public:
     // group), whose photo goes on to the crop screen and from there to the shared processing
     // screen; other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
+    // The photo screen of the current template (mode -3) or of the editor or stickers group
+    // (its group id), wired on to the crop and processing screens of the main stack.
+    std::shared_ptr<TemplateViewController> makePhotoScreen(qint64 quilleryType);
+    // The seam the group template grid fills: makes the current group's grid for the
+    // notification router's stacks. Until it is set, the router's stacks go without a grid.
+    using ScreenMaker = std::function<std::shared_ptr<platform::ViewController>()>;
+    void setGroupGridMaker(ScreenMaker maker);
+    std::shared_ptr<platform::ViewController> makeGroupGrid() const;
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from
     // the current navigation controller, animated. Other interface files are not served.
@@ -194,6 +212,9 @@ private:
 
     std::atomic<bool> m_fromFacebookMessenger{false};
     bool m_instagramPrefered = false;
+
+    NotificationRouter *m_router;
+    ScreenMaker m_groupGridMaker;
 
     mutable QMutex m_pushMutex;
     QString m_deviceToken;
