@@ -58,9 +58,12 @@ void WebBannerViewController::viewDidLoad() {
     if (platform::NavigationController *navigation = navigationController())
         navigation->navigationBar()->setBackgroundImage(
             platform::Image::named(QStringLiteral("action_bar.png")).pixmap());
+    // An image view at its image's size, fixed so that a bar laid out while narrow keeps it whole.
     auto *logo = new QLabel;
     logo->setObjectName(QStringLiteral("title_logo"));
-    logo->setPixmap(platform::Image::named(QStringLiteral("lumatic.png")).pixmap());
+    const QPixmap wordmark = platform::Image::named(QStringLiteral("lumatic.png")).pixmap();
+    logo->setPixmap(wordmark);
+    logo->setFixedSize(wordmark.deviceIndependentSize().toSize());
     navigationItem()->setTitleView(logo);
 }
 
