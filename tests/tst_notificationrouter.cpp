@@ -288,13 +288,13 @@ void NotificationRouterTest::pushWhileActiveAsksFirst() {
     QCOMPARE(alerts.first()->title(), QStringLiteral("New effect"));
     QVERIFY(alerts.first()->message().isEmpty());
     QCOMPARE(m_app->delegate()->info(), std::optional(payload));
+    QCOMPARE(m_app->events(NotificationRouter::pushReceivedEvent).size(), 1);
     m_app->service().clearRequests();
     QVERIFY(alerts.first()->tapButton(QStringLiteral("Ok")));
     // "Ok" asks the push service; the waiting payload is not routed.
     QVERIFY(m_app->service().waitForRequests(QStringLiteral("/pull"), 1));
     QCOMPARE(m_app->stack(), QStringList{QStringLiteral("RootViewController")});
     QCOMPARE(m_app->delegate()->info(), std::optional(payload));
-    QCOMPARE(m_app->events(NotificationRouter::pushReceivedEvent).size(), 1);
 
     Application::shared().receiveRemoteNotification(remote(payload));
     QCOMPARE(platform::AlertView::visibleAlerts().size(), 1);
