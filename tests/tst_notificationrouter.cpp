@@ -363,6 +363,12 @@ void NotificationRouterTest::reminderPayloadIsRoutedWithoutEvent() {
     QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
     QCOMPARE(m_app->events(NotificationRouter::pushReceivedEvent).size(), 0);
     QCOMPARE(m_app->events(QStringLiteral("local_notification_received")).size(), 1);
+
+    // A reminder whose payload is text, even JSON text, has no payload.
+    Application::shared().receiveLocalNotification(
+        {{"id", "r2"}, {"p", R"({"t":1,"l":"https://example.org/text"})"}});
+    QVERIFY(!m_app->delegate()->info());
+    QCOMPARE(m_app->opened(), QList<QUrl>{QUrl("https://example.org/offer")});
 }
 
 QTEST_MAIN(NotificationRouterTest)

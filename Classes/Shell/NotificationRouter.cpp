@@ -80,7 +80,11 @@ void NotificationRouter::didReceiveLocalNotification(const QVariantMap &userInfo
     if (userInfo.contains(QStringLiteral("id")))
         TWLocalNotification::defaultManager().receiveLocalNotificationWithId(
             userInfo.value(QStringLiteral("id")).toString());
-    m_delegate.setInfo(payloadFromValue(userInfo.value(kPayloadKey)));
+    // A reminder carries its payload as it was listed: only an object is one.
+    const QVariant payload = userInfo.value(kPayloadKey);
+    m_delegate.setInfo(payload.typeId() == QMetaType::QVariantMap
+                           ? std::optional<QVariantMap>(payload.toMap())
+                           : std::nullopt);
     processNotification();
 }
 
