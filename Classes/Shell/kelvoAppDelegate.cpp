@@ -143,10 +143,14 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
     TWAnalitic::setScreenNameProvider([this] { return visibleScreenName(); });
     m_providesScreenNames = true;
     // Pulled commands and web banners are routed like notifications, on the main thread.
-    PushNotificationSender::setPayloadHandler([this](const QVariantMap &payload) {
-        setInfo(payload);
-        processNotification();
-    });
+    // A command on its way to the main thread may outlive the delegate.
+    PushNotificationSender::setPayloadHandler(
+        [self = QPointer<kelvoAppDelegate>(this)](const QVariantMap &payload) {
+            if (!self)
+                return;
+            self->setInfo(payload);
+            self->processNotification();
+        });
     TWLocalNotification::setGroupsProvider([this] {
         saveGroups();
         return arrGroups().value_or(GroupList());
