@@ -2,7 +2,10 @@
 #include "RunningApplication.h"
 #include "ScriptedResponse.h"
 
+#include "Core/HttpRequest.h"
+#include "Core/HttpResponse.h"
 #include "Core/ServiceSettings.h"
+#include "Core/SyncHttpClient.h"
 #include "Services/PushNotificationSender.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWLocalNotification.h"
@@ -53,6 +56,8 @@ private slots:
     void pullAnswers();
     void commandsFromText_data();
     void commandsFromText();
+    void serviceChecksTheSignature_data();
+    void serviceChecksTheSignature();
 
 private:
     std::unique_ptr<RunningApplication> m_app;
@@ -220,6 +225,39 @@ void PushRegistrationTest::commandsFromText() {
     QFETCH(QString, text);
     QFETCH(bool, isCommand);
     QCOMPARE(PushNotificationSender::commandFromString(text).has_value(), isCommand);
+}
+
+void PushRegistrationTest::serviceChecksTheSignature_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("asForm");
+    QTest::addColumn<int>("checkIn");
+    QTest::addColumn<int>("pull");
+    const QString secret =
+        platform::ServiceSettings::shared().secret(platform::ServiceSettings::Secret::PushSecret);
+    const QByteArray params = R"({"app_id":"3","token":"<a1 b2>","x":"&+="})";
+    QTest::newRow("signed") << params << secret << true << 200 << 204;
+    QTest::newRow("another key") << params << QStringLiteral("not the secret") << true << 403
+                                 << 403;
+    QTest::newRow("not a form") << params << secret << false << 400 << 400;
+    QTest::newRow("signed, not JSON") << QByteArray("app_id=3") << secret << true << 400 << 400;
+}
+
+void PushRegistrationTest::serviceChecksTheSignature() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, key);
+    QFETCH(bool, asForm);
+    QFETCH(int, checkIn);
+    QFETCH(int, pull);
+    const QByteArray sign = Utility::hMAC_SHA1FromString(QString::fromUtf8(data), key).toUtf8();
+    const QByteArray body =
+        asForm ? "data=" + QUrl::toPercentEncoding(data) + "&sign=" + sign : data;
+    for (const auto &[path, status] : {std::pair{kCheckIn, checkIn}, std::pair{kPull, pull}}) {
+        platform::HttpRequest request("POST", m_app->service().url(path));
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.body = body;
+        QCOMPARE(platform::SyncHttpClient::send(request).statusCode, status);
+    }
 }
 
 QTEST_MAIN(PushRegistrationTest)
