@@ -62,9 +62,9 @@ bool LocalService::start(quint16 port, QString *error) {
     m_addresses = std::make_unique<ServiceAddresses>(m_settings, m_port);
     m_photos = std::make_unique<PhotoLocator>(*m_addresses, m_uploads, m_samples);
     m_previews = std::make_unique<PreviewStore>(*m_catalogue, m_samples, m_dataDirectory);
-    m_routes = RouteTable::make(ServiceContext{m_settings, m_dataDirectory, m_configuration,
-                                               *m_addresses, m_uploads, m_samples, *m_catalogue,
-                                               *m_photos, *m_previews, m_tasks, m_pushChannels});
+    m_routes = RouteTable::make(ServiceContext{
+        m_settings, m_dataDirectory, m_configuration, *m_addresses, m_uploads, m_samples,
+        *m_catalogue, *m_photos, *m_previews, m_tasks, m_pushChannels, m_pullAnswers});
     m_pushChannels.setChannelPath(m_addresses->basePath(ServiceAddresses::Service::Push) +
                                   QStringLiteral("/channel"));
     bind(server);

@@ -5,6 +5,7 @@
 #include "PreviewStore.h"
 #include "ProcessingCatalogue.h"
 #include "ProcessingTasks.h"
+#include "PullAnswers.h"
 #include "PushChannelHub.h"
 #include "RequestRecorder.h"
 #include "ResponseScript.h"
@@ -79,6 +80,7 @@ private:
     SamplePhotos m_samples;
     ProcessingTasks m_tasks;
     PushChannelHub m_pushChannels;
+    PullAnswers m_pullAnswers;
     // Made by start(), once the catalogue is read and the port known.
     std::optional<ProcessingCatalogue> m_catalogue;
     std::unique_ptr<ServiceAddresses> m_addresses;

@@ -1,9 +1,11 @@
 #include "PushRegistrationRoute.h"
 
+#include "PullAnswers.h"
 #include "PushForm.h"
 
-PushRegistrationRoute::PushRegistrationRoute(const QString &basePath, const QString &pushSecret)
-    : ServiceRoute(basePath), m_secret(pushSecret) {}
+PushRegistrationRoute::PushRegistrationRoute(const QString &basePath, const QString &pushSecret,
+                                             PullAnswers &pullAnswers)
+    : ServiceRoute(basePath), m_secret(pushSecret), m_pullAnswers(pullAnswers) {}
 
 bool PushRegistrationRoute::matches(const ServiceRequest &request) const {
     return request.method == "POST" &&
@@ -17,5 +19,7 @@ ServiceResponse PushRegistrationRoute::answer(const ServiceRequest &request) {
                                      why.toUtf8() + '\n');
     if (isAt(request, QStringLiteral("/checkin")))
         return ServiceResponse::make(200, "OK\n");
+    if (const std::optional<QByteArray> command = m_pullAnswers.take())
+        return ServiceResponse::make(200, *command, "application/json");
     return ServiceResponse::make(204, QByteArray());
 }

@@ -1,14 +1,16 @@
 #include "PushSendRoute.h"
 
+#include "PullAnswers.h"
 #include "PushChannelHub.h"
 
 #include <QJsonDocument>
 
-PushSendRoute::PushSendRoute(const QString &basePath, PushChannelHub &hub)
-    : ServiceRoute(basePath), m_hub(hub) {}
+PushSendRoute::PushSendRoute(const QString &basePath, PushChannelHub &hub, PullAnswers &pullAnswers)
+    : ServiceRoute(basePath), m_hub(hub), m_pullAnswers(pullAnswers) {}
 
 bool PushSendRoute::matches(const ServiceRequest &request) const {
-    return (request.method == "POST" && isAt(request, QStringLiteral("/push/send"))) ||
+    return (request.method == "POST" && (isAt(request, QStringLiteral("/push/send")) ||
+                                         isAt(request, QStringLiteral("/push/pull-answer")))) ||
            (request.method == "GET" && isAt(request, QStringLiteral("/push/tokens")));
 }
 
@@ -21,6 +23,10 @@ ServiceResponse PushSendRoute::answer(const ServiceRequest &request) {
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     if (!document.isObject())
         return ServiceResponse::make(400, "The body is not a JSON object\n");
+    if (isAt(request, QStringLiteral("/push/pull-answer"))) {
+        m_pullAnswers.set(document.toJson(QJsonDocument::Compact));
+        return ServiceResponse::make(200, "The next pull is answered with it\n");
+    }
     const QString token =
         request.queryItems().queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     const int sent = m_hub.send(token, QString::fromUtf8(document.toJson(QJsonDocument::Compact)));

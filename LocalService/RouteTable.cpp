@@ -55,8 +55,9 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
     routes.push_back(
         std::make_unique<SharedImageRoute>(base(Service::ImageSharing), context.uploads));
     routes.push_back(std::make_unique<PushRegistrationRoute>(
-        base(Service::Push), context.settings.secret(Secret::PushSecret)));
-    routes.push_back(std::make_unique<PushSendRoute>(base(Service::Push), context.pushChannels));
+        base(Service::Push), context.settings.secret(Secret::PushSecret), context.pullAnswers));
+    routes.push_back(std::make_unique<PushSendRoute>(base(Service::Push), context.pushChannels,
+                                                     context.pullAnswers));
     routes.push_back(std::make_unique<BannerPageRoute>(base(Service::Push)));
     return routes;
 }

@@ -8,6 +8,7 @@ class ServiceSettings;
 class ConfigurationStore;
 class PhotoLocator;
 class PreviewStore;
+class PullAnswers;
 class PushChannelHub;
 class ProcessingCatalogue;
 class ProcessingTasks;
@@ -30,4 +31,5 @@ struct ServiceContext {
     const PreviewStore &previews;
     ProcessingTasks &tasks;
     PushChannelHub &pushChannels;
+    PullAnswers &pullAnswers;
 };

@@ -56,6 +56,7 @@ private slots:
     void pullAnswers();
     void commandsFromText_data();
     void commandsFromText();
+    void pullAnswerSetAtTheService();
     void serviceChecksTheSignature_data();
     void serviceChecksTheSignature();
 
@@ -225,6 +226,21 @@ void PushRegistrationTest::commandsFromText() {
     QFETCH(QString, text);
     QFETCH(bool, isCommand);
     QCOMPARE(PushNotificationSender::commandFromString(text).has_value(), isCommand);
+}
+
+// As a user sets it with curl: the next pull, and only that one, carries the command.
+void PushRegistrationTest::pullAnswerSetAtTheService() {
+    platform::HttpRequest set("POST", m_app->service().url(QStringLiteral("/push/pull-answer")));
+    set.body = R"({"t":4,"ln":[{"id":"soon","hours":0,"text":"Come back"}]})";
+    QCOMPARE(platform::SyncHttpClient::send(set).statusCode, 200);
+    QVERIFY2(m_app->launchWithToken(), qPrintable(m_app->errorString()));
+    QVERIFY(m_app->goToBackground());
+    QTRY_COMPARE(TWLocalNotification::defaultManager().leftNotify(), QStringList{"soon"});
+    QVERIFY(m_app->becomeActive());
+    PushNotificationSender::pushNotificationPull();
+    QVERIFY(m_app->service().waitForRequests(kPull, 2));
+    QTRY_COMPARE(m_app->events(QStringLiteral("pull_200")).size(), 1);
+    QVERIFY(!m_app->waitForHit(PushNotificationSender::pullFailedHit, 300));
 }
 
 void PushRegistrationTest::serviceChecksTheSignature_data() {
