@@ -235,7 +235,10 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
     QVERIFY2(launchWithList(), qPrintable(m_app->errorString()));
     QVERIFY(m_app->goToBackground());
     QCOMPARE(LocalNotificationCenter::shared().scheduledLocalNotifications().size(), 4);
-    // The application ends; the clock passes "third"'s time; the application starts again.
+    // The application ends once its requests are answered; the clock passes "third"'s time;
+    // the application starts again.
+    QTRY_COMPARE(m_app->events(QStringLiteral("pull_200")).size(), 1);
+    QVERIFY(m_app->waitForHit(2258));
     m_app->quit();
     m_now = localTime(13, 0, 5, 0);
     QSignalSpy delivered(&LocalNotificationCenter::shared(),

@@ -209,8 +209,10 @@ void NotificationRouterTest::templateWhoseGroupIsMissingChangesNothing() {
     const std::shared_ptr<Template> before = delegate->currentTemplate();
     // A template that names a group the catalogue does not hold.
     std::shared_ptr<Template> orphan;
-    for (const auto &group : delegate->arrGroups().value()) {
-        for (const auto &item : group->templates()) {
+    const kelvoAppDelegate::GroupList catalogue = delegate->arrGroups().value();
+    for (const auto &group : catalogue) {
+        const QList<std::shared_ptr<Template>> templates = group->templates();
+        for (const auto &item : templates) {
             if (item->templateId() == 702)
                 orphan = item;
         }
