@@ -1,5 +1,6 @@
 #include "Core/CommandLine.h"
 #include "Core/TerminationSignals.h"
+#include "Services/WebView.h"
 #include "Shell/ApplicationMain.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ int main(int argc, char *argv[]) {
     const bool display = hasDisplay();
     if (!display)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Web banners share the window's GL contexts and need their engine's flags.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::WebView::prepareEngine();
     QApplication app(argc, argv);
     QTextStream errors(stderr);
 

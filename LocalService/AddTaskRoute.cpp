@@ -3,25 +3,10 @@
 #include "FormBody.h"
 #include "ProcessResponse.h"
 #include "ProcessingTasks.h"
+#include "SignedForm.h"
 #include "TaskDocument.h"
 
-#include <QMessageAuthenticationCode>
-
 #include <variant>
-
-namespace {
-
-// Compares in time that does not depend on where the texts differ.
-bool sameBytes(const QByteArray &a, const QByteArray &b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return difference == 0;
-}
-
-} // namespace
 
 AddTaskRoute::AddTaskRoute(const QString &basePath, const QString &applicationId,
                            const QString &signingKey, const TaskPlanner &planner,
@@ -43,11 +28,11 @@ ServiceResponse AddTaskRoute::answer(const ServiceRequest &request) {
         return ProcessResponse::failed(Error::NotATaskForm,
                                        QStringLiteral("the request is not a task form with app_id, "
                                                       "data and sign_data"));
-    if (m_applicationId.isEmpty() || !sameBytes(*applicationId, m_applicationId))
+    if (m_applicationId.isEmpty() || !SignedForm::sameBytes(*applicationId, m_applicationId))
         return ProcessResponse::failed(Error::UnknownApplication,
                                        QStringLiteral("unknown application id"));
     if (m_signingKey.isEmpty() ||
-        !sameBytes(*signature, AddTaskRoute::signature(*task, m_signingKey)))
+        !SignedForm::sameBytes(*signature, AddTaskRoute::signature(*task, m_signingKey)))
         return ProcessResponse::failed(Error::BadSignature,
                                        QStringLiteral("the signature does not match the task"));
 
@@ -62,5 +47,5 @@ ServiceResponse AddTaskRoute::answer(const ServiceRequest &request) {
 }
 
 QByteArray AddTaskRoute::signature(const QByteArray &task, const QString &key) {
-    return QMessageAuthenticationCode::hash(task, key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return SignedForm::hmacSha1Hex(task, key);
 }

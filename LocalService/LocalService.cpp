@@ -11,12 +11,19 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 LocalService::LocalService(const platform::ServiceSettings &settings, const QString &dataDirectory,
                            QObject *parent)
     : QAbstractHttpServer(parent), m_settings(settings), m_dataDirectory(dataDirectory),
       m_configuration(dataDirectory), m_uploads(dataDirectory), m_samples(platform::Bundle::main()),
-      m_tasks(dataDirectory) {}
+      m_tasks(dataDirectory) {
+    // A running application's push channel: a WebSocket under the push base address.
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections())
+            m_pushChannels.accept(nextPendingWebSocketConnection());
+    });
+}
 
 LocalService::~LocalService() = default;
 
@@ -55,9 +62,11 @@ bool LocalService::start(quint16 port, QString *error) {
     m_addresses = std::make_unique<ServiceAddresses>(m_settings, m_port);
     m_photos = std::make_unique<PhotoLocator>(*m_addresses, m_uploads, m_samples);
     m_previews = std::make_unique<PreviewStore>(*m_catalogue, m_samples, m_dataDirectory);
-    m_routes = RouteTable::make(ServiceContext{m_settings, m_dataDirectory, m_configuration,
-                                               *m_addresses, m_uploads, m_samples, *m_catalogue,
-                                               *m_photos, *m_previews, m_tasks});
+    m_routes = RouteTable::make(ServiceContext{
+        m_settings, m_dataDirectory, m_configuration, *m_addresses, m_uploads, m_samples,
+        *m_catalogue, *m_photos, *m_previews, m_tasks, m_pushChannels, m_pullAnswers});
+    m_pushChannels.setChannelPath(m_addresses->basePath(ServiceAddresses::Service::Push) +
+                                  QStringLiteral("/channel"));
     bind(server);
     return true;
 }
@@ -81,6 +90,10 @@ void LocalService::setRequestLogging(bool enabled) {
 bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     const ServiceRequest received = ServiceRequest::fromHttpRequest(request);
     m_recorder.record(received);
+    // A WebSocket upgrade is taken by answering nothing here: the server then hands the
+    // socket on, and the push channels keep it when it asks for their path.
+    if (received.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
 
     const std::optional<ScriptedResponse> scripted = m_script.take(received.path);
     ServiceRoute *route = routeFor(received);

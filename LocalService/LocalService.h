@@ -5,6 +5,8 @@
 #include "PreviewStore.h"
 #include "ProcessingCatalogue.h"
 #include "ProcessingTasks.h"
+#include "PullAnswers.h"
+#include "PushChannelHub.h"
 #include "RequestRecorder.h"
 #include "ResponseScript.h"
 #include "SamplePhotos.h"
@@ -53,6 +55,8 @@ public:
     ConfigurationStore &configuration() { return m_configuration; }
     // The accepted tasks; their minimum processing time may be set at any time.
     ProcessingTasks &tasks() { return m_tasks; }
+    // The applications' push channels; on the service's thread only.
+    PushChannelHub &pushChannels() { return m_pushChannels; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -75,6 +79,8 @@ private:
     UploadStore m_uploads;
     SamplePhotos m_samples;
     ProcessingTasks m_tasks;
+    PushChannelHub m_pushChannels;
+    PullAnswers m_pullAnswers;
     // Made by start(), once the catalogue is read and the port known.
     std::optional<ProcessingCatalogue> m_catalogue;
     std::unique_ptr<ServiceAddresses> m_addresses;

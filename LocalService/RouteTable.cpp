@@ -1,12 +1,15 @@
 #include "RouteTable.h"
 
 #include "AddTaskRoute.h"
+#include "BannerPageRoute.h"
 #include "ConfigurationRoute.h"
 #include "EventLogRoute.h"
 #include "GetResultRoute.h"
 #include "HitCounterRoute.h"
 #include "ImageSharingRoute.h"
 #include "PreviewRoute.h"
+#include "PushRegistrationRoute.h"
+#include "PushSendRoute.h"
 #include "ResultFileRoute.h"
 #include "SampleRoute.h"
 #include "ScreenViewRoute.h"
@@ -53,5 +56,10 @@ std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext
     routes.push_back(
         std::make_unique<SharedImageRoute>(base(Service::ImageSharing), context.uploads));
     routes.push_back(std::make_unique<StoreRoute>(base(Service::Store)));
+    routes.push_back(std::make_unique<PushRegistrationRoute>(
+        base(Service::Push), context.settings.secret(Secret::PushSecret), context.pullAnswers));
+    routes.push_back(std::make_unique<PushSendRoute>(base(Service::Push), context.pushChannels,
+                                                     context.pullAnswers));
+    routes.push_back(std::make_unique<BannerPageRoute>(base(Service::Push)));
     return routes;
 }

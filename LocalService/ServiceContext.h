@@ -8,6 +8,8 @@ class ServiceSettings;
 class ConfigurationStore;
 class PhotoLocator;
 class PreviewStore;
+class PullAnswers;
+class PushChannelHub;
 class ProcessingCatalogue;
 class ProcessingTasks;
 class SamplePhotos;
@@ -28,4 +30,6 @@ struct ServiceContext {
     const PhotoLocator &photos;
     const PreviewStore &previews;
     ProcessingTasks &tasks;
+    PushChannelHub &pushChannels;
+    PullAnswers &pullAnswers;
 };

@@ -26,6 +26,7 @@
 #include "ServiceRoute.h"
 #include "Services/RemoteSettings.h"
 #include "UploadStore.h"
+#include "Utilities/Utility.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -257,6 +258,20 @@ bool writeSeeds(const QString &folder) {
          request ? std::optional<QByteArray>(ServiceBodyInput::upload +
                                              request->header("Content-Type") + '\n' + request->body)
                  : std::nullopt);
+
+    seed("pushcommands", "template-push",
+         R"({"aps":{"alert":"New effect"},"p":{"t":2,"l":"t","i":502,"v1":"a","v2":"b"}})");
+    seed("pushcommands", "text-payload",
+         R"({"aps":{"alert":"x"},"p":"{\"t\":\"3\",\"l\":\"https://example.org/\"}"})");
+    seed(
+        "pushcommands", "reminder-list",
+        R"({"t":4,"ln":[{"id":"a","hours":0.5,"text":"%already_fx_applied%","badge":1,"p":{"t":1}}]})");
+    const QByteArray pushJson = R"({"app_id":"3","lang":"en","token":"<a1b2c3d4 e5f6a7b8>"})";
+    const QString pushSignature = Utility::hMAC_SHA1FromString(
+        QString::fromUtf8(pushJson),
+        platform::ServiceSettings::shared().secret(platform::ServiceSettings::Secret::PushSecret));
+    seed("pushforms", "check-in",
+         "data=" + QUrl::toPercentEncoding(pushJson) + "&sign=" + pushSignature.toUtf8());
     return written;
 }
 

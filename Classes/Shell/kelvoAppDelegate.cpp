@@ -18,11 +18,13 @@
 #include "Core/HomeRoot.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
+#include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
 #include "Core/ServiceSettings.h"
 #include "Core/UserDefaults.h"
 #include "Info/AboutViewController.h"
 #include "Info/MirellePromoViewController.h"
+#include "NotificationRouter.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
@@ -31,10 +33,13 @@
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/RateManager.h"
+#include "Services/LocalNotificationCenter.h"
+#include "Services/PushNotificationSender.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
+#include "Services/TWLocalNotification.h"
 #include "UI/Application.h"
 #include "UI/DeviceToken.h"
 #include "UI/NavigationController.h"
@@ -140,7 +145,8 @@ const QString kelvoAppDelegate::becomeActiveEvent = QStringLiteral("app_become_a
 const QString kelvoAppDelegate::messengerLabelSuffix = QStringLiteral("&value1=from_fbmessenger");
 
 kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *parent)
-    : platform::ApplicationDelegate(parent), m_bundle(bundle) {
+    : platform::ApplicationDelegate(parent), m_bundle(bundle),
+      m_router(new NotificationRouter(*this)) {
     // Each new current group restarts the preview preload with its templates.
     connect(this, &kelvoAppDelegate::currentGroupChanged, this,
             [](const std::shared_ptr<Group> &group) {
@@ -149,14 +155,34 @@ kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *pare
 }
 
 kelvoAppDelegate::~kelvoAppDelegate() {
-    if (m_providesScreenNames)
+    if (m_providesScreenNames) {
         TWAnalitic::setScreenNameProvider({});
+        PushNotificationSender::setPayloadHandler({});
+        TWLocalNotification::setGroupsProvider({});
+        RemoteSettings::setLocalNotificationsObserver({});
+    }
 }
 
 bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
     TWAnalitic::createSession();
     TWAnalitic::setScreenNameProvider([this] { return visibleScreenName(); });
     m_providesScreenNames = true;
+    // Pulled commands and web banners are routed like notifications, on the main thread.
+    // A command on its way to the main thread may outlive the delegate.
+    PushNotificationSender::setPayloadHandler(
+        [self = QPointer<kelvoAppDelegate>(this)](const QVariantMap &payload) {
+            if (!self)
+                return;
+            self->setInfo(payload);
+            self->processNotification();
+        });
+    TWLocalNotification::setGroupsProvider([this] {
+        saveGroups();
+        return arrGroups().value_or(GroupList());
+    });
+    RemoteSettings::setLocalNotificationsObserver([] {
+        platform::MainQueue::sync([] { TWLocalNotification::defaultManager().updateLeftNotify(); });
+    });
     initializeLibraries();
     registerRemoteNotificationsForApplication(platform::Application::shared());
     startReachability();
@@ -194,6 +220,8 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
                 &ProcessViewController::storeSheetRequested, this,
                 [] { StoreManager::defaultManager()->buyMirelle(); });
         m_window->makeKeyAndVisible();
+        // Reminders that fell due while the application was closed arrive now.
+        platform::MainQueue::async([] { platform::LocalNotificationCenter::shared().restore(); });
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
     }
@@ -245,11 +273,18 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
         navigation->presentViewController(promotion, true);
         return;
     }
-    if (interfaceFile != QStringLiteral("TemplateViewController"))
-        return;
+    if (interfaceFile == QLatin1String("TemplateViewController"))
+        navigation->pushViewController(makePhotoScreen(quilleryType), true);
+}
+
+std::shared_ptr<TemplateViewController> kelvoAppDelegate::makePhotoScreen(qint64 quilleryType) {
     auto photoScreen = std::make_shared<TemplateViewController>();
     if (quilleryType != RootViewController::kNoQuilleryType)
         photoScreen->setQuilleryType(quilleryType);
+    const platform::Window *window = m_window.data();
+    const QPointer<platform::NavigationController> stack(
+        window ? qobject_cast<platform::NavigationController *>(window->rootViewController())
+               : nullptr);
     // Its chosen photo goes on to the crop screen, on the same stack.
     connect(photoScreen.get(), &TemplateViewController::screenRequested, this,
             [this, stack](const QString &file, const QList<Image> &images) {
@@ -257,7 +292,7 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
             });
     connect(photoScreen.get(), &TemplateViewController::presentedScreenRequested, this,
             &kelvoAppDelegate::presentShareScreen);
-    navigation->pushViewController(photoScreen, true);
+    return photoScreen;
 }
 
 std::shared_ptr<SelectTemplateViewController> kelvoAppDelegate::makeGroupScreen() {
@@ -376,8 +411,8 @@ void kelvoAppDelegate::randomize() {
 }
 
 void kelvoAppDelegate::applicationDidEnterBackground() {
-    // Scheduling the reminders and sending the push pull request come here, before the mark
-    // is cleared, once the local reminders and the push registration exist.
+    TWLocalNotification::defaultManager().postNotification();
+    PushNotificationSender::pushNotificationPull();
     setFromFacebookMessenger(false);
 }
 
@@ -392,8 +427,19 @@ void kelvoAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(
     const QByteArray &deviceToken) {
     recordNotificationAnswer(QStringLiteral("accept"));
     setDeviceToken(platform::DeviceToken::description(deviceToken));
-    // The push check-in with this token is sent here, on every launch that delivers one,
-    // once the push registration exists.
+    PushNotificationSender::pushNotificationCheckIn();
+}
+
+void kelvoAppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo) {
+    m_router->didReceiveRemoteNotification(userInfo);
+}
+
+void kelvoAppDelegate::didReceiveLocalNotification(const QVariantMap &userInfo) {
+    m_router->didReceiveLocalNotification(userInfo);
+}
+
+void kelvoAppDelegate::processNotification() {
+    m_router->processNotification();
 }
 
 void kelvoAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString &error) {

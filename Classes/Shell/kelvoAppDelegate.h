@@ -13,17 +13,21 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class Group;
+class NotificationRouter;
 class Template;
 class SelectTemplateViewController;
+class TemplateViewController;
 class TWSettings;
 
 namespace platform {
 class Application;
+class ViewController;
 class Bundle;
 class MessengerUrlHandler;
 class NavigationController;
@@ -73,6 +77,12 @@ public:
     // "decline"; later ones only set the token.
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken) override;
     void didFailToRegisterForRemoteNotificationsWithError(const QString &error) override;
+    // Both go to the notification router.
+    void didReceiveRemoteNotification(const QVariantMap &userInfo) override;
+    void didReceiveLocalNotification(const QVariantMap &userInfo) override;
+    // Routes the waiting payload (info) and clears it.
+    void processNotification();
+    NotificationRouter &notificationRouter() const { return *m_router; }
 
     void messengerUrlHandlerDidReply(platform::MessengerUrlHandler &handler,
                                      const QVariantMap &context) override;
@@ -151,9 +161,14 @@ public:
     // screen (pushed; a form sheet of its own on the tablet); the promotion screen
     // (presented). Other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
+    // The current group's grid, whose tiles open their photo screens.
+    std::shared_ptr<SelectTemplateViewController> makeGroupScreen();
     // The current group's grid over the first screen of the main stack, as the processing
     // screen's premium banner asks.
     void showGroupOverHome(const QString &interfaceFile);
+    // The photo screen of the current template (mode -3) or of the editor or stickers group
+    // (its group id), wired on to the crop and processing screens of the main stack.
+    std::shared_ptr<TemplateViewController> makePhotoScreen(qint64 quilleryType);
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from
     // the current navigation controller, animated; its promotion and rating requests are
@@ -165,8 +180,6 @@ signals:
     void currentGroupChanged(std::shared_ptr<Group> group);
 
 private:
-    // The current group's grid, whose tiles open their photo screens.
-    std::shared_ptr<SelectTemplateViewController> makeGroupScreen();
     void initializeLibraries();
     void setUpWebAnalytics();
     void registerRemoteNotificationsForApplication(platform::Application &application);
@@ -203,6 +216,8 @@ private:
 
     std::atomic<bool> m_fromFacebookMessenger{false};
     bool m_instagramPrefered = false;
+
+    NotificationRouter *m_router;
 
     mutable QMutex m_pushMutex;
     QString m_deviceToken;

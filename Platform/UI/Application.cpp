@@ -4,8 +4,10 @@
 #include "Core/Device.h"
 #include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
+#include "Core/ServiceSettings.h"
 #include "DeviceToken.h"
 #include "Services/DesktopUrlOpener.h"
+#include "Services/PushChannel.h"
 #include "Services/UrlHandlers.h"
 #include "Window.h"
 
@@ -226,9 +228,13 @@ void Application::registerForRemoteNotifications() {
         ApplicationDelegate *target = delegate();
         if (!target)
             return;
-        if (token)
+        if (token) {
+            // Pushes for this installation come over the channel from now on.
+            PushChannel::shared().open(
+                ServiceSettings::shared().baseUrl(ServiceSettings::Service::Push),
+                DeviceToken::description(*token));
             target->didRegisterForRemoteNotificationsWithDeviceToken(*token);
-        else
+        } else
             target->didFailToRegisterForRemoteNotificationsWithError(error);
     });
 }

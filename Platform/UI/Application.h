@@ -96,8 +96,8 @@ public:
 
     void registerUserNotificationSettings(int types);
     int currentUserNotificationTypes() const { return m_notificationTypes; }
-    // Hands the installation's token to the delegate on a later turn of the main loop, or
-    // tells it why there is none.
+    // Hands the installation's token to the delegate on a later turn of the main loop, and
+    // opens the push channel for it; or tells the delegate why there is none.
     void registerForRemoteNotifications();
 
 private:

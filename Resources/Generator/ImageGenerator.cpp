@@ -4,7 +4,8 @@
 // transparent background), the sample photos "sample_1.jpg" to "sample_3.jpg" (a
 // landscape, a face, a city at dusk; 1600x1200) and their icons "icon_1.jpg" to
 // "icon_3.jpg" (170 pixels on the longer side), the premium navigation bars
-// "action_bar_deluxe*.png" (44 points high, one per screen width) and the home buttons
+// "action_bar_deluxe*.png" (44 points high, one per screen width), the web banner's bar
+// "action_bar.png" (320x44) and the home buttons
 // "ic_home.png" and "ic_home_deluxe.png" (32 points); for the tiles, the badges
 // "badge_new.png" and "badge_promo.png" and the icons "ic_animated.png" and
 // "ic_face_detection.png" (at twice the 24 or 32 points the tiles show them), and the
@@ -341,6 +342,20 @@ QImage drawDeluxeBar(int width) {
     }
     painter.fillRect(QRect(0, 0, width, 1), QColor(255, 244, 214));
     painter.fillRect(QRect(0, kBarHeight - 1, width, 1), QColor(120, 86, 34));
+    return bar;
+}
+
+// The web banner's bar: the bars' blue, lighter at the top, with a dark bottom edge.
+QImage drawBannerBar() {
+    constexpr int kBarWidth = 320;
+    constexpr int kBarHeight = 44;
+    QImage bar(kBarWidth, kBarHeight, QImage::Format_RGB32);
+    QPainter painter(&bar);
+    QLinearGradient blue(0, 0, 0, kBarHeight);
+    blue.setColorAt(0, QColor(62, 156, 218));
+    blue.setColorAt(1, QColor(35, 131, 198));
+    painter.fillRect(bar.rect(), blue);
+    painter.fillRect(QRect(0, kBarHeight - 1, kBarWidth, 1), QColor(20, 84, 132));
     return bar;
 }
 
@@ -1076,6 +1091,7 @@ int main(int argc, char *argv[]) {
                                         {QStringLiteral("action_bar_deluxe-landscape.png"), 1024}};
     for (const auto &[name, width] : bars)
         ok = save(drawDeluxeBar(width), output.filePath(name), "png", -1) && ok;
+    ok = save(drawBannerBar(), output.filePath(QStringLiteral("action_bar.png")), "png", -1) && ok;
     ok = save(drawHomeIcon(QColor(204, 250, 255)), output.filePath(QStringLiteral("ic_home.png")),
               "png", -1) &&
          ok;

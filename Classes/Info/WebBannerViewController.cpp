@@ -1,0 +1,133 @@
+#include "WebBannerViewController.h"
+
+#include "Services/PushNotificationSender.h"
+#include "Utilities/IntegerValue.h"
+
+#include "Services/WebView.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Image.h"
+#include "UI/NavigationBar.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+int effectivePort(const QUrl &url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+} // namespace
+
+const QString WebBannerViewController::interfaceFileName =
+    QStringLiteral("WebBannerViewController");
+const QString WebBannerViewController::paramsScript = QStringLiteral("getParams();");
+
+WebBannerViewController::WebBannerViewController(const QString &interfaceFile)
+    : m_interfaceFile(interfaceFile) {}
+
+WebBannerViewController::~WebBannerViewController() = default;
+
+void WebBannerViewController::loadView() {
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_webView = new platform::WebView(view);
+    m_webView->setObjectName(QStringLiteral("webView"));
+    m_webView->setNavigationHandler([this](const QUrl &url) { return shouldStartLoad(url); });
+    layout->addWidget(m_webView);
+    setView(view);
+}
+
+void WebBannerViewController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    const QPixmap backImage = platform::Image::named(QStringLiteral("ic_back.png")).pixmap();
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("back_button"));
+    back->setAutoRaise(true);
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setIcon(QIcon(backImage));
+    back->setIconSize(backImage.size());
+    back->resize(backImage.size());
+    connect(back, &QToolButton::clicked, this, &WebBannerViewController::backBtnPressed);
+    navigationItem()->setLeftBarButtonItems({std::make_shared<platform::BarButtonItem>(back)});
+
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->navigationBar()->setBackgroundImage(
+            platform::Image::named(QStringLiteral("action_bar.png")).pixmap());
+    // An image view at its image's size, fixed so that a bar laid out while narrow keeps it whole.
+    auto *logo = new QLabel;
+    logo->setObjectName(QStringLiteral("title_logo"));
+    const QPixmap wordmark = platform::Image::named(QStringLiteral("lumatic.png")).pixmap();
+    logo->setPixmap(wordmark);
+    logo->setFixedSize(wordmark.deviceIndependentSize().toSize());
+    navigationItem()->setTitleView(logo);
+}
+
+void WebBannerViewController::viewDidAppear(bool animated) {
+    platform::ViewController::viewDidAppear(animated);
+    const QUrl url(m_link);
+    const QString scheme = url.scheme().toLower();
+    // Only web pages are shown here; a file or another scheme is never loaded.
+    if (m_link.isEmpty() || !m_webView ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    m_webView->loadRequest(url);
+}
+
+void WebBannerViewController::backBtnPressed() {
+    dismissViewController(true);
+}
+
+bool WebBannerViewController::shouldStartLoad(const QUrl &url) {
+    if (url.toString().contains(u'#'))
+        close(url);
+    return true;
+}
+
+bool WebBannerViewController::isLinkOrigin(const QUrl &url) const {
+    const QUrl link(m_link);
+    return url.scheme().compare(link.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(link.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(url) == effectivePort(link);
+}
+
+bool WebBannerViewController::acceptsCommand(const QString &message) {
+    const std::optional<QVariantMap> command = PushNotificationSender::commandFromString(message);
+    if (!command)
+        return false;
+    const qint64 type = IntegerValue::of(command->value(QStringLiteral("t")));
+    return type != PushNotificationSender::reminderListType && type != 1;
+}
+
+void WebBannerViewController::close(const QUrl &closingUrl) {
+    if (m_closing)
+        return;
+    m_closing = true;
+    // The screen lives until the page has answered.
+    std::shared_ptr<platform::ViewController> self;
+    if (platform::NavigationController *navigation = navigationController()) {
+        const QList<platform::NavigationController::Pointer> stack = navigation->viewControllers();
+        for (const platform::NavigationController::Pointer &screen : stack) {
+            if (screen.get() == this)
+                self = screen;
+        }
+    }
+    const bool trusted = isLinkOrigin(closingUrl);
+    if (!trusted)
+        qWarning("WebBannerViewController: a page of another origin closed the banner; its "
+                 "parameters are not read");
+    dismissViewController(true, [this, self, trusted] {
+        if (!trusted || !m_webView || !isLinkOrigin(m_webView->url()))
+            return;
+        m_webView->evaluateJavaScript(paramsScript, [this, self](const QString &result) {
+            if (result.isEmpty() || !acceptsCommand(result))
+                return;
+            emit commandForwarded(result);
+            PushNotificationSender::processMessageString(result);
+        });
+    });
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ServiceRoute.h"
+
+class PullAnswers;
+class PushChannelHub;
+
+// Sends a push: POST "/push/send" with a remote notification's user info (a JSON object,
+// e.g. {"aps":{"alert":"..."},"p":{"t":2,"l":"t","i":5}}) as the body, to the channels of
+// the token named by "token" in the query, or to every connected application without one.
+// 200 with the number of channels reached, 404 when none is connected, 400 for a body that is
+// not a JSON object. GET "/push/tokens" lists the connected tokens, one a line. POST
+// "/push/pull-answer" with a command (a JSON object) sets what the next pull is answered with.
+class PushSendRoute : public ServiceRoute {
+public:
+    PushSendRoute(const QString &basePath, PushChannelHub &hub, PullAnswers &pullAnswers);
+
+    bool matches(const ServiceRequest &request) const override;
+    ServiceResponse answer(const ServiceRequest &request) override;
+
+private:
+    PushChannelHub &m_hub;
+    PullAnswers &m_pullAnswers;
+};

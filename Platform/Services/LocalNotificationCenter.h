@@ -1,0 +1,86 @@
+#pragma once
+
+#include "LocalNotification.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace platform {
+
+// The system's scheduler of local notifications, over the desktop's notification service
+// (org.freedesktop.Notifications on the session bus). Scheduled notifications are kept in a
+// file under the home root, so one that fell due while the application was closed is
+// delivered at the next start. When one falls due while the application is active it goes
+// to the application at once; otherwise it is shown on the desktop, and a click brings the
+// window forward and delivers it. Without a notification service it is delivered at once.
+// Main thread only.
+class LocalNotificationCenter : public QObject {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    static const QString storeFileName;
+    static const QString serviceName;
+
+    static LocalNotificationCenter &shared();
+
+    void scheduleLocalNotification(const LocalNotification &notification);
+    void cancelAllLocalNotifications();
+    // Cancels the scheduled notifications the test picks.
+    void cancelLocalNotificationsWhere(const std::function<bool(const LocalNotification &)> &test);
+    // In the order they were scheduled.
+    QList<LocalNotification> scheduledLocalNotifications() const;
+
+    // Reads the kept file (once per home root) and delivers what has fallen due since.
+    void restore();
+    // Delivers or shows every scheduled notification whose time has come.
+    void deliverDueNotifications();
+
+    // The time the schedule is read against; the system clock unless set (empty puts it back).
+    void setClock(Clock clock);
+    QDateTime now() const;
+    // The full path of the kept file under the current home root.
+    static QString storePath();
+
+    // How a notification reached the application: given at once, or by a click on the desktop
+    // notification.
+    enum class Delivery { Direct, Clicked };
+    Q_ENUM(Delivery)
+
+signals:
+    // A due notification was shown on the desktop; its desktop id.
+    void notificationShown(uint desktopId);
+    void notificationDelivered(const QVariantMap &userInfo, Delivery delivery);
+
+private slots:
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    LocalNotificationCenter();
+    void load();
+    void save() const;
+    void arm();
+    // Shows it on the desktop, or delivers it when no notification service answers.
+    void show(const LocalNotification &notification);
+    void closeOnDesktop(uint id);
+    void deliver(const QVariantMap &userInfo, Delivery delivery);
+    void watchService();
+
+    QList<LocalNotification> m_scheduled;
+    // Shown on the desktop and not yet clicked or closed, by desktop id.
+    QHash<uint, QVariantMap> m_shown;
+    Clock m_clock;
+    QTimer m_timer;
+    QString m_loadedFrom;
+    bool m_watching = false;
+    quint64 m_cancellations = 0;
+};
+
+} // namespace platform

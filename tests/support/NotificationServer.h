@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// A desktop notification service (org.freedesktop.Notifications) on its own connection to the
+// session bus: records what it is asked to show, and clicks or closes a notification as the
+// user would.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Shown {
+        uint id;
+        QString applicationName;
+        QString summary;
+        QString body;
+        QStringList actions;
+    };
+
+    NotificationServer();
+    ~NotificationServer() override;
+
+    // Whether it owns the service's name; errorString() says why not.
+    bool isRunning() const { return m_running; }
+    QString errorString() const { return m_error; }
+    QList<Shown> shown() const { return m_shown; }
+    void click(uint id);
+
+public slots:
+    uint Notify(const QString &applicationName, uint replacesId, const QString &icon,
+                const QString &summary, const QString &body, const QStringList &actions,
+                const QVariantMap &hints, int timeout);
+    void CloseNotification(uint id);
+    QStringList GetCapabilities();
+
+signals:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    QDBusConnection m_bus;
+    QList<Shown> m_shown;
+    uint m_nextId = 1;
+    bool m_running = false;
+    QString m_error;
+};

@@ -1,0 +1,163 @@
+#include "LaunchedApplication.h"
+
+#include "Core/HttpRequest.h"
+#include "Core/HttpResponse.h"
+#include "Core/SyncHttpClient.h"
+#include "Services/PushChannel.h"
+#include "Services/Reachability.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QtTest>
+
+using platform::Application;
+using State = platform::Application::State;
+
+class PushChannelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pushReachesTheLaunchedApplication();
+    void sendAnswers_data();
+    void sendAnswers();
+    void closedChannelOpensAgain();
+    void otherAddressesAreNotChannels();
+    void messagesThatAreNotNotifications_data();
+    void messagesThatAreNotNotifications();
+
+private:
+    platform::HttpResponse send(const QByteArray &body, const QString &token = QString());
+    bool waitForChannel();
+
+    std::unique_ptr<LaunchedApplication> m_app;
+};
+
+void PushChannelTest::initTestCase() {
+    platform::Reachability::setRealBackendsEnabled(false);
+    platform::Animation::setInstant(true);
+}
+
+void PushChannelTest::init() {
+    m_app = std::make_unique<LaunchedApplication>();
+    QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
+    QVERIFY2(m_app->launchWithToken(), qPrintable(m_app->errorString()));
+    QVERIFY(waitForChannel());
+}
+
+void PushChannelTest::cleanup() {
+    m_app.reset();
+    platform::PushChannel::shared().close();
+}
+
+// Sends as curl would, from a thread of its own.
+platform::HttpResponse PushChannelTest::send(const QByteArray &body, const QString &token) {
+    QUrl url = m_app->service().url(QStringLiteral("/push/send"));
+    if (!token.isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("token"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(token)));
+        url.setQuery(query);
+    }
+    platform::HttpRequest request("POST", url);
+    request.body = body;
+    return platform::SyncHttpClient::send(request);
+}
+
+bool PushChannelTest::waitForChannel() {
+    return QTest::qWaitFor([this] {
+        const platform::HttpRequest request("GET",
+                                            m_app->service().url(QStringLiteral("/push/tokens")));
+        return platform::SyncHttpClient::send(request).body.contains(
+            m_app->delegate()->deviceToken().toUtf8());
+    });
+}
+
+void PushChannelTest::pushReachesTheLaunchedApplication() {
+    Application::shared().enterState(State::Background);
+    const platform::HttpResponse response =
+        send(R"({"aps":{"alert":"New effect"},"p":{"t":2,"l":"t","i":502}})",
+             m_app->delegate()->deviceToken());
+    QCOMPARE(response.statusCode, 200);
+    QCOMPARE(response.body, QByteArray("Sent to 1 application\n"));
+    QTRY_COMPARE(m_app->stack(), (QStringList{"RootViewController", "SelectTemplateViewController",
+                                              "TemplateViewController"}));
+}
+
+void PushChannelTest::sendAnswers_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<int>("status");
+    QTest::newRow("every application")
+        << QByteArray(R"({"p":{"t":2,"l":"i"}})") << QString() << 200;
+    QTest::newRow("another token")
+        << QByteArray(R"({"p":{"t":2,"l":"i"}})") << QStringLiteral("<00000000>") << 404;
+    QTest::newRow("not JSON") << QByteArray("t=2") << QString() << 400;
+    QTest::newRow("JSON array") << QByteArray("[]") << QString() << 400;
+}
+
+void PushChannelTest::sendAnswers() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, token);
+    QFETCH(int, status);
+    QSignalSpy received(&platform::PushChannel::shared(), &platform::PushChannel::userInfoReceived);
+    QCOMPARE(send(body, token).statusCode, status);
+    if (status == 200)
+        QTRY_COMPARE(received.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(received.size(), status == 200 ? 1 : 0);
+}
+
+// A channel closed and opened again is kept by the service once more.
+void PushChannelTest::closedChannelOpensAgain() {
+    platform::PushChannel &channel = platform::PushChannel::shared();
+    QVERIFY(channel.isConnected());
+    const QString token = m_app->delegate()->deviceToken();
+    channel.close();
+    QVERIFY(!channel.isConnected());
+    QSignalSpy connected(&channel, &platform::PushChannel::connected);
+    channel.open(m_app->service().baseUrl(), token);
+    QTRY_COMPARE(connected.size(), 1);
+    QVERIFY(waitForChannel());
+}
+
+void PushChannelTest::otherAddressesAreNotChannels() {
+    QWebSocket socket;
+    QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
+    QUrl url = m_app->service().baseUrl();
+    url.setScheme(QStringLiteral("ws"));
+    url.setPath(QStringLiteral("/log.php"));
+    url.setQuery(QStringLiteral("token=x"));
+    socket.open(url);
+    QTRY_VERIFY(disconnected.size() >= 1);
+    // Only the application's own channel is kept.
+    const platform::HttpRequest request("GET",
+                                        m_app->service().url(QStringLiteral("/push/tokens")));
+    QCOMPARE(platform::SyncHttpClient::send(request).body,
+             m_app->delegate()->deviceToken().toUtf8() + '\n');
+}
+
+void PushChannelTest::messagesThatAreNotNotifications_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("notification");
+    QTest::newRow("object") << QByteArray(R"({"aps":{}})") << true;
+    QTest::newRow("array") << QByteArray("[1]") << false;
+    QTest::newRow("text") << QByteArray("hello") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void PushChannelTest::messagesThatAreNotNotifications() {
+    QFETCH(QByteArray, message);
+    QFETCH(bool, notification);
+    QCOMPARE(platform::PushChannel::userInfoFromMessage(message).has_value(), notification);
+}
+
+QTEST_MAIN(PushChannelTest)
+#include "tst_pushchannel.moc"
