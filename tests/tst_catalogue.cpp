@@ -8,12 +8,15 @@
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
 #include "Services/TWAnalitic.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/Application.h"
 
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -274,27 +277,40 @@ void TestCatalogue::templateEqualityByTitle() {
 }
 
 void TestCatalogue::setModeRecordsTemplate_data() {
+    QTest::addColumn<bool>("launched");
     QTest::addColumn<QList<qint32>>("modes");
     QTest::addColumn<QList<qint64>>("watched");
     QTest::addColumn<QList<qint64>>("processed");
 
     const qint64 id = 303;
-    QTest::newRow("1 watches") << QList<qint32>{1} << QList<qint64>{id} << QList<qint64>{};
-    QTest::newRow("2 processes") << QList<qint32>{2} << QList<qint64>{} << QList<qint64>{id};
-    QTest::newRow("3 only stores") << QList<qint32>{3} << QList<qint64>{} << QList<qint64>{};
-    QTest::newRow("0 only stores") << QList<qint32>{0} << QList<qint64>{} << QList<qint64>{};
-    QTest::newRow("1 then 2 moves") << QList<qint32>{1, 2} << QList<qint64>{} << QList<qint64>{id};
+    QTest::newRow("1 watches") << true << QList<qint32>{1} << QList<qint64>{id} << QList<qint64>{};
+    QTest::newRow("2 processes") << true << QList<qint32>{2} << QList<qint64>{}
+                                 << QList<qint64>{id};
+    QTest::newRow("3 only stores")
+        << true << QList<qint32>{3} << QList<qint64>{} << QList<qint64>{};
+    QTest::newRow("0 only stores")
+        << true << QList<qint32>{0} << QList<qint64>{} << QList<qint64>{};
+    QTest::newRow("1 then 2 moves")
+        << true << QList<qint32>{1, 2} << QList<qint64>{} << QList<qint64>{id};
     QTest::newRow("2 then 1 stays processed")
-        << QList<qint32>{2, 1} << QList<qint64>{} << QList<qint64>{id};
+        << true << QList<qint32>{2, 1} << QList<qint64>{} << QList<qint64>{id};
     QTest::newRow("1 twice is one entry")
-        << QList<qint32>{1, 3, 1} << QList<qint64>{id} << QList<qint64>{};
+        << true << QList<qint32>{1, 3, 1} << QList<qint64>{id} << QList<qint64>{};
+    // Without an application delegate there is no event log to tell.
+    QTest::newRow("before the launch only stores")
+        << false << QList<qint32>{1, 2} << QList<qint64>{} << QList<qint64>{};
 }
 
 void TestCatalogue::setModeRecordsTemplate() {
+    QFETCH(bool, launched);
     QFETCH(QList<qint32>, modes);
     QFETCH(QList<qint64>, watched);
     QFETCH(QList<qint64>, processed);
 
+    // The catalogue reaches the event log's lists through the delegate the start-up sets.
+    kelvoAppDelegate delegate(platform::Bundle::main());
+    platform::Application::shared().setDelegate(launched ? &delegate : nullptr);
+    const auto forget = qScopeGuard([] { platform::Application::shared().setDelegate(nullptr); });
     auto item = makeTemplate(QStringLiteral("Haunted Neon"), 303);
     for (qint32 mode : modes)
         item->setMode(mode);

@@ -1,9 +1,9 @@
 #include "Template.h"
 
 #include "ArchiveClasses.h"
+#include "CatalogueContext.h"
 #include "Core/KeyedArchiver.h"
 #include "Core/KeyedUnarchiver.h"
-#include "Services/TWAnalitic.h"
 
 #include <cmath>
 
@@ -89,9 +89,11 @@ void Template::initWithCoder(platform::KeyedUnarchiver &coder) {
 }
 
 void Template::setMode(qint32 mode) {
-    if (mode == 1)
-        TWAnalitic::watchTemplateById(m_templateId);
-    else if (mode == 2)
-        TWAnalitic::processTemplateById(m_templateId);
+    if (CatalogueContext *context = CatalogueContext::current()) {
+        if (mode == 1)
+            context->watchTemplateById(m_templateId);
+        else if (mode == 2)
+            context->processTemplateById(m_templateId);
+    }
     m_mode = mode;
 }

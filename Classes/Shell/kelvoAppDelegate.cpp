@@ -138,8 +138,8 @@ void openCropScreen(QObject *context, platform::NavigationController *navigation
 } // namespace
 
 const QString kelvoAppDelegate::catalogueFileName = QStringLiteral("fet-serialize.xml");
-const QString kelvoAppDelegate::edgeSettingsKey = QStringLiteral("EDGE+3G");
-const QString kelvoAppDelegate::wifiSettingsKey = QStringLiteral("WiFi");
+const QString kelvoAppDelegate::edgeSettingsKey = UtilityContext::edgeProfileKey;
+const QString kelvoAppDelegate::wifiSettingsKey = UtilityContext::wifiProfileKey;
 const QString kelvoAppDelegate::remoteNotificationKey = QStringLiteral("remoteNotification");
 const QString kelvoAppDelegate::becomeActiveEvent = QStringLiteral("app_become_active");
 const QString kelvoAppDelegate::messengerLabelSuffix = QStringLiteral("&value1=from_fbmessenger");
@@ -603,6 +603,18 @@ kelvoAppDelegate::SettingsMap kelvoAppDelegate::settings() {
     return *m_settings;
 }
 
+std::optional<UtilityContext::QualityProfile> kelvoAppDelegate::qualityProfile(const QString &key) {
+    const std::shared_ptr<const TWSettings> profile = settings().value(key);
+    if (!profile)
+        return std::nullopt;
+    return QualityProfile{.imageSizeUpload = profile->imageSizeUpload(),
+                          .imageSizePreview = profile->imageSizePreview(),
+                          .imageSizeDownload = profile->imageSizeDownload(),
+                          .imageQualityUpload = profile->imageQualityUpload(),
+                          .imageQualityPreview = profile->imageQualityPreview(),
+                          .imageQualityDownload = profile->imageQualityDownload()};
+}
+
 void kelvoAppDelegate::setSettings(const SettingsMap &settings) {
     QMutexLocker lock(&m_settingsMutex);
     storeSettings(settings);
@@ -692,4 +704,12 @@ std::optional<QVariantMap> kelvoAppDelegate::info() const {
 void kelvoAppDelegate::setInfo(std::optional<QVariantMap> info) {
     QMutexLocker lock(&m_pushMutex);
     m_info = std::move(info);
+}
+
+void kelvoAppDelegate::watchTemplateById(qint64 templateId) {
+    TWAnalitic::watchTemplateById(templateId);
+}
+
+void kelvoAppDelegate::processTemplateById(qint64 templateId) {
+    TWAnalitic::processTemplateById(templateId);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Catalogue/CatalogueContext.h"
 #include "Components/MessengerUrlHandlerDelegate.h"
 #include "Result/ShareContent.h"
 #include "Services/ServiceContext.h"
 #include "UI/ApplicationDelegate.h"
+#include "Utilities/UtilityContext.h"
 
 #include <QList>
 #include <QMap>
@@ -41,7 +43,9 @@ struct Notification;
 // It starts the services at launch, shows the home screen and answers the life-cycle events.
 class kelvoAppDelegate : public platform::ApplicationDelegate,
                          public platform::MessengerUrlHandlerDelegate,
-                         public ServiceContext {
+                         public ServiceContext,
+                         public UtilityContext,
+                         public CatalogueContext {
     Q_OBJECT
 
 public:
@@ -136,6 +140,8 @@ public:
 
     // Any thread: 0 no network, 1 cellular, 2 Wi-Fi, as the last monitor reported.
     int networkStatus() const override { return m_networkStatus; }
+    // Any thread: the numbers of the profile under the key in settings().
+    std::optional<QualityProfile> qualityProfile(const QString &key) override;
     void reachabilityChanged(const platform::Notification &notification);
     // Observes the monitors' reports and starts the host, internet and Wi-Fi monitors.
     void startReachability();
@@ -153,6 +159,10 @@ public:
     void setDeviceToken(const QString &token);
     std::optional<QVariantMap> info() const;
     void setInfo(std::optional<QVariantMap> info);
+
+    // A template's mode goes to the event log's lists.
+    void watchTemplateById(qint64 templateId) override;
+    void processTemplateById(qint64 templateId) override;
 
     // Opens a screen the home screen or a group's grid asks for, on the main navigation
     // controller: the group's grid; the photo screen of a template of several photos, of a

@@ -1,9 +1,7 @@
 #include "Utility.h"
 
-#include "Catalogue/TWSettings.h"
 #include "Core/Bundle.h"
-#include "Shell/kelvoAppDelegate.h"
-#include "UI/Application.h"
+#include "UtilityContext.h"
 
 #include <QColorSpace>
 #include <QCryptographicHash>
@@ -15,22 +13,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 
 namespace {
 
-kelvoAppDelegate *appDelegate() {
-    return qobject_cast<kelvoAppDelegate *>(platform::Application::shared().delegate());
-}
-
-// The delegate's settings are read (and so loaded) whatever the network.
-std::shared_ptr<const TWSettings> currentProfile() {
-    kelvoAppDelegate *delegate = appDelegate();
-    if (!delegate)
-        return nullptr;
-    const kelvoAppDelegate::SettingsMap settings = delegate->settings();
+// The profiles are read (and so loaded) whatever the network.
+std::optional<UtilityContext::QualityProfile> currentProfile() {
+    UtilityContext *context = UtilityContext::current();
+    if (!context)
+        return std::nullopt;
     const QString key = Utility::networkType();
-    return key.isEmpty() ? nullptr : settings.value(key);
+    const std::optional<UtilityContext::QualityProfile> profile = context->qualityProfile(key);
+    return key.isEmpty() ? std::nullopt : profile;
 }
 
 using platform::Image;
@@ -87,46 +81,46 @@ qreal mainScreenScale() {
 } // namespace
 
 QString Utility::networkType() {
-    const kelvoAppDelegate *delegate = appDelegate();
-    switch (delegate ? delegate->networkStatus() : 0) {
+    const UtilityContext *context = UtilityContext::current();
+    switch (context ? context->networkStatus() : 0) {
     case 1:
-        return kelvoAppDelegate::edgeSettingsKey;
+        return UtilityContext::edgeProfileKey;
     case 2:
-        return kelvoAppDelegate::wifiSettingsKey;
+        return UtilityContext::wifiProfileKey;
     default:
         return {};
     }
 }
 
 qint32 Utility::imageSizeForEvent(qint32 event) {
-    const std::shared_ptr<const TWSettings> profile = currentProfile();
+    const std::optional<UtilityContext::QualityProfile> profile = currentProfile();
     if (event < Upload || event > Download)
         return -1;
     if (!profile)
         return 0;
     switch (event) {
     case Upload:
-        return profile->imageSizeUpload();
+        return profile->imageSizeUpload;
     case Preview:
-        return profile->imageSizePreview();
+        return profile->imageSizePreview;
     default:
-        return profile->imageSizeDownload();
+        return profile->imageSizeDownload;
     }
 }
 
 qint32 Utility::imageQualityForEvent(qint32 event) {
-    const std::shared_ptr<const TWSettings> profile = currentProfile();
+    const std::optional<UtilityContext::QualityProfile> profile = currentProfile();
     if (event < Upload || event > Download)
         return -1;
     if (!profile)
         return 0;
     switch (event) {
     case Upload:
-        return profile->imageQualityUpload();
+        return profile->imageQualityUpload;
     case Preview:
-        return profile->imageQualityPreview();
+        return profile->imageQualityPreview;
     default:
-        return profile->imageQualityDownload();
+        return profile->imageQualityDownload;
     }
 }
 
