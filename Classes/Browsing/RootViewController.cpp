@@ -368,23 +368,8 @@ RootViewController::cellForItemAtIndexPath(CollectionView *collectionView,
         TemplateCollectionViewCell::reuseIdentifier, indexPath));
     if (!cell)
         return nullptr;
-    const std::shared_ptr<Template> entry = templateAt(tag, indexPath.row());
-    if (!entry) {
-        // The catalogue shrank under the page: a reused tile must not keep another template.
-        cell->setTitle(QString());
-        cell->loadActivity()->stopAnimating();
-        cell->loadActivity()->hide();
-        cell->setTemplateType(0);
-        cell->setTemplateState(0);
-        return cell;
-    }
-    cell->setTitle(entry->title());
-    const bool animation = entry->supportsAnimation();
-    const bool face = entry->isFaceDetection();
-    cell->setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
-    cell->setTemplateState(0);
-    if (entry->isNew())
-        cell->setTemplateState(3);
+    // The catalogue may have shrunk under the page: then the tile is cleared.
+    cell->showTemplate(templateAt(tag, indexPath.row()).get());
     return cell;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TileImage.h"
 
+#include "Catalogue/Template.h"
 #include "Core/Device.h"
 #include "Processing/ImageLoadingManager.h"
 #include "UI/ActivityIndicator.h"
@@ -93,6 +94,24 @@ void TemplateCollectionViewCell::setTemplateState(int state) {
     } else {
         m_topCornerImage->hide();
     }
+}
+
+void TemplateCollectionViewCell::showTemplate(const Template *entry) {
+    if (!entry) {
+        setTitle(QString());
+        m_loadActivity->stopAnimating();
+        m_loadActivity->hide();
+        setTemplateType(0);
+        setTemplateState(0);
+        return;
+    }
+    setTitle(entry->title());
+    const bool animation = entry->supportsAnimation();
+    const bool face = entry->isFaceDetection();
+    setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
+    setTemplateState(0);
+    if (entry->isNew())
+        setTemplateState(3);
 }
 
 QSizeF TemplateCollectionViewCell::cellSize() {

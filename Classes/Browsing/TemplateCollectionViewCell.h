@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class Template;
 
 namespace platform {
 class ActivityIndicator;
@@ -36,6 +37,10 @@ public:
     int templateState() const { return m_templateState; }
     // 0 no badge, 3 the "new" badge.
     void setTemplateState(int state);
+
+    // Title, icons by animation and face detection, and the "new" badge of a template; an
+    // empty tile for none, so that a reused tile never keeps another template.
+    void showTemplate(const Template *entry);
 
     // Computed at the first call and kept for the life of the process.
     static QSizeF cellSize();

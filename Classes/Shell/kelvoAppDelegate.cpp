@@ -1,6 +1,7 @@
 #include "kelvoAppDelegate.h"
 
 #include "BaseViewController.h"
+#include "Browsing/IpadRootViewController.h"
 #include "Browsing/RootViewController.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
@@ -126,6 +127,8 @@ kelvoAppDelegate::kelvoAppDelegate(const platform::Bundle &bundle, QObject *pare
 kelvoAppDelegate::~kelvoAppDelegate() {
     if (m_providesScreenNames)
         TWAnalitic::setScreenNameProvider({});
+    if (m_watchesOrientation)
+        platform::Application::shared().endGeneratingDeviceOrientationNotifications();
 }
 
 bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
@@ -145,11 +148,21 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
         m_window ? qobject_cast<platform::NavigationController *>(m_window->rootViewController())
                  : nullptr;
     if (platform::NavigationController *navigation = m_navigationController) {
-        auto home = std::make_shared<RootViewController>();
-        connect(
-            home.get(), &RootViewController::screenRequested, this,
-            [this](const QString &file, qint64 mode, bool) { openRequestedScreen(file, mode); });
-        navigation->setViewControllers({home}, false);
+        if (platform::Device::isPad()) {
+            auto home = std::make_shared<IpadRootViewController>();
+            connect(home.get(), &IpadRootViewController::screenRequested, this,
+                    [this](const QString &file, qint64 mode, bool) {
+                        openRequestedScreen(file, mode);
+                    });
+            navigation->setViewControllers({home}, false);
+        } else {
+            auto home = std::make_shared<RootViewController>();
+            connect(home.get(), &RootViewController::screenRequested, this,
+                    [this](const QString &file, qint64 mode, bool) {
+                        openRequestedScreen(file, mode);
+                    });
+            navigation->setViewControllers({home}, false);
+        }
         // A result screen's re-run comes through the processing screen that made it.
         connect(ProcessViewController::defaultController().get(),
                 &ProcessViewController::screenRequested, this,
@@ -162,6 +175,10 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
                 &ProcessViewController::presentedScreenRequested, this,
                 &kelvoAppDelegate::presentShareScreen);
         m_window->makeKeyAndVisible();
+        if (platform::Device::isPad()) {
+            platform::Application::shared().beginGeneratingDeviceOrientationNotifications();
+            m_watchesOrientation = true;
+        }
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
     }

@@ -191,6 +191,7 @@ private:
     QPointer<platform::NavigationController> m_navigationController;
     std::unique_ptr<platform::MessengerUrlHandler> m_messengerUrlHandler;
     bool m_providesScreenNames = false;
+    bool m_watchesOrientation = false;
 
     std::atomic<bool> m_fromFacebookMessenger{false};
     bool m_instagramPrefered = false;

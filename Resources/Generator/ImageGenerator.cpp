@@ -19,7 +19,11 @@
 // "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the processing
 // screen, the banners "mirelle_lab_get_free_app.png" and "exclusive_effects.png" (300x80); for
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
-// that). Everything is drawn here from fixed seeds, so every build makes the same files.
+// that); for the tablet home, the premium forms "ic_info_deluxe.png" and "lumatic_deluxe.png",
+// the group row's corner badge "badge_promo_sidebar.png" (24 points) and the premium grid
+// header's banners "banner_deluxe_bgr-portrait.png" and "banner_deluxe_bgr-landscape.png"
+// (129 points high, 600 and 860 wide). Everything is drawn here from fixed seeds, so every build
+// makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -603,15 +607,15 @@ QImage drawPremiumPreview(const PremiumLook &look) {
 // The bar buttons are white on transparent, framed at their own size.
 constexpr int kBarButtonSide = 28;
 
-QImage drawInfoButton() {
+QImage drawInfoButton(const QColor &colour = Qt::white) {
     QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 2));
+    painter.setPen(QPen(colour, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(14, 14), 12.5, 12.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(colour);
     painter.drawEllipse(QPointF(14, 8.5), 1.9, 1.9);
     painter.drawRoundedRect(QRectF(12.6, 12, 2.8, 9.5), 1, 1);
     return icon;
@@ -642,15 +646,50 @@ QImage drawMessengerButton(const QColor &colour = Qt::white) {
 }
 
 // The title view's wordmark: flat white letters, a faint shadow lifting them off the bar.
-QImage drawTitleWordmark() {
+QImage drawTitleWordmark(const QColor &colour = Qt::white) {
     QImage mark = transparentCanvas(QSize(110, 30));
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath text = fittedText(
         QStringLiteral("Kelvo"), boldFont(QStringLiteral("DejaVu Sans")), QRectF(4, 4, 102, 21));
     painter.fillPath(text.translated(0, 1), QColor(0, 0, 0, 60));
-    painter.fillPath(text, Qt::white);
+    painter.fillPath(text, colour);
     return mark;
+}
+
+// The promotion row's corner badge: a coral ribbon with a white star.
+QImage drawSidebarPromoBadge() {
+    QImage badge = transparentCanvas(QSize(24, 24));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corner;
+    corner.moveTo(0, 0);
+    corner.lineTo(24, 0);
+    corner.lineTo(0, 24);
+    corner.closeSubpath();
+    painter.fillPath(corner, QColor(240, 80, 90));
+    painter.fillPath(fivePointStar(QPointF(7.5, 7.5), 5.5, 2.3), Qt::white);
+    return badge;
+}
+
+// The premium grid header's banner on the tablet: brushed gold with a crown at the left, the
+// space to its right left plain for the title and description laid over it.
+QImage drawDeluxeHeaderBanner(int width) {
+    const QSize size(width, 129);
+    QImage banner(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&banner);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, width, size.height());
+    fill.setColorAt(0, QColor(252, 232, 170));
+    fill.setColorAt(1, QColor(206, 156, 72));
+    painter.fillRect(banner.rect(), fill);
+    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    for (int x = -size.height(); x < width; x += 14)
+        painter.drawLine(QPointF(x, size.height()), QPointF(x + size.height(), 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(75, 50, 24));
+    painter.drawPath(crownOutline(QRectF(20, 30, 80, 68)));
+    return banner;
 }
 
 } // namespace
@@ -949,10 +988,10 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("badge_promo.png"), drawPromoBadge},
         {QStringLiteral("ic_animated.png"), drawAnimatedIcon},
         {QStringLiteral("ic_face_detection.png"), drawFaceDetectionIcon},
-        {QStringLiteral("ic_info.png"), drawInfoButton},
+        {QStringLiteral("ic_info.png"), [] { return drawInfoButton(); }},
         {QStringLiteral("ic_fb_messenger_action_bar_back.png"),
          [] { return drawMessengerButton(); }},
-        {QStringLiteral("lumatic.png"), drawTitleWordmark}};
+        {QStringLiteral("lumatic.png"), [] { return drawTitleWordmark(); }}};
     for (const auto &[name, draw] : icons)
         ok = save(draw(), output.filePath(name), "png", -1) && ok;
 
@@ -994,6 +1033,21 @@ int main(int argc, char *argv[]) {
         ok = save(draw(premiumSign), output.filePath(name + "_deluxe.png"), "png", -1) && ok;
     }
     ok = save(drawHintArrow(), output.filePath(QStringLiteral("hint_arrow.png")), "png", -1) && ok;
+    ok = save(drawInfoButton(premiumSign), output.filePath(QStringLiteral("ic_info_deluxe.png")),
+              "png", -1) &&
+         ok;
+    ok = save(drawTitleWordmark(premiumSign), output.filePath(QStringLiteral("lumatic_deluxe.png")),
+              "png", -1) &&
+         ok;
+    ok = save(drawSidebarPromoBadge(), output.filePath(QStringLiteral("badge_promo_sidebar.png")),
+              "png", -1) &&
+         ok;
+    ok = save(drawDeluxeHeaderBanner(600),
+              output.filePath(QStringLiteral("banner_deluxe_bgr-portrait.png")), "png", -1) &&
+         ok;
+    ok = save(drawDeluxeHeaderBanner(860),
+              output.filePath(QStringLiteral("banner_deluxe_bgr-landscape.png")), "png", -1) &&
+         ok;
     ok = save(drawBanner(QColor(150, 84, 230), QColor(92, 40, 170), QColor(255, 230, 120),
                          QStringLiteral("Get our photo lab free"),
                          QStringLiteral("More effects, every day"), false),
