@@ -15,6 +15,7 @@
 class BaseViewController;
 
 namespace platform {
+class ImagePickerController;
 class PhotoLibrary;
 } // namespace platform
 
@@ -34,6 +35,11 @@ public:
         std::function<QString()> action;
         std::function<void(const QString &name)> addImageWithNameAndUpdate;
         std::function<void()> noInternetMessage;
+        // How the picker shows and goes away (the tablet's library in a popover); unset, the
+        // screen presents it modally and dismisses it. `dismissPicker` runs `done` once the
+        // picker is gone.
+        std::function<void(std::shared_ptr<platform::ImagePickerController>)> presentPicker;
+        std::function<void(std::function<void()> done)> dismissPicker;
     };
 
     static const QString smallImageTitle;
@@ -72,6 +78,7 @@ private:
 
     bool isOnline() const;
     void present(int sourceType);
+    void dismissPicker(std::function<void()> done);
     void pickDismissed(const std::shared_ptr<Pick> &pick, const platform::ImagePickerInfo &info);
     void lookUpLibraryPhoto(const std::shared_ptr<Pick> &pick, const QUrl &referenceUrl);
     void searchPhotoStream(const std::shared_ptr<Pick> &pick, const QUrl &referenceUrl);

@@ -89,9 +89,12 @@ QWidget *makeStripCell(QLabel **title, ScrollView **strip) {
 
 TemplateViewController::TemplateViewController()
     : m_intake(std::make_unique<PhotoIntake>(
-          PhotoIntake::Screen{this, [this] { return selectionAction(); },
+          PhotoIntake::Screen{this,
+                              [this] { return selectionAction(); },
                               [this](const QString &name) { addImageWithNameAndUpdate(name); },
-                              [this] { noInternetMessage(); }})) {}
+                              [this] { noInternetMessage(); },
+                              {},
+                              {}})) {}
 
 TemplateViewController::~TemplateViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);

@@ -26,6 +26,7 @@
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
 #include "Result/ShareViewController.h"
+#include "Selection/IpadTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
@@ -187,33 +188,43 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
 }
 
 void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 quilleryType) {
-    if (interfaceFile != QStringLiteral("TemplateViewController"))
-        return;
     const platform::Window *window = m_window.data();
     if (!window)
         return;
     auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController());
     if (!navigation)
         return;
+    // A chosen photo goes on to the crop screen, on the same stack.
+    const auto cropScreen = [this,
+                             navigation = QPointer<platform::NavigationController>(navigation)](
+                                const QString &file, const QList<Image> &images) {
+        if (!navigation || file != QLatin1String("CropViewController"))
+            return;
+        auto crop = std::make_shared<CropViewController>(
+            platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(file) : file);
+        crop->setImages(images);
+        connect(crop.get(), &CropViewController::screenRequested, this,
+                [navigation](const QString &screen, const QList<Image> &photos,
+                             std::shared_ptr<ProcessInfo> info) {
+                    openProcessingScreen(navigation, screen, photos, std::move(info));
+                });
+        navigation->pushViewController(crop, true);
+    };
+    if (interfaceFile == QStringLiteral("IpadTemplateViewController")) {
+        auto photoScreen = std::make_shared<IpadTemplateViewController>();
+        photoScreen->setQuilleryType(quilleryType);
+        connect(photoScreen.get(), &IpadTemplateViewController::screenRequested, this, cropScreen);
+        connect(photoScreen.get(), &IpadTemplateViewController::presentedScreenRequested, this,
+                &kelvoAppDelegate::presentShareScreen);
+        navigation->pushViewController(photoScreen, true);
+        return;
+    }
+    if (interfaceFile != QStringLiteral("TemplateViewController"))
+        return;
     auto photoScreen = std::make_shared<TemplateViewController>();
     if (quilleryType != RootViewController::kNoQuilleryType)
         photoScreen->setQuilleryType(quilleryType);
-    // Its chosen photo goes on to the crop screen, on the same stack.
-    connect(photoScreen.get(), &TemplateViewController::screenRequested, this,
-            [this, navigation = QPointer<platform::NavigationController>(navigation)](
-                const QString &file, const QList<Image> &images) {
-                if (!navigation || file != QLatin1String("CropViewController"))
-                    return;
-                auto crop = std::make_shared<CropViewController>(
-                    platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(file) : file);
-                crop->setImages(images);
-                connect(crop.get(), &CropViewController::screenRequested, this,
-                        [navigation](const QString &screen, const QList<Image> &photos,
-                                     std::shared_ptr<ProcessInfo> info) {
-                            openProcessingScreen(navigation, screen, photos, std::move(info));
-                        });
-                navigation->pushViewController(crop, true);
-            });
+    connect(photoScreen.get(), &TemplateViewController::screenRequested, this, cropScreen);
     connect(photoScreen.get(), &TemplateViewController::presentedScreenRequested, this,
             &kelvoAppDelegate::presentShareScreen);
     navigation->pushViewController(photoScreen, true);

@@ -143,10 +143,10 @@ public:
     std::optional<QVariantMap> info() const;
     void setInfo(std::optional<QVariantMap> info);
 
-    // Opens a screen the home screen asks for, on the main navigation controller: for now the
-    // photo screen, of a one-photo template or in the mode asked for (the editor or stickers
-    // group), whose photo goes on to the crop screen and from there to the shared processing
-    // screen; other requests are not served yet.
+    // Opens a screen a home screen asks for, on the main navigation controller: for now the
+    // phone's photo screen of a one-photo template or in the mode asked for (the editor or
+    // stickers group), or the tablet's photo screen in its mode; their photos go on to the crop
+    // screen and from there to the shared processing screen. Other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from

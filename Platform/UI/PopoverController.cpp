@@ -161,8 +161,8 @@ bool PopoverController::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    if (QWidget *overlay = m_overlay.data(); overlay && watched == m_host.data() &&
-                                             event->type() == QEvent::Resize) {
+    if (QWidget *overlay = m_overlay.data();
+        overlay && watched == m_host.data() && event->type() == QEvent::Resize) {
         auto *window = static_cast<QWidget *>(watched);
         overlay->setGeometry(window->rect());
         QWidget *panel = view();
