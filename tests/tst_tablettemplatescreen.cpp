@@ -4,6 +4,7 @@
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Components/PhotoEditor/PhotoEditorController.h"
 #include "Components/PhotoEditor/PhotoEditorCustomization.h"
@@ -168,6 +169,7 @@ private slots:
     void editorRoad_data();
     void editorRoad();
     void slidingSlotRefusesAnotherDelete();
+    void localGroupTemplateRulesByItsOriginal();
 
 private:
     std::unique_ptr<Stage> m_stage;
@@ -449,6 +451,34 @@ void TabletTemplateScreenTest::slidingSlotRefusesAnotherDelete() {
     QCOMPARE(stage.screen->scrollViewItems().size(), 3);
     for (int slot = 0; slot < 3; ++slot)
         QCOMPARE(stage.screen->scrollViewItems().at(slot)->number(), slot + 1);
+}
+
+void TabletTemplateScreenTest::localGroupTemplateRulesByItsOriginal() {
+    Stage &stage = *m_stage;
+    // The original takes up to 15 photos; the local group's copy of it says up to 2.
+    const std::shared_ptr<Template> original = makeTemplate(0, 15);
+    original->setGroup(QStringLiteral("featured"));
+    const std::shared_ptr<Template> copy = makeTemplate(0, 2);
+    copy->setGroup(QStringLiteral("featured"));
+    auto featured = std::make_shared<Group>();
+    featured->setName(QStringLiteral("featured"));
+    featured->setTemplates({original});
+    auto local = std::make_shared<Group>();
+    local->setName(QStringLiteral("new"));
+    local->setLocal(true);
+    local->setTemplates({copy});
+    stage.delegate.setArrGroups(kelvoAppDelegate::GroupList{featured, local});
+    stage.delegate.setCurrentGroup(local);
+    stage.delegate.setCurrentTemplate(copy);
+    QVERIFY(stage.show(kTemplate));
+    // One template sets the cap and the rules: the original, capped at 10.
+    QCOMPARE(original->mphotos(), 10);
+    for (int number = 1; number <= 3; ++number)
+        stage.tapSample(number);
+    QCOMPARE(stage.screen->selection().images().size(), 3);
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QVERIFY(stage.requests.isEmpty());
+    QCOMPARE(stage.screen->scrollViewItems().size(), 4);
 }
 
 QTEST_MAIN(TabletTemplateScreenTest)
