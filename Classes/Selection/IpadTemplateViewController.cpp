@@ -1,5 +1,6 @@
 #include "IpadTemplateViewController.h"
 
+#include "PhotoEditorRoad.h"
 #include "PhotoIntake.h"
 #include "PreviewButton.h"
 
@@ -683,24 +684,6 @@ void IpadTemplateViewController::selectImage(const Image &image, PreviewButton *
         TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_photos"));
 }
 
-void IpadTemplateViewController::forgetStoredImage(ScrollView *strip, const Image &image) {
-    const bool recent = strip == m_lastPhotosScrollView;
-    CacheManager &store = CacheManager::sharedInstance();
-    CacheManager::deleteImageWithName(image.name(), recent ? QStringLiteral("RecentImages")
-                                                           : QStringLiteral("ResultsFolder"));
-    CacheManager::deleteImageWithName(image.name(), recent
-                                                        ? QStringLiteral("RecentImagesPreviews")
-                                                        : QStringLiteral("ResultsPreviewFolder"));
-    if (QList<Image> *list = recent ? store.recentImages() : store.resultImages()) {
-        for (qsizetype index = 0; index < list->size(); ++index) {
-            if (list->at(index).name() == image.name()) {
-                list->removeAt(index);
-                break;
-            }
-        }
-    }
-}
-
 void IpadTemplateViewController::deleteImage(const Image &image, PreviewButton *button, qint64) {
     ScrollView *strip = stripHolding(button);
     if (!strip || strip == m_photoFlowScrollView)
@@ -710,7 +693,7 @@ void IpadTemplateViewController::deleteImage(const Image &image, PreviewButton *
         m_selection.removeImageInSlot(int(m_scrollViewItems.indexOf(button)));
         return;
     }
-    forgetStoredImage(strip, image);
+    PhotoEditorRoad::forgetStoredImage(strip == m_lastPhotosScrollView, image);
     QPointer<IpadTemplateViewController> guard(this);
     const bool recent = strip == m_lastPhotosScrollView;
     slideOut(button, [guard, recent] {
@@ -747,7 +730,7 @@ void IpadTemplateViewController::deleteAction() {
         m_selection.removeImageInSlot(int(m_scrollViewItems.indexOf(info.button.data())));
         return;
     }
-    forgetStoredImage(strip, info.image);
+    PhotoEditorRoad::forgetStoredImage(strip == m_lastPhotosScrollView, info.image);
     if (strip == m_lastPhotosScrollView)
         fillLastUsed();
     else
@@ -755,9 +738,6 @@ void IpadTemplateViewController::deleteAction() {
 }
 
 void IpadTemplateViewController::openPhotoEditor(const Image &image) {
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
     using Orientation = Application::Orientation;
     PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
                                                                          : stickerTools);
@@ -765,24 +745,7 @@ void IpadTemplateViewController::openPhotoEditor(const Image &image) {
         {Orientation::LandscapeLeft, Orientation::Portrait, Orientation::LandscapeRight,
          Orientation::PortraitUpsideDown});
     m_originalImage = CacheManager::getCachedImageWithName(image.name());
-    QString error;
-    const std::shared_ptr<PhotoEditorController> editor =
-        PhotoEditorController::create(m_originalImage, &error);
-    if (!editor) {
-        qWarning("IpadTemplateViewController: the photo editor cannot open: %s", qPrintable(error));
-        auto *alert =
-            new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
-                                    platform::Bundle::localized("message_ok"));
-        alert->show();
-        return;
-    }
-    editor->setDelegate(this);
-    startLoading();
-    QPointer<IpadTemplateViewController> guard(this);
-    navigation->presentViewController(editor, true, [guard] {
-        if (guard)
-            guard->stopLoading();
-    });
+    PhotoEditorRoad::open(*this, this, m_originalImage);
 }
 
 void IpadTemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
@@ -798,42 +761,25 @@ void IpadTemplateViewController::photoEditorDidFinish(PhotoEditorController *edi
     QPointer<PhotoEditorController> reporter(editor);
     navigation->dismissViewController(true, [guard, reporter, mode] {
         IpadTemplateViewController *screen = guard.data();
-        if (!screen || !reporter) {
-            if (screen)
-                screen->stopLoading();
-            return;
-        }
-        const platform::Image original = screen->m_originalImage;
-        reporter->renderFullSize(original, [guard, mode, original](const platform::Image &rendered,
-                                                                   const QString &error) {
-            finishRender(guard, mode, original, rendered, error);
-        });
-    });
-}
-
-void IpadTemplateViewController::finishRender(QPointer<IpadTemplateViewController> screen,
-                                              qint64 mode, const platform::Image &original,
-                                              const platform::Image &rendered,
-                                              const QString &error) {
-    platform::MainQueue::async([screen] {
-        if (screen)
-            screen->stopLoading();
-    });
-    if (!error.isEmpty()) {
-        qWarning("IpadTemplateViewController: the edited photo was not rendered: %s",
-                 qPrintable(error));
-        return;
-    }
-    const platform::Image result = rendered.isNull() ? original : rendered;
-    CacheManager::addToResults(result.jpegData(resultJpegQuality));
-    platform::MainQueue::async([screen, mode, result] {
         if (!screen)
             return;
-        screen->lineupAppearancesForOrientation(Application::shared().statusBarOrientation());
-        ShareContent content;
-        content.image = result;
-        content.quilleryType = mode;
-        emit screen->presentedScreenRequested(QStringLiteral("ShareViewController"), content);
+        if (!reporter) {
+            screen->stopLoading();
+            return;
+        }
+        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
+                                       [guard, mode](const platform::Image &result) {
+                                           IpadTemplateViewController *shown = guard.data();
+                                           if (!shown)
+                                               return;
+                                           shown->lineupAppearancesForOrientation(
+                                               Application::shared().statusBarOrientation());
+                                           ShareContent content;
+                                           content.image = result;
+                                           content.quilleryType = mode;
+                                           emit shown->presentedScreenRequested(
+                                               QStringLiteral("ShareViewController"), content);
+                                       });
     });
 }
 

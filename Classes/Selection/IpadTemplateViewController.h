@@ -56,7 +56,6 @@ public:
     static constexpr int separatorTag = 101;
     static constexpr int stripHeight = 76;
     static constexpr double slideSeconds = 0.3;
-    static constexpr qreal resultJpegQuality = 0.8;
     // The photo editor's tools on the tablet, in each group's mode.
     static const QStringList editorTools;
     static const QStringList stickerTools;
@@ -150,13 +149,8 @@ private:
     void showPicker(std::shared_ptr<platform::ImagePickerController> picker);
     void dismissPicker(std::function<void()> done);
     void openPhotoEditor(const Image &image);
-    static void finishRender(QPointer<IpadTemplateViewController> screen, qint64 mode,
-                             const platform::Image &original, const platform::Image &rendered,
-                             const QString &error);
     void fillStrip(platform::ScrollView *strip, const QList<Image> &images);
     platform::ScrollView *stripHolding(const QWidget *button) const;
-    // Removes a recent or result thumbnail's files and record.
-    void forgetStoredImage(platform::ScrollView *strip, const Image &image);
     void slideOut(PreviewButton *button, std::function<void()> done);
     // The selection strip's widgets follow the model.
     void connectSelection();

@@ -7,6 +7,7 @@
 #include "Core/Bundle.h"
 #include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
+#include "PhotoEditorRoad.h"
 #include "PhotoIntake.h"
 #include "PreviewButton.h"
 #include "Processing/ImageLoadingManager.h"
@@ -445,32 +446,12 @@ void TemplateViewController::goToCropPageWithImage(const Image &image) {
 }
 
 void TemplateViewController::openPhotoEditor(const Image &image) {
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
+    if (!navigationController())
         return;
     m_originalImage = CacheManager::getCachedImageWithName(image.name());
     PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
                                                                          : stickerTools);
-    QString error;
-    const std::shared_ptr<PhotoEditorController> editor =
-        PhotoEditorController::create(m_originalImage, &error);
-    if (!editor) {
-        // The photo's file is gone or does not decode (a photo-flow copy replaced by a
-        // refresh, say): nothing opens, and the user hears why.
-        qWarning("TemplateViewController: the photo editor cannot open: %s", qPrintable(error));
-        auto *alert =
-            new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
-                                    platform::Bundle::localized("message_ok"));
-        alert->show();
-        return;
-    }
-    editor->setDelegate(this);
-    startLoading();
-    QPointer<TemplateViewController> guard(this);
-    navigation->presentViewController(editor, true, [guard] {
-        if (guard)
-            guard->stopLoading();
-    });
+    PhotoEditorRoad::open(*this, this, m_originalImage);
 }
 
 void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
@@ -490,36 +471,16 @@ void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
         screen->fillLastUsedCell();
         screen->m_table->reloadData();
         screen->startLoading();
-        const platform::Image original = screen->m_originalImage;
-        reporter->renderFullSize(original, [guard, mode, original](const platform::Image &rendered,
-                                                                   const QString &error) {
-            finishRender(guard, mode, original, rendered, error);
-        });
-    });
-}
-
-void TemplateViewController::finishRender(QPointer<TemplateViewController> screen, qint64 mode,
-                                          const platform::Image &original,
-                                          const platform::Image &rendered, const QString &error) {
-    // The screen is touched on the main thread only; it may be gone by then.
-    platform::MainQueue::async([screen] {
-        if (screen)
-            screen->stopLoading();
-    });
-    if (!error.isEmpty()) {
-        qWarning("TemplateViewController: the edited photo was not rendered: %s",
-                 qPrintable(error));
-        return;
-    }
-    const platform::Image result = rendered.isNull() ? original : rendered;
-    CacheManager::addToResults(result.jpegData(resultJpegQuality));
-    platform::MainQueue::async([screen, mode, result] {
-        if (!screen)
-            return;
-        ShareContent content;
-        content.image = result;
-        content.quilleryType = mode;
-        emit screen->presentedScreenRequested(QStringLiteral("ShareViewController"), content);
+        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
+                                       [guard, mode](const platform::Image &result) {
+                                           if (!guard)
+                                               return;
+                                           ShareContent content;
+                                           content.image = result;
+                                           content.quilleryType = mode;
+                                           emit guard->presentedScreenRequested(
+                                               QStringLiteral("ShareViewController"), content);
+                                       });
     });
 }
 
@@ -602,21 +563,7 @@ void TemplateViewController::deleteImage(const Image &image, PreviewButton *butt
     const ScrollView *strip = stripHolding(button);
     if (!strip)
         return;
-    const bool recent = strip == m_lastUsedScrollView;
-    CacheManager &store = CacheManager::sharedInstance();
-    CacheManager::deleteImageWithName(image.name(), recent ? QStringLiteral("RecentImages")
-                                                           : QStringLiteral("ResultsFolder"));
-    CacheManager::deleteImageWithName(image.name(), recent
-                                                        ? QStringLiteral("RecentImagesPreviews")
-                                                        : QStringLiteral("ResultsPreviewFolder"));
-    if (QList<Image> *list = recent ? store.recentImages() : store.resultImages()) {
-        for (qsizetype index = 0; index < list->size(); ++index) {
-            if (list->at(index).name() == image.name()) {
-                list->removeAt(index);
-                break;
-            }
-        }
-    }
+    PhotoEditorRoad::forgetStoredImage(strip == m_lastUsedScrollView, image);
     removeButton(button);
 }
 
