@@ -170,6 +170,8 @@ private slots:
     void editorRoad();
     void slidingSlotRefusesAnotherDelete();
     void localGroupTemplateRulesByItsOriginal();
+    void deletingTheOnlyRecentPhoto_data();
+    void deletingTheOnlyRecentPhoto();
 
 private:
     std::unique_ptr<Stage> m_stage;
@@ -479,6 +481,38 @@ void TabletTemplateScreenTest::localGroupTemplateRulesByItsOriginal() {
     QVERIFY(AlertView::visibleAlerts().isEmpty());
     QVERIFY(stage.requests.isEmpty());
     QCOMPARE(stage.screen->scrollViewItems().size(), 4);
+}
+
+void TabletTemplateScreenTest::deletingTheOnlyRecentPhoto_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("edit menu") << true;
+    QTest::newRow("drag") << false;
+}
+
+void TabletTemplateScreenTest::deletingTheOnlyRecentPhoto() {
+    QFETCH(bool, byMenu);
+    const QString name = storeRecent(33);
+    QVERIFY(!name.isEmpty());
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(makeTemplate(0, 0));
+    QVERIFY(stage.show(kTemplate));
+    QVERIFY(stage.screen->lastUsedView()->isVisible());
+    PreviewButton *thumbnail = thumbnailsOf(stage.screen->lastPhotosScrollView()).value(0);
+    QVERIFY(thumbnail);
+    if (byMenu) {
+        stage.screen->longPressActionForButton(thumbnail, *thumbnail->image(), -1);
+        QVERIFY(platform::MenuController::shared().isMenuVisible());
+        stage.screen->deleteAction();
+    } else {
+        Finger(thumbnail).drag(QPoint(32, 40), QPoint(32, -30));
+    }
+    // The photo, its icon and its record are gone, and so is the section.
+    QTRY_VERIFY(!stage.screen->lastUsedView()->isVisible());
+    QVERIFY(CacheManager::sharedInstance().recentImages()->isEmpty());
+    QVERIFY(!QFile::exists(CacheManager::pathToCacheFolder(QStringLiteral("RecentImages")) + '/' +
+                           name));
+    QCOMPARE(stage.sections(), (QStringList{"panel", "select", "samples"}));
+    QVERIFY(stage.requests.isEmpty());
 }
 
 QTEST_MAIN(TabletTemplateScreenTest)
