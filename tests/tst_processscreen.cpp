@@ -626,8 +626,9 @@ void TestProcessScreen::bannerTaps() {
             });
     Finger(screen->goExclusiveSectionButton()).tap(QPoint(20, 20));
     QCOMPARE(asked, (QStringList{"SelectTemplateViewController", "platinum", "premium", ""}));
-    // Nobody shows the grid yet: the stack goes back to its first screen.
-    QTRY_COMPARE(road.stackNames(), QStringList{"RootViewController"});
+    // The premium group's grid stands over the first screen, showing the premium header.
+    QTRY_COMPARE(road.stackNames(),
+                 (QStringList{"RootViewController", "SelectTemplateViewController"}));
     QVERIFY(!ProcessImageManager::defaultManager()->isProcessing());
     QCOMPARE(screen->waitingResultsCount(), qint64(-1));
     QVERIFY(!screen->goExclusiveSectionButton());

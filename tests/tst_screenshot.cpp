@@ -4,7 +4,9 @@
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/IpadRootViewController.h"
+#include "Browsing/PlatinumSection.h"
 #include "Browsing/RootViewController.h"
+#include "Browsing/SelectTemplateViewController.h"
 #include "CameraJpeg.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
@@ -12,6 +14,7 @@
 #include "Core/Device.h"
 #include "Core/HomeRoot.h"
 #include "Selection/IpadTemplateViewController.h"
+#include "Selection/MultiTemplateViewController.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/PhotoLibrary.h"
@@ -27,10 +30,12 @@
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/ScrollView.h"
+#include "UI/TableView.h"
 #include "UI/Window.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -38,7 +43,9 @@
 // Starts the application as the program does, in each idiom, and keeps a picture of its
 // window under the build tree's "artifacts" folder; the phone's shows the home screen's
 // tiles with their previews, a second one the photo screen of a template with its strips
-// filled, and a third the photo screen of the editor group opened from its home tile.
+// filled, a third the photo screen of the editor group opened from its home tile, and the last
+// two the premium group's grid and the photo screen of a template of several photos with part
+// of its strip filled.
 class ScreenshotTest : public QObject {
     Q_OBJECT
 
@@ -49,6 +56,7 @@ private slots:
     void windowShowsHome();
     void photoScreenWithFilledStrips();
     void editorScreenFromItsTile();
+    void premiumGridAndSeveralPhotos();
     void tabletScreensInBothOrientations();
 };
 
@@ -301,6 +309,92 @@ void ScreenshotTest::editorScreenFromItsTile() {
         QVERIFY(window->rect().contains(shown));
         QVERIFY2(coloursIn(saved, QRect(shown.topLeft() * scale, shown.size() * scale)) >= 8,
                  qPrintable(thumbnail->image()->name()));
+    }
+}
+
+void ScreenshotTest::premiumGridAndSeveralPhotos() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
+    EventLogFixture fixture;
+    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
+    ApplicationMain program;
+    QString error;
+    QVERIFY2(startProgram(program, fixture, QStringLiteral("phone"), &error), qPrintable(error));
+    platform::Window *window = program.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The store's lists are read again from this test's home.
+    CacheManager::sharedInstance().setNeedToUpdateRecents(true);
+    CacheManager::sharedInstance().setNeedToUpdateResults(true);
+    kelvoAppDelegate *delegate = program.delegate();
+    delegate->wifiReach()->setSimulatedStatus(2);
+    platform::NavigationController *navigation = delegate->navigationController();
+    const kelvoAppDelegate::GroupList groups =
+        delegate->arrGroups().value_or(kelvoAppDelegate::GroupList());
+    const auto named = [&groups](const QString &name) {
+        const auto found = std::find_if(groups.cbegin(), groups.cend(), [&name](const auto &group) {
+            return group->name() == name;
+        });
+        return found == groups.cend() ? nullptr : *found;
+    };
+
+    // The premium group's grid, as the processing screen's banner opens it.
+    delegate->setCurrentGroup(named(QStringLiteral("platinum")));
+    QVERIFY(delegate->currentGroup());
+    delegate->showGroupOverHome(QStringLiteral("SelectTemplateViewController"));
+    SelectTemplateViewController *grid = nullptr;
+    QTRY_VERIFY(
+        (grid = qobject_cast<SelectTemplateViewController *>(navigation->topViewController())));
+    QTRY_VERIFY(grid->isAppeared());
+    grid->collectionView()->layoutIfNeeded();
+    auto *header =
+        qobject_cast<PlatinumSection *>(grid->collectionView()->supplementaryViewForElementKind(
+            platform::CollectionView::elementKindSectionHeader, platform::IndexPath(0, 0)));
+    QVERIFY(header && header->isVisible());
+    QList<platform::ImageView *> previews;
+    for (platform::CollectionViewCell *cell : grid->collectionView()->visibleCells())
+        previews += cell->findChildren<platform::ImageView *>();
+    QTRY_VERIFY(std::count_if(previews.cbegin(), previews.cend(), [](platform::ImageView *view) {
+                    return !view->pixmap().isNull();
+                }) >= 4);
+    QImage shot = window->grab().toImage();
+    QString path = saveArtifact(shot, QStringLiteral("kelvo-premium-group.png"));
+    QVERIFY(!path.isEmpty());
+    const qreal scale = shot.devicePixelRatio();
+    const QRect banner(header->mapTo(window, QPoint(0, 0)), header->size());
+    QVERIFY(coloursIn(QImage(path), QRect(banner.topLeft() * scale, banner.size() * scale)) >= 8);
+
+    // A template of up to ten photos of the friends group, two samples chosen.
+    delegate->setCurrentGroup(named(QStringLiteral("friends")));
+    QVERIFY(delegate->currentGroup());
+    for (const auto &entry : delegate->currentGroup()->templates())
+        if (entry->title() == QLatin1String("Party Collage"))
+            delegate->setCurrentTemplate(entry);
+    QVERIFY(delegate->currentTemplate());
+    delegate->openRequestedScreen(QStringLiteral("MultiTemplateViewController"), 0);
+    MultiTemplateViewController *photos = nullptr;
+    QTRY_VERIFY(
+        (photos = qobject_cast<MultiTemplateViewController *>(navigation->topViewController())));
+    QTRY_VERIFY(photos->isAppeared());
+    // The samples' row is scrolled into view, and back to the top for the picture.
+    platform::TableView *table = photos->table();
+    table->scrollRectToVisible(table->rectForRow(table->numberOfRows() - 1), false);
+    for (int tag : {101, 103}) {
+        QPushButton *sample = photos->sampleButton(tag);
+        QTRY_VERIFY(sample->isVisible());
+        Finger(sample).tap(sample->rect().center());
+    }
+    table->setContentOffset(QPointF(0, 0));
+    QCOMPARE(photos->scrollViewItems().size(), 3);
+    QVERIFY(photos->isButtonProcessVisible());
+    QTRY_VERIFY(!photos->imagePreview()->pixmap().isNull());
+    shot = window->grab().toImage();
+    path = saveArtifact(shot, QStringLiteral("kelvo-multi-photo.png"));
+    QVERIFY(!path.isEmpty());
+    const QImage saved(path);
+    for (int slot = 0; slot < 2; ++slot) {
+        QWidget *picture = photos->scrollViewItems().at(slot)->previewImage();
+        const QRect shown(picture->mapTo(window, QPoint(0, 0)), picture->size());
+        QVERIFY(window->rect().contains(shown));
+        QVERIFY(coloursIn(saved, QRect(shown.topLeft() * scale, shown.size() * scale)) >= 8);
     }
 }
 

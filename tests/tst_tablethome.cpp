@@ -23,6 +23,7 @@
 #include "UI/Application.h"
 #include "UI/BarButtonItem.h"
 #include "UI/CollectionView.h"
+#include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -419,7 +420,10 @@ void TabletHomeTest::premiumGroupChangesTheLook() {
     QVERIFY(deluxe);
     QCOMPARE(deluxe->height(), IpadRootViewController::premiumHeaderHeight);
     QCOMPARE(deluxe->width(), stage.grid()->width());
-    QCOMPARE(deluxe->bannerName(), QStringLiteral("banner_deluxe_bgr-portrait.png"));
+    const auto banner = [](const QString &name) {
+        return platform::Image::named(name).pixmap().size();
+    };
+    QCOMPARE(deluxe->imageView()->pixmap().size(), banner("banner_deluxe_bgr-portrait.png"));
     QCOMPARE(deluxe->descriptionLabel()->text(),
              platform::Bundle::localized("exclusive_group_description"));
     QCOMPARE(stage.leftButtonName(), QStringLiteral("ic_info_deluxe.png"));
@@ -427,8 +431,9 @@ void TabletHomeTest::premiumGroupChangesTheLook() {
              QStringLiteral("lumatic_deluxe.png"));
     // The premium banner follows the turn at once.
     Application::shared().setStatusBarOrientation(Orientation::LandscapeRight);
-    QCOMPARE(qobject_cast<DeluxeCollectionReusableView *>(stage.header())->bannerName(),
-             QStringLiteral("banner_deluxe_bgr-landscape.png"));
+    QCOMPARE(
+        qobject_cast<DeluxeCollectionReusableView *>(stage.header())->imageView()->pixmap().size(),
+        banner("banner_deluxe_bgr-landscape.png"));
 
     stage.tapRow(Sketch);
     QVERIFY(qobject_cast<GroupCollectionReusableView *>(stage.header()));

@@ -2,6 +2,7 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "FrameCamera.h"
+#include "GalleryPick.h"
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
@@ -228,24 +229,8 @@ public:
 
     // Taps the gallery button and chooses that file in the picker as a user would.
     bool pickFromLibrary(const QString &path) {
-        tap(screen->btnSelectFromLibrary());
-        ImagePickerController *shown = picker();
-        if (!shown || !shown->fileDialog())
-            return false;
-        QFileDialog *dialog = shown->fileDialog();
-        if (!QTest::qWaitFor([dialog] { return isShown(dialog); }))
-            return false;
-        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        if (!field || !buttons)
-            return false;
-        field->setText(path);
-        QAbstractButton *open = buttons->button(QDialogButtonBox::Open);
-        if (!open || !QTest::qWaitFor([open] { return open->isEnabled(); }))
-            return false;
-        QSignalSpy ended(screen->photoIntake(), &PhotoIntake::pickEnded);
-        QTest::mouseClick(open, Qt::LeftButton);
-        return ended.wait(20000);
+        return GalleryPick::pick(screen->btnSelectFromLibrary(), navigation.get(),
+                                 screen->photoIntake(), path);
     }
 
     // Events of the selection actions that kelvo-service has received, as "action label", once

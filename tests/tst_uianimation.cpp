@@ -20,6 +20,7 @@ private slots:
     void runMovesThenCompletes();
     void frameKeepsItsSizeOnTheWay_data();
     void frameKeepsItsSizeOnTheWay();
+    void scaleGrowsFromTheCentre();
     void finishLandsARunNow();
     void newChangeTakesOverAProperty();
     void destroyedTargetStillCompletes();
@@ -114,6 +115,22 @@ void AnimationTest::frameKeepsItsSizeOnTheWay() {
     }
     QCOMPARE(m_widget->geometry(), to);
     Animation::finish(run);
+}
+
+void AnimationTest::scaleGrowsFromTheCentre() {
+    m_widget->setGeometry(40, 60, 64, 64);
+    const auto run = Animation::animate(0.3, {Animation::scaleFrom(m_widget, 0.1)});
+    QVERIFY(run);
+    run->pause();
+    // It starts a tenth of its size about its centre, and grows back to its frame.
+    run->setCurrentTime(0);
+    QCOMPARE(m_widget->geometry().center(), QRect(40, 60, 64, 64).center());
+    QVERIFY(m_widget->width() <= 7 && m_widget->height() <= 7);
+    run->setCurrentTime(150);
+    QVERIFY(m_widget->width() > 7 && m_widget->width() < 64);
+    QVERIFY(qAbs(m_widget->geometry().center().x() - 71) <= 1);
+    Animation::finish(run);
+    QCOMPARE(m_widget->geometry(), QRect(40, 60, 64, 64));
 }
 
 void AnimationTest::finishLandsARunNow() {

@@ -9,29 +9,23 @@
 #include <QEvent>
 #include <QLabel>
 
+using platform::Application;
+
 const QString DeluxeCollectionReusableView::reuseIdentifier =
     QStringLiteral("kDeluxeReusableViewIdentifier");
 
-namespace {
-
-// The texts sit right of the banner's crown.
-constexpr int kTextLeft = 120;
-
-} // namespace
-
 DeluxeCollectionReusableView::DeluxeCollectionReusableView(QWidget *parent)
-    : platform::CollectionReusableView(parent) {
-    m_imageView = new platform::ImageView(this);
+    : platform::CollectionReusableView(parent), m_imageView(new platform::ImageView(this)),
+      m_groupLabel(new QLabel(this)), m_descriptionLabel(new QLabel(this)) {
     m_imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    m_groupLabel = new QLabel(this);
-    m_groupLabel->setStyleSheet(
-        QStringLiteral("color: rgb(75, 50, 24); font-size: 24px; font-weight: bold;"));
-    m_descriptionLabel = new QLabel(this);
+    m_groupLabel->setStyleSheet(QStringLiteral(
+        "color: rgb(75, 50, 24); font-size: 20px; font-weight: bold; background: transparent;"));
+    m_descriptionLabel->setStyleSheet(
+        QStringLiteral("color: rgb(75, 50, 24); font-size: 14px; background: transparent;"));
     m_descriptionLabel->setWordWrap(true);
-    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_descriptionLabel->setStyleSheet(QStringLiteral("color: rgb(75, 50, 24); font-size: 14px;"));
+    // The banner turns with the interface.
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::Application::deviceOrientationDidChangeNotification, nullptr,
+        this, Application::didChangeStatusBarOrientationNotification, nullptr,
         [this](const platform::Notification &) { updateImage(); });
     updateImage();
 }
@@ -40,20 +34,25 @@ DeluxeCollectionReusableView::~DeluxeCollectionReusableView() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+QString DeluxeCollectionReusableView::bannerNameForOrientation(int orientation) {
+    const auto value = Application::Orientation(orientation);
+    return value == Application::Orientation::Portrait ||
+                   value == Application::Orientation::PortraitUpsideDown
+               ? QStringLiteral("banner_deluxe_bgr-portrait.png")
+               : QStringLiteral("banner_deluxe_bgr-landscape.png");
+}
+
+void DeluxeCollectionReusableView::updateImage() {
+    m_imageView->setPixmap(
+        platform::Image::named(
+            bannerNameForOrientation(int(Application::shared().statusBarOrientation())))
+            .pixmap());
+}
+
 void DeluxeCollectionReusableView::setGroupTitle(const QString &title) {
     m_groupTitle = title;
     m_groupLabel->setText(title);
     m_descriptionLabel->setText(platform::Bundle::localized("exclusive_group_description"));
-}
-
-void DeluxeCollectionReusableView::updateImage() {
-    using Orientation = platform::Application::Orientation;
-    const Orientation orientation = platform::Application::shared().statusBarOrientation();
-    const bool portrait =
-        orientation == Orientation::Portrait || orientation == Orientation::PortraitUpsideDown;
-    m_bannerName = portrait ? QStringLiteral("banner_deluxe_bgr-portrait.png")
-                            : QStringLiteral("banner_deluxe_bgr-landscape.png");
-    m_imageView->setPixmap(platform::Image::named(m_bannerName).pixmap());
 }
 
 void DeluxeCollectionReusableView::prepareForReuse() {
@@ -62,8 +61,8 @@ void DeluxeCollectionReusableView::prepareForReuse() {
 }
 
 bool DeluxeCollectionReusableView::event(QEvent *event) {
-    // About to move into a view: the banner may be stale after a turn while it was pooled.
-    if (event->type() == QEvent::ParentAboutToChange || event->type() == QEvent::ParentChange)
+    // About to move into another superview.
+    if (event->type() == QEvent::ParentAboutToChange)
         updateImage();
     return platform::CollectionReusableView::event(event);
 }
@@ -71,6 +70,6 @@ bool DeluxeCollectionReusableView::event(QEvent *event) {
 void DeluxeCollectionReusableView::resizeEvent(QResizeEvent *event) {
     platform::CollectionReusableView::resizeEvent(event);
     m_imageView->setGeometry(rect());
-    m_groupLabel->setGeometry(kTextLeft, 16, width() - kTextLeft - 16, 32);
-    m_descriptionLabel->setGeometry(kTextLeft, 52, width() - kTextLeft - 16, height() - 60);
+    m_groupLabel->setGeometry(16, 14, width() - 32, 36);
+    m_descriptionLabel->setGeometry(16, 56, width() - 32, height() - 66);
 }

@@ -10,30 +10,32 @@ namespace platform {
 class ImageView;
 } // namespace platform
 
-// The tablet template grid's header for the premium group: a banner for the interface
-// orientation, the group's title and the premium description. The banner follows every turn
-// of the device.
+// The header of the tablet's template grid for the premium group: a banner that follows the
+// interface orientation, the group's title and the premium description.
 class DeluxeCollectionReusableView : public platform::CollectionReusableView {
     Q_OBJECT
 
 public:
     static const QString reuseIdentifier;
+    static constexpr int headerHeight = 129;
 
     explicit DeluxeCollectionReusableView(QWidget *parent = nullptr);
     ~DeluxeCollectionReusableView() override;
 
     QString groupTitle() const { return m_groupTitle; }
+    // Shows the title as it is, and the localized premium description.
     void setGroupTitle(const QString &title);
-    // The banner of the status bar's orientation: portrait, else landscape.
+    // The portrait banner while the interface stands upright or upside down, else the landscape
+    // one.
     void updateImage();
-    // The bundle name of the banner shown.
-    QString bannerName() const { return m_bannerName; }
+    // The banner's bundle name for an orientation (Application::Orientation, 0 for none).
+    static QString bannerNameForOrientation(int orientation);
+
+    void prepareForReuse() override;
 
     platform::ImageView *imageView() const { return m_imageView; }
     QLabel *groupLabel() const { return m_groupLabel; }
     QLabel *descriptionLabel() const { return m_descriptionLabel; }
-
-    void prepareForReuse() override;
 
 protected:
     bool event(QEvent *event) override;
@@ -41,8 +43,7 @@ protected:
 
 private:
     QString m_groupTitle;
-    QString m_bannerName;
-    platform::ImageView *m_imageView = nullptr;
-    QLabel *m_groupLabel = nullptr;
-    QLabel *m_descriptionLabel = nullptr;
+    platform::ImageView *m_imageView;
+    QLabel *m_groupLabel;
+    QLabel *m_descriptionLabel;
 };

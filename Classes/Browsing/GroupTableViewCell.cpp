@@ -2,54 +2,71 @@
 
 #include "UI/ImageView.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 
 const QString GroupTableViewCell::reuseIdentifier = QStringLiteral("kGroupTableViewCellIdentifier");
 
 namespace {
 
-const QColor kBackground(240, 240, 240);
-const QColor kSelectedBackground(217, 236, 247);
-const QColor kBorder(208, 208, 208);
-constexpr int kImageSide = 64;
+// A plain view with a fill and a border of its own, drawn at any width.
+class Background : public QWidget {
+public:
+    Background(QWidget *cell, const QColor &fill, const QColor &border, qreal width)
+        : QWidget(cell), m_fill(fill), m_border(border), m_width(width) {
+        setGeometry(QRect(QPoint(0, 0), cell->size()));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        lower();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_fill);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_border, m_width));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = m_width / 2;
+        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    qreal m_width;
+};
 
 } // namespace
 
-GroupTableViewCell::GroupTableViewCell(QWidget *parent) : platform::TableViewCell(parent) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 10, 0);
-    row->setSpacing(6);
-    m_groupImageView = new platform::ImageView(this);
-    m_groupImageView->setFixedSize(kImageSide, kImageSide);
-    m_groupImageView->setContentMode(platform::ImageView::ContentMode::Center);
-    row->addWidget(m_groupImageView);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addStretch();
-    m_mainLabel = new QLabel(this);
-    m_mainLabel->setStyleSheet(
-        QStringLiteral("color: rgb(40, 44, 52); font-size: 17px; font-weight: bold;"));
-    m_subtitleLabel = new QLabel(this);
-    m_subtitleLabel->setStyleSheet(QStringLiteral("color: rgb(110, 116, 128); font-size: 13px;"));
-    texts->addWidget(m_mainLabel);
-    texts->addWidget(m_subtitleLabel);
-    texts->addStretch();
-    row->addLayout(texts, 1);
+GroupTableViewCell::GroupTableViewCell(QWidget *parent)
+    : platform::TableViewCell(parent), m_groupImageView(new platform::ImageView(this)),
+      m_mainLabel(new QLabel(this)), m_subtitleLabel(new QLabel(this)) {
+    m_groupImageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
+    m_mainLabel->setStyleSheet(QStringLiteral("color: rgb(40, 44, 52); font-size: 16px;"));
+    m_subtitleLabel->setStyleSheet(QStringLiteral("color: rgb(120, 126, 138); font-size: 12px;"));
+    awakeFromNib();
 }
 
-void GroupTableViewCell::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    const bool selected = isSelected();
-    painter.fillRect(rect(), selected ? kSelectedBackground : kBackground);
-    const qreal border = selected ? 1.0 : 0.5;
-    painter.setPen(QPen(kBorder, border));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2));
+void GroupTableViewCell::awakeFromNib() {
+    delete m_backgroundView;
+    delete m_selectedBackgroundView;
+    m_backgroundView = new Background(this, QColor(240, 240, 240), QColor(208, 208, 208), 0.5);
+    m_selectedBackgroundView =
+        new Background(this, QColor(217, 236, 247), QColor(208, 208, 208), 1);
+    selectionChanged();
 }
 
 void GroupTableViewCell::selectionChanged() {
-    update();
+    m_backgroundView->setVisible(!isSelected());
+    m_selectedBackgroundView->setVisible(isSelected());
+}
+
+void GroupTableViewCell::resizeEvent(QResizeEvent *event) {
+    platform::TableViewCell::resizeEvent(event);
+    for (QWidget *background : {m_backgroundView, m_selectedBackgroundView})
+        background->setGeometry(rect());
+    const int side = height() - 16;
+    m_groupImageView->setGeometry(8, 8, side, side);
+    m_mainLabel->setGeometry(side + 20, 8, width() - side - 28, height() / 2 - 8);
+    m_subtitleLabel->setGeometry(side + 20, height() / 2, width() - side - 28, height() / 2 - 8);
 }

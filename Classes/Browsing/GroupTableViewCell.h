@@ -1,7 +1,6 @@
 #pragma once
 
 #include "UI/TableViewCell.h"
-
 #include <QString>
 
 class QLabel;
@@ -10,9 +9,8 @@ namespace platform {
 class ImageView;
 } // namespace platform
 
-// A row of the tablet's group table: the group's picture at the left, its title over a
-// subtitle. Unselected it is light grey with a half-point border, selected light blue with a
-// one-point border. The screen fills the outlets.
+// A row of the tablet's group table: the group's image, its name and subtitle, which the
+// screen fills, over a light grey background, or a light blue one while selected.
 class GroupTableViewCell : public platform::TableViewCell {
     Q_OBJECT
 
@@ -24,13 +22,21 @@ public:
     QLabel *mainLabel() const { return m_mainLabel; }
     QLabel *subtitleLabel() const { return m_subtitleLabel; }
     platform::ImageView *groupImageView() const { return m_groupImageView; }
+    QWidget *backgroundView() const { return m_backgroundView; }
+    QWidget *selectedBackgroundView() const { return m_selectedBackgroundView; }
+
+    // Builds the two backgrounds.
+    void awakeFromNib();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The selected background shows while the table view marks the row.
     void selectionChanged() override;
 
 private:
-    QLabel *m_mainLabel = nullptr;
-    QLabel *m_subtitleLabel = nullptr;
-    platform::ImageView *m_groupImageView = nullptr;
+    QWidget *m_backgroundView = nullptr;
+    QWidget *m_selectedBackgroundView = nullptr;
+    platform::ImageView *m_groupImageView;
+    QLabel *m_mainLabel;
+    QLabel *m_subtitleLabel;
 };

@@ -3,6 +3,7 @@
 #include "DeluxeCollectionReusableView.h"
 #include "GroupCollectionReusableView.h"
 #include "GroupTableViewCell.h"
+#include "TemplateChoice.h"
 #include "TemplateCollectionViewCell.h"
 
 #include "Catalogue/CacheManager.h"
@@ -13,7 +14,6 @@
 #include "Core/NotificationCenter.h"
 #include "Core/UserDefaults.h"
 #include "Processing/ProcessImageManager.h"
-#include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/BarButtonItem.h"
@@ -355,7 +355,7 @@ IpadRootViewController::cellForItemAtIndexPath(CollectionView *collectionView,
     const kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Group> current = delegate ? delegate->currentGroup() : nullptr;
     if (cell)
-        cell->showTemplate(current ? current->templates().value(indexPath.row()).get() : nullptr);
+        cell->fillWithTemplate(current ? current->templates().value(indexPath.row()) : nullptr);
     return cell;
 }
 
@@ -393,12 +393,7 @@ void IpadRootViewController::didSelectItemAtIndexPath(CollectionView *,
     if (!entry)
         return;
     delegate->setCurrentTemplate(entry);
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.removeObjectForKey(QStringLiteral("text"));
-    defaults.setBool(true, QStringLiteral("Animation"));
-    const std::shared_ptr<RemoteSettings> settings = RemoteSettings::remoteSetting();
-    defaults.setBool(settings && settings->logoRequired(), QStringLiteral("watermark"));
-    defaults.synchronize();
+    TemplateChoice::writeRunOptions();
     emit screenRequested(QStringLiteral("IpadTemplateViewController"), kTemplateType, false);
 
     const QString name = current->name();

@@ -1,6 +1,7 @@
 #include "RootViewController.h"
 
 #include "GroupCollectionViewCell.h"
+#include "TemplateChoice.h"
 #include "TemplateCollectionViewCell.h"
 
 #include "Catalogue/CacheManager.h"
@@ -9,9 +10,7 @@
 #include "Components/MessengerSharer.h"
 #include "Core/Bundle.h"
 #include "Core/NotificationCenter.h"
-#include "Core/UserDefaults.h"
 #include "Processing/ProcessImageManager.h"
-#include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/ActivityIndicator.h"
@@ -368,8 +367,7 @@ RootViewController::cellForItemAtIndexPath(CollectionView *collectionView,
         TemplateCollectionViewCell::reuseIdentifier, indexPath));
     if (!cell)
         return nullptr;
-    // The catalogue may have shrunk under the page: then the tile is cleared.
-    cell->showTemplate(templateAt(tag, indexPath.row()).get());
+    cell->fillWithTemplate(templateAt(tag, indexPath.row()));
     return cell;
 }
 
@@ -537,19 +535,10 @@ void RootViewController::pushSelectTemplateController() {
 }
 
 void RootViewController::pushTemplateController() {
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.removeObjectForKey(QStringLiteral("text"));
-    defaults.setBool(true, QStringLiteral("Animation"));
-    const std::shared_ptr<RemoteSettings> settings = RemoteSettings::remoteSetting();
-    defaults.setBool(settings && settings->logoRequired(), QStringLiteral("watermark"));
-    defaults.synchronize();
-
+    TemplateChoice::writeRunOptions();
     kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
-    const bool several = current && (current->mphotosstrong() > 0 || current->mphotos() >= 1);
-    emit screenRequested(several ? QStringLiteral("MultiTemplateViewController")
-                                 : QStringLiteral("TemplateViewController"),
-                         kNoQuilleryType, false);
+    emit screenRequested(TemplateChoice::photoScreenFor(current.get()), kNoQuilleryType, false);
 }
 
 void RootViewController::clickInfo() {

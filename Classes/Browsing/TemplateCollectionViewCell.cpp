@@ -3,6 +3,7 @@
 #include "TileImage.h"
 
 #include "Catalogue/Template.h"
+
 #include "Core/Device.h"
 #include "Processing/ImageLoadingManager.h"
 #include "UI/ActivityIndicator.h"
@@ -96,24 +97,6 @@ void TemplateCollectionViewCell::setTemplateState(int state) {
     }
 }
 
-void TemplateCollectionViewCell::showTemplate(const Template *entry) {
-    if (!entry) {
-        setTitle(QString());
-        m_loadActivity->stopAnimating();
-        m_loadActivity->hide();
-        setTemplateType(0);
-        setTemplateState(0);
-        return;
-    }
-    setTitle(entry->title());
-    const bool animation = entry->supportsAnimation();
-    const bool face = entry->isFaceDetection();
-    setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
-    setTemplateState(0);
-    if (entry->isNew())
-        setTemplateState(3);
-}
-
 QSizeF TemplateCollectionViewCell::cellSize() {
     static const QSizeF size = [] {
         if (platform::Device::isPad())
@@ -145,4 +128,22 @@ void TemplateCollectionViewCell::layoutContents() {
                                      kIconSide, kIconSide);
     m_secondBottomCornerImage->setGeometry(width - 2 * kIconSide - 8, previewHeight - kIconSide - 4,
                                            kIconSide, kIconSide);
+}
+
+void TemplateCollectionViewCell::fillWithTemplate(const std::shared_ptr<Template> &entry) {
+    if (!entry) {
+        setTitle(QString());
+        m_loadActivity->stopAnimating();
+        m_loadActivity->hide();
+        setTemplateType(0);
+        setTemplateState(0);
+        return;
+    }
+    setTitle(entry->title());
+    const bool animation = entry->supportsAnimation();
+    const bool face = entry->isFaceDetection();
+    setTemplateType(animation && face ? 3 : animation ? 1 : face ? 2 : 0);
+    setTemplateState(0);
+    if (entry->isNew())
+        setTemplateState(3);
 }

@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
 class Template;
 
@@ -38,9 +40,9 @@ public:
     // 0 no badge, 3 the "new" badge.
     void setTemplateState(int state);
 
-    // Title, icons by animation and face detection, and the "new" badge of a template; an
-    // empty tile for none, so that a reused tile never keeps another template.
-    void showTemplate(const Template *entry);
+    // Shows the template: its title and preview, its mode icons and its "new" badge; none
+    // clears the tile, so that a reused tile never keeps another template.
+    void fillWithTemplate(const std::shared_ptr<Template> &entry);
 
     // Computed at the first call and kept for the life of the process.
     static QSizeF cellSize();

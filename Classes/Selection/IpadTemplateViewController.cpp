@@ -3,6 +3,7 @@
 #include "PhotoEditorRoad.h"
 #include "PhotoIntake.h"
 #include "PreviewButton.h"
+#include "SelectionCells.h"
 
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
@@ -101,7 +102,7 @@ IpadTemplateViewController::IpadTemplateViewController()
               else
                   addImageWithNameAndUpdate(name);
           },
-          [this] { showNoInternetMessage(); },
+          [this] { showNoInternetMessage(); }, true,
           [this](std::shared_ptr<ImagePickerController> picker) { showPicker(std::move(picker)); },
           [this](std::function<void()> done) { dismissPicker(std::move(done)); }})) {
     connectSelection();
@@ -693,7 +694,7 @@ void IpadTemplateViewController::deleteImage(const Image &image, PreviewButton *
         m_selection.removeImageInSlot(int(m_scrollViewItems.indexOf(button)));
         return;
     }
-    PhotoEditorRoad::forgetStoredImage(strip == m_lastPhotosScrollView, image);
+    SelectionCells::forgetStoredImage(image, strip == m_lastPhotosScrollView);
     QPointer<IpadTemplateViewController> guard(this);
     const bool recent = strip == m_lastPhotosScrollView;
     slideOut(button, [guard, recent] {
@@ -730,7 +731,7 @@ void IpadTemplateViewController::deleteAction() {
         m_selection.removeImageInSlot(int(m_scrollViewItems.indexOf(info.button.data())));
         return;
     }
-    PhotoEditorRoad::forgetStoredImage(strip == m_lastPhotosScrollView, info.image);
+    SelectionCells::forgetStoredImage(info.image, strip == m_lastPhotosScrollView);
     if (strip == m_lastPhotosScrollView)
         fillLastUsed();
     else

@@ -62,20 +62,3 @@ void PhotoEditorRoad::renderAndKeep(QPointer<BaseViewController> screen,
         });
     });
 }
-
-void PhotoEditorRoad::forgetStoredImage(bool recent, const Image &image) {
-    CacheManager &store = CacheManager::sharedInstance();
-    CacheManager::deleteImageWithName(image.name(), recent ? QStringLiteral("RecentImages")
-                                                           : QStringLiteral("ResultsFolder"));
-    CacheManager::deleteImageWithName(image.name(), recent
-                                                        ? QStringLiteral("RecentImagesPreviews")
-                                                        : QStringLiteral("ResultsPreviewFolder"));
-    if (QList<Image> *list = recent ? store.recentImages() : store.resultImages()) {
-        for (qsizetype index = 0; index < list->size(); ++index) {
-            if (list->at(index).name() == image.name()) {
-                list->removeAt(index);
-                break;
-            }
-        }
-    }
-}

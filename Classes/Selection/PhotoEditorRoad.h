@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Catalogue/Image.h"
 #include "UI/Image.h"
 
 #include <QPointer>
@@ -14,10 +13,9 @@ class PhotoEditorController;
 class PhotoEditorControllerDelegate;
 } // namespace platform
 
-// What the photo screens share on the photo editor's road and in their strips of stored
-// photos: the editor opened on a full-size photo over the navigation controller, the edits
-// rendered again on it after Done and kept among the results, and a recent photo or result
-// forgotten. Main thread, except where said.
+// What the photo screens share on the photo editor's road: the editor opened on a full-size
+// photo over the navigation controller, and the edits rendered again on it after Done and kept
+// among the results. Main thread, except where said.
 class PhotoEditorRoad {
 public:
     static constexpr qreal resultJpegQuality = 0.8;
@@ -36,6 +34,4 @@ public:
                               const platform::PhotoEditorController &editor,
                               const platform::Image &original,
                               std::function<void(const platform::Image &)> done);
-    // Deletes a recent photo (else a result) and its icon, and its record in the store's list.
-    static void forgetStoredImage(bool recent, const Image &image);
 };

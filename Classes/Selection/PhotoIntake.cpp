@@ -46,6 +46,7 @@ struct PhotoIntake::Pick {
     std::shared_ptr<platform::PhotoLibrary> library;
     QString action;
     QString label;
+    bool endsOnEmptyAnswer = true;
 };
 
 PhotoIntake::PhotoIntake(Screen screen) : m_screen(std::move(screen)) {}
@@ -102,6 +103,7 @@ void PhotoIntake::didFinishPickingMedia(ImagePickerController *,
     auto pick = std::make_shared<Pick>();
     pick->library = std::make_shared<platform::PhotoLibrary>();
     pick->action = m_screen.action ? m_screen.action() : QStringLiteral("photo_selected");
+    pick->endsOnEmptyAnswer = m_screen.endsOnEmptyAnswer;
     QPointer<PhotoIntake> self(this);
     dismissPicker([self, pick, info] {
         if (self)
@@ -210,7 +212,10 @@ void PhotoIntake::searchPhotoStream(const std::shared_ptr<Pick> &pick, const QUr
 void PhotoIntake::accept(QPointer<PhotoIntake> intake, const std::shared_ptr<Pick> &pick,
                          const std::optional<PhotoAsset> &asset) {
     if (!asset) {
-        end(intake);
+        if (pick->endsOnEmptyAnswer)
+            end(intake);
+        else
+            end(intake, [](PhotoIntake *) { showSmallImageNotification(); });
         return;
     }
     const QSize size = asset->dimensions();

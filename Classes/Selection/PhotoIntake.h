@@ -35,6 +35,9 @@ public:
         std::function<QString()> action;
         std::function<void(const QString &name)> addImageWithNameAndUpdate;
         std::function<void()> noInternetMessage;
+        // The library answering with no photo ends the pick quietly; off, it counts as a photo
+        // of no size, which is refused as too small.
+        bool endsOnEmptyAnswer = true;
         // How the picker shows and goes away (the tablet's library in a popover); unset, the
         // screen presents it modally and dismisses it. `dismissPicker` runs `done` once the
         // picker is gone.

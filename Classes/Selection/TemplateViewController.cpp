@@ -11,6 +11,7 @@
 #include "PhotoIntake.h"
 #include "PreviewButton.h"
 #include "Processing/ImageLoadingManager.h"
+#include "SelectionCells.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/SelectImageButton.h"
 #include "Shell/kelvoAppDelegate.h"
@@ -25,7 +26,6 @@
 #include "UI/ScrollView.h"
 #include "UI/TableView.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,43 +48,9 @@ const QStringList TemplateViewController::stickerTools = {
 
 namespace {
 
-constexpr int headerHeight = 130;
-constexpr int selectPhotoHeight = 64;
-constexpr int stripTitleHeight = 24;
-constexpr int badgeSide = 28;
-const QColor descriptionColor(76, 86, 108);
-const QColor previewBorderColor(198, 198, 198);
-
-QWidget *makeCell() {
-    auto *cell = new QWidget;
-    cell->setAutoFillBackground(true);
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    cell->setPalette(palette);
-    return cell;
-}
-
-QLabel *makeStripTitle(QWidget *cell) {
-    auto *title = new QLabel(cell);
-    title->setFixedHeight(stripTitleHeight);
-    title->setContentsMargins(10, 0, 10, 0);
-    title->setStyleSheet(QStringLiteral("color: rgb(76, 86, 108); font-size: 13px;"));
-    return title;
-}
-
-// A strip cell: its title over a horizontal strip of thumbnails.
-QWidget *makeStripCell(QLabel **title, ScrollView **strip) {
-    QWidget *cell = makeCell();
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    *title = makeStripTitle(cell);
-    *strip = new ScrollView(cell);
-    (*strip)->setFixedHeight(TemplateViewController::stripHeight);
-    layout->addWidget(*title);
-    layout->addWidget(*strip);
-    return cell;
-}
+constexpr int headerHeight = SelectionCells::headerHeight;
+constexpr int selectPhotoHeight = SelectionCells::selectPhotoHeight;
+constexpr int stripTitleHeight = SelectionCells::stripTitleHeight;
 
 } // namespace
 
@@ -94,6 +60,7 @@ TemplateViewController::TemplateViewController()
                               [this] { return selectionAction(); },
                               [this](const QString &name) { addImageWithNameAndUpdate(name); },
                               [this] { noInternetMessage(); },
+                              true,
                               {},
                               {}})) {}
 
@@ -114,92 +81,42 @@ void TemplateViewController::loadView() {
 }
 
 void TemplateViewController::buildCells() {
-    m_cellHeader.reset(makeCell());
-    auto *header = new QHBoxLayout(m_cellHeader.get());
-    header->setContentsMargins(10, 10, 10, 10);
-    header->setSpacing(10);
-    m_imgPreview = new ImageView(m_cellHeader.get());
-    m_imgPreview->setContentMode(ImageView::ContentMode::ScaleAspectFill);
-    m_imgPreview->setFixedSize(headerHeight - 20, headerHeight - 20);
-    m_imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    m_imgPreview->setAttribute(Qt::WA_StyledBackground);
-    m_imgPreview->setStyleSheet(
-        QStringLiteral("#imgPreview { border: 1px solid %1; }").arg(previewBorderColor.name()));
+    m_header = SelectionCells::header();
+    m_cellHeader.reset(m_header.cell);
+    m_imgPreview = m_header.preview;
     // The "new" mark sits on the preview's corner.
     m_detailImageView = new ImageView(m_imgPreview);
     m_detailImageView->setGeometry(0, 0, 40, 40);
     m_detailImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-    header->addWidget(m_imgPreview, 0, Qt::AlignTop);
-    auto *side = new QVBoxLayout;
-    auto *badges = new QHBoxLayout;
-    m_firstDetailBadge = new ImageView(m_cellHeader.get());
-    m_secondDetailBadge = new ImageView(m_cellHeader.get());
-    for (ImageView *badge : {m_firstDetailBadge, m_secondDetailBadge}) {
-        badge->setFixedSize(badgeSide, badgeSide);
-        badge->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-        badges->addWidget(badge);
-    }
-    badges->addStretch();
-    side->addLayout(badges);
-    m_lblDescription = new QLabel(m_cellHeader.get());
-    m_lblDescription->setWordWrap(true);
-    m_lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette description = m_lblDescription->palette();
-    description.setColor(QPalette::WindowText, descriptionColor);
-    m_lblDescription->setPalette(description);
-    side->addWidget(m_lblDescription, 1);
-    header->addLayout(side, 1);
+    m_firstDetailBadge = m_header.firstBadge;
+    m_secondDetailBadge = m_header.secondBadge;
+    m_lblDescription = m_header.description;
 
-    m_selectPhotoCell.reset(makeCell());
-    auto *buttons = new QHBoxLayout(m_selectPhotoCell.get());
-    buttons->setContentsMargins(10, 10, 10, 10);
-    buttons->setSpacing(10);
-    m_btnSelectFromCamera = new SelectImageButton(m_selectPhotoCell.get());
-    m_btnSelectFromLibrary = new SelectImageButton(m_selectPhotoCell.get());
-    for (QPushButton *button : {m_btnSelectFromCamera, m_btnSelectFromLibrary}) {
-        button->setMinimumHeight(selectPhotoHeight - 20);
-        QPalette text = button->palette();
-        text.setColor(QPalette::ButtonText, Qt::white);
-        button->setPalette(text);
-        buttons->addWidget(button);
-    }
+    m_selectPhotoCell.reset(
+        SelectionCells::selectPhotoCell(&m_btnSelectFromCamera, &m_btnSelectFromLibrary));
     connect(m_btnSelectFromCamera, &QPushButton::clicked, this,
             &TemplateViewController::clickSelectFromCamera);
     connect(m_btnSelectFromLibrary, &QPushButton::clicked, this,
             &TemplateViewController::clickSelectFromLibrary);
 
-    m_lastUsedCell.reset(makeStripCell(&m_lastUsedTitle, &m_lastUsedScrollView));
-    m_lastResultCell.reset(makeStripCell(&m_lastEditedLabel, &m_lastResultScrollView));
-    m_photoFlowCell.reset(makeStripCell(&m_photoFlowLabel, &m_photoFlowScrollView));
+    const SelectionCells::Strip lastUsed = SelectionCells::strip();
+    m_lastUsedCell.reset(lastUsed.cell);
+    m_lastUsedTitle = lastUsed.title;
+    m_lastUsedScrollView = lastUsed.strip;
+    const SelectionCells::Strip lastResult = SelectionCells::strip();
+    m_lastResultCell.reset(lastResult.cell);
+    m_lastEditedLabel = lastResult.title;
+    m_lastResultScrollView = lastResult.strip;
+    const SelectionCells::Strip flow = SelectionCells::strip();
+    m_photoFlowCell.reset(flow.cell);
+    m_photoFlowLabel = flow.title;
+    m_photoFlowScrollView = flow.strip;
 
-    m_sampleCell.reset(makeCell());
-    auto *samples = new QVBoxLayout(m_sampleCell.get());
-    samples->setContentsMargins(0, 0, 0, 0);
-    samples->setSpacing(0);
-    m_sampleTitle = makeStripTitle(m_sampleCell.get());
-    samples->addWidget(m_sampleTitle);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(12);
-    for (int tag = kFirstSampleTag; tag <= kLastSampleTag; ++tag) {
-        auto *button = new QPushButton(m_sampleCell.get());
-        button->setProperty("tag", tag);
-        button->setFixedSize(PreviewButton::side, PreviewButton::side);
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 0; }")
-                                  .arg(previewBorderColor.name()));
-        const QPixmap icon =
-            platform::Image::named(QStringLiteral("icon_%1.jpg").arg(tag - kFirstSampleTag + 1))
-                .pixmap();
-        button->setIcon(icon);
-        button->setIconSize(QSize(PreviewButton::side - 4, PreviewButton::side - 4));
-        connect(button, &QPushButton::clicked, this, [this, tag] { selectSampleImage(tag); });
-        row->addWidget(button);
-        m_sampleButtons.append(button);
-    }
-    row->addStretch();
-    samples->addLayout(row);
-    samples->addStretch();
+    const SelectionCells::Samples samples =
+        SelectionCells::samples([this](int tag) { selectSampleImage(tag); });
+    m_sampleCell.reset(samples.cell);
+    m_sampleTitle = samples.title;
+    m_sampleButtons = samples.buttons;
 }
 
 QPushButton *TemplateViewController::sampleButton(int tag) const {
@@ -253,12 +170,8 @@ void TemplateViewController::reloadTemplate() {
         return;
     }
     m_quilleryType = kTemplateType;
-    const QPixmap face = platform::Image::named(QStringLiteral("ic_face_detection.png")).pixmap();
-    const QPixmap animated = platform::Image::named(QStringLiteral("ic_animated.png")).pixmap();
-    m_firstDetailBadge->setVisible(current->isFaceDetection() || current->supportsAnimation());
-    m_firstDetailBadge->setPixmap(current->isFaceDetection() ? face : animated);
-    m_secondDetailBadge->setVisible(current->isFaceDetection() && current->supportsAnimation());
-    m_secondDetailBadge->setPixmap(animated);
+    SelectionCells::showModeBadges(m_header, current->isFaceDetection(),
+                                   current->supportsAnimation());
     if (current->isNew())
         m_detailImageView->setPixmap(
             platform::Image::named(QStringLiteral("badge_new.png")).pixmap());
@@ -336,30 +249,7 @@ int TemplateViewController::heightForRow(TableView *, int row) {
 }
 
 int TemplateViewController::fillStrip(ScrollView *strip, const QList<Image> &images) {
-    int removed = 0;
-    const QList<QWidget *> children =
-        strip->contentView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children) {
-        if (qobject_cast<PreviewButton *>(child))
-            ++removed;
-        // Later: the thumbnail may be inside its own touch handler now.
-        child->hide();
-        child->setParent(nullptr);
-        child->deleteLater();
-    }
-    const int side = strip->height() > 0 ? strip->height() : stripHeight;
-    strip->setContentSize(QSizeF(qreal(images.size()) * side, side));
-    const int margin = (side - PreviewButton::side) / 2;
-    for (qsizetype index = 0; index < images.size(); ++index) {
-        PreviewButton *button = PreviewButton::previewButton();
-        button->move(margin + int(index) * side, margin);
-        button->setImage(images.at(index));
-        button->setNumber(-1);
-        button->setDelegate(this);
-        strip->addSubview(button);
-        button->show();
-    }
-    return removed;
+    return SelectionCells::fillStrip(strip, images, this);
 }
 
 void TemplateViewController::fillLastUsedCell() {
@@ -516,11 +406,7 @@ void TemplateViewController::selectSampleImage(int tag) {
 }
 
 ScrollView *TemplateViewController::stripHolding(const QWidget *button) const {
-    for (ScrollView *strip : {m_lastUsedScrollView, m_lastResultScrollView}) {
-        if (button && button->parentWidget() == strip->contentView())
-            return strip;
-    }
-    return nullptr;
+    return SelectionCells::stripHolding(button, {m_lastUsedScrollView, m_lastResultScrollView});
 }
 
 void TemplateViewController::selectImage(const Image &image, PreviewButton *button, qint64) {
@@ -563,7 +449,7 @@ void TemplateViewController::deleteImage(const Image &image, PreviewButton *butt
     const ScrollView *strip = stripHolding(button);
     if (!strip)
         return;
-    PhotoEditorRoad::forgetStoredImage(strip == m_lastUsedScrollView, image);
+    SelectionCells::forgetStoredImage(image, strip == m_lastUsedScrollView);
     removeButton(button);
 }
 

@@ -4,6 +4,7 @@
 #include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
 #include "PreviewButtonDelegate.h"
 #include "Result/ShareContent.h"
+#include "SelectionCells.h"
 #include "Shell/BaseViewController.h"
 #include "UI/Image.h"
 #include "UI/TableViewDataSource.h"
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<PhotoIntake> m_intake;
 
     platform::TableView *m_table = nullptr;
+    SelectionCells::Header m_header;
     std::unique_ptr<QWidget> m_cellHeader;
     std::unique_ptr<QWidget> m_selectPhotoCell;
     std::unique_ptr<QWidget> m_lastUsedCell;

@@ -3,6 +3,7 @@
 #include "BaseViewController.h"
 #include "Browsing/IpadRootViewController.h"
 #include "Browsing/RootViewController.h"
+#include "Browsing/SelectTemplateViewController.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/TWSettings.h"
@@ -27,6 +28,7 @@
 #include "Result/ProcessViewController.h"
 #include "Result/ShareViewController.h"
 #include "Selection/IpadTemplateViewController.h"
+#include "Selection/MultiTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
@@ -107,6 +109,24 @@ void openProcessingScreen(platform::NavigationController *navigation, const QStr
     }
 }
 
+// The crop screen with the chosen photos, pushed onto the stack; its run goes on to the shared
+// processing screen.
+void openCropScreen(QObject *context, platform::NavigationController *navigation,
+                    const QString &interfaceFile, const QList<Image> &images) {
+    if (!navigation || interfaceFile != QLatin1String("CropViewController"))
+        return;
+    auto crop = std::make_shared<CropViewController>(
+        platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(interfaceFile) : interfaceFile);
+    crop->setImages(images);
+    QObject::connect(
+        crop.get(), &CropViewController::screenRequested, context,
+        [navigation = QPointer<platform::NavigationController>(navigation)](
+            const QString &screen, const QList<Image> &photos, std::shared_ptr<ProcessInfo> info) {
+            openProcessingScreen(navigation, screen, photos, std::move(info));
+        });
+    navigation->pushViewController(crop, true);
+}
+
 } // namespace
 
 const QString kelvoAppDelegate::catalogueFileName = QStringLiteral("fet-serialize.xml");
@@ -175,6 +195,10 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
         connect(ProcessViewController::defaultController().get(),
                 &ProcessViewController::presentedScreenRequested, this,
                 &kelvoAppDelegate::presentShareScreen);
+        // The premium banner: the premium group's grid over the home screen.
+        connect(ProcessViewController::defaultController().get(),
+                &ProcessViewController::groupScreenRequested, this,
+                &kelvoAppDelegate::showGroupOverHome);
         m_window->makeKeyAndVisible();
         if (platform::Device::isPad()) {
             platform::Application::shared().beginGeneratingDeviceOrientationNotifications();
@@ -194,40 +218,65 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
     auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController());
     if (!navigation)
         return;
-    // A chosen photo goes on to the crop screen, on the same stack.
-    const auto cropScreen = [this,
-                             navigation = QPointer<platform::NavigationController>(navigation)](
-                                const QString &file, const QList<Image> &images) {
-        if (!navigation || file != QLatin1String("CropViewController"))
-            return;
-        auto crop = std::make_shared<CropViewController>(
-            platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(file) : file);
-        crop->setImages(images);
-        connect(crop.get(), &CropViewController::screenRequested, this,
-                [navigation](const QString &screen, const QList<Image> &photos,
-                             std::shared_ptr<ProcessInfo> info) {
-                    openProcessingScreen(navigation, screen, photos, std::move(info));
-                });
-        navigation->pushViewController(crop, true);
-    };
-    if (interfaceFile == QStringLiteral("IpadTemplateViewController")) {
+    const QPointer<platform::NavigationController> stack(navigation);
+    if (interfaceFile == QLatin1String("SelectTemplateViewController")) {
+        navigation->pushViewController(makeGroupScreen(), true);
+        return;
+    }
+    if (interfaceFile == QLatin1String("IpadTemplateViewController")) {
         auto photoScreen = std::make_shared<IpadTemplateViewController>();
         photoScreen->setQuilleryType(quilleryType);
-        connect(photoScreen.get(), &IpadTemplateViewController::screenRequested, this, cropScreen);
+        connect(photoScreen.get(), &IpadTemplateViewController::screenRequested, this,
+                [this, stack](const QString &file, const QList<Image> &images) {
+                    openCropScreen(this, stack, file, images);
+                });
         connect(photoScreen.get(), &IpadTemplateViewController::presentedScreenRequested, this,
                 &kelvoAppDelegate::presentShareScreen);
         navigation->pushViewController(photoScreen, true);
         return;
     }
-    if (interfaceFile != QStringLiteral("TemplateViewController"))
+    if (interfaceFile == QLatin1String("MultiTemplateViewController")) {
+        auto photoScreen = std::make_shared<MultiTemplateViewController>();
+        // The chosen photos go on to the crop screen, on the same stack.
+        connect(photoScreen.get(), &MultiTemplateViewController::screenRequested, this,
+                [this, stack](const QString &file, const QList<Image> &images) {
+                    openCropScreen(this, stack, file, images);
+                });
+        navigation->pushViewController(photoScreen, true);
+        return;
+    }
+    if (interfaceFile != QLatin1String("TemplateViewController"))
         return;
     auto photoScreen = std::make_shared<TemplateViewController>();
     if (quilleryType != RootViewController::kNoQuilleryType)
         photoScreen->setQuilleryType(quilleryType);
-    connect(photoScreen.get(), &TemplateViewController::screenRequested, this, cropScreen);
+    // Its chosen photo goes on to the crop screen, on the same stack.
+    connect(photoScreen.get(), &TemplateViewController::screenRequested, this,
+            [this, stack](const QString &file, const QList<Image> &images) {
+                openCropScreen(this, stack, file, images);
+            });
     connect(photoScreen.get(), &TemplateViewController::presentedScreenRequested, this,
             &kelvoAppDelegate::presentShareScreen);
     navigation->pushViewController(photoScreen, true);
+}
+
+std::shared_ptr<SelectTemplateViewController> kelvoAppDelegate::makeGroupScreen() {
+    auto grid = std::make_shared<SelectTemplateViewController>();
+    connect(grid.get(), &SelectTemplateViewController::screenRequested, this,
+            &kelvoAppDelegate::openRequestedScreen);
+    return grid;
+}
+
+void kelvoAppDelegate::showGroupOverHome(const QString &interfaceFile) {
+    const platform::Window *window = m_window.data();
+    auto *navigation =
+        window ? qobject_cast<platform::NavigationController *>(window->rootViewController())
+               : nullptr;
+    if (!navigation || interfaceFile != QLatin1String("SelectTemplateViewController") ||
+        navigation->viewControllers().isEmpty())
+        return;
+    navigation->setViewControllers({navigation->viewControllers().first(), makeGroupScreen()},
+                                   true);
 }
 
 void kelvoAppDelegate::presentShareScreen(const QString &interfaceFile,

@@ -19,6 +19,7 @@
 
 class Group;
 class Template;
+class SelectTemplateViewController;
 class TWSettings;
 
 namespace platform {
@@ -143,11 +144,15 @@ public:
     std::optional<QVariantMap> info() const;
     void setInfo(std::optional<QVariantMap> info);
 
-    // Opens a screen a home screen asks for, on the main navigation controller: for now the
-    // phone's photo screen of a one-photo template or in the mode asked for (the editor or
-    // stickers group), or the tablet's photo screen in its mode; their photos go on to the crop
-    // screen and from there to the shared processing screen. Other requests are not served yet.
+    // Opens a screen a home screen or a group's grid asks for, on the main navigation
+    // controller: the group's grid, the phone's photo screen of a template of several photos, of
+    // a one-photo template or in the mode asked for (the editor or stickers group), or the
+    // tablet's photo screen in its mode; their photos go on to the crop screen and from there to
+    // the shared processing screen. Other requests are not served yet.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
+    // The current group's grid over the first screen of the main stack, as the processing
+    // screen's premium banner asks.
+    void showGroupOverHome(const QString &interfaceFile);
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from
     // the current navigation controller, animated. Other interface files are not served.
@@ -158,6 +163,8 @@ signals:
     void currentGroupChanged(std::shared_ptr<Group> group);
 
 private:
+    // The current group's grid, whose tiles open their photo screens.
+    std::shared_ptr<SelectTemplateViewController> makeGroupScreen();
     void initializeLibraries();
     void setUpWebAnalytics();
     void registerRemoteNotificationsForApplication(platform::Application &application);

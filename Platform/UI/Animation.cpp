@@ -96,6 +96,14 @@ QVariant interpolateFrame(const QRect &from, const QRect &to, qreal progress) {
 
 } // namespace
 
+Animation::Change Animation::scaleFrom(QWidget *widget, qreal fromScale) {
+    const QRect frame = widget->geometry();
+    QRectF start(QPointF(), QSizeF(frame.size()) * fromScale);
+    start.moveCenter(QRectF(frame).center());
+    widget->setGeometry(start.toRect());
+    return geometry(widget, frame);
+}
+
 Animation::Change Animation::geometry(QWidget *widget, const QRect &frame) {
     // Before the first frame run starts: an animation picks its interpolator when it starts.
     static const bool registered = [] {

@@ -31,6 +31,9 @@ public:
     // so a frame that only slides keeps its size all the way.
     static Change geometry(QWidget *widget, const QRect &frame);
     static Change position(QWidget *widget, const QPoint &topLeft);
+    // Scales the widget about its centre: it is shrunk now to `fromScale` of its frame, and
+    // the change grows it back to that frame.
+    static Change scaleFrom(QWidget *widget, qreal fromScale);
     // The widget's opacity from 0 to 1, drawn through an opacity effect made on first use.
     static Change alpha(QWidget *widget, qreal alpha);
 

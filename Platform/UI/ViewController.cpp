@@ -242,12 +242,12 @@ void ViewController::rotate(Application::Orientation from, Application::Orientat
         screen = screen->presentedViewController();
     }
     for (const QPointer<ViewController> &screen : std::as_const(screens)) {
-        if (screen)
-            screen->willAnimateRotationToInterfaceOrientation(to, duration);
+        if (ViewController *target = screen.data())
+            target->willAnimateRotationToInterfaceOrientation(to, duration);
     }
     for (const QPointer<ViewController> &screen : std::as_const(screens)) {
-        if (screen)
-            screen->didRotateFromInterfaceOrientation(from);
+        if (ViewController *target = screen.data())
+            target->didRotateFromInterfaceOrientation(from);
     }
 }
 

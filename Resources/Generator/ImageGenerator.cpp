@@ -19,11 +19,12 @@
 // "_deluxe" forms (28 points) and the tooltip's arrow "hint_arrow.png"; for the processing
 // screen, the banners "mirelle_lab_get_free_app.png" and "exclusive_effects.png" (300x80); for
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
-// that); for the tablet home, the premium forms "ic_info_deluxe.png" and "lumatic_deluxe.png",
-// the group row's corner badge "badge_promo_sidebar.png" (24 points) and the premium grid
-// header's banners "banner_deluxe_bgr-portrait.png" and "banner_deluxe_bgr-landscape.png"
-// (129 points high, 600 and 860 wide). Everything is drawn here from fixed seeds, so every build
-// makes the same files.
+// that); for the premium group's grid, its header banners "banner_deluxe_bgr.png" (320x120),
+// "banner_deluxe_bgr-667h.png" (375x140), "banner_deluxe_bgr-portrait.png" (768x129) and
+// "banner_deluxe_bgr-landscape.png" (1024x129); for the tablet home, the premium forms
+// "ic_info_deluxe.png" and "lumatic_deluxe.png" and the group row's corner badge
+// "badge_promo_sidebar.png" (24 points). Everything is drawn here from fixed seeds, so every
+// build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -672,26 +673,6 @@ QImage drawSidebarPromoBadge() {
     return badge;
 }
 
-// The premium grid header's banner on the tablet: brushed gold with a crown at the left, the
-// space to its right left plain for the title and description laid over it.
-QImage drawDeluxeHeaderBanner(int width) {
-    const QSize size(width, 129);
-    QImage banner(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&banner);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, width, size.height());
-    fill.setColorAt(0, QColor(252, 232, 170));
-    fill.setColorAt(1, QColor(206, 156, 72));
-    painter.fillRect(banner.rect(), fill);
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
-    for (int x = -size.height(); x < width; x += 14)
-        painter.drawLine(QPointF(x, size.height()), QPointF(x + size.height(), 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(75, 50, 24));
-    painter.drawPath(crownOutline(QRectF(20, 30, 80, 68)));
-    return banner;
-}
-
 } // namespace
 
 // The processing screen's banners, 300x80 points: a rounded card with a sign at the left and
@@ -718,6 +699,37 @@ QImage drawBanner(const QColor &top, const QColor &bottom, const QColor &ink,
     const QFont font = boldFont(QStringLiteral("DejaVu Sans"));
     painter.fillPath(fittedText(headline, font, QRectF(74, 14, 210, 28)), ink);
     painter.fillPath(fittedText(tagline, font, QRectF(74, 48, 210, 18)), ink);
+    return banner;
+}
+
+// The premium grid's header: brushed gold with a crown and the group's name across its upper
+// part; its lower part is left calm for the description laid over it.
+QImage drawDeluxeHeader(const QSize &size) {
+    QImage banner(size, QImage::Format_RGB32);
+    QPainter painter(&banner);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, size.width(), size.height());
+    fill.setColorAt(0, QColor(255, 240, 190));
+    fill.setColorAt(0.55, QColor(222, 176, 92));
+    fill.setColorAt(1, QColor(170, 118, 40));
+    painter.fillRect(banner.rect(), fill);
+    QRandomGenerator random(size.width());
+    painter.setPen(QPen(QColor(255, 255, 255, 28), 1));
+    for (int line = 0; line < size.width() / 3; ++line) {
+        const qreal x = random.bounded(size.width());
+        painter.drawLine(QPointF(x, 0), QPointF(x + size.height() * 0.4, size.height()));
+    }
+    const qreal band = std::min<qreal>(size.height() * 0.55, 64);
+    const QColor ink(75, 50, 24);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPath(crownOutline(QRectF(12, band * 0.18, band * 0.75, band * 0.64)));
+    painter.fillPath(
+        fittedText(QStringLiteral("Kelvo Premium"), boldFont(QStringLiteral("DejaVu Sans")),
+                   QRectF(band * 0.75 + 24, band * 0.2, size.width() * 0.6, band * 0.6)),
+        ink);
+    painter.fillRect(QRectF(0, band, size.width(), size.height() - band),
+                     QColor(255, 255, 255, 70));
     return banner;
 }
 
@@ -1042,12 +1054,6 @@ int main(int argc, char *argv[]) {
     ok = save(drawSidebarPromoBadge(), output.filePath(QStringLiteral("badge_promo_sidebar.png")),
               "png", -1) &&
          ok;
-    ok = save(drawDeluxeHeaderBanner(600),
-              output.filePath(QStringLiteral("banner_deluxe_bgr-portrait.png")), "png", -1) &&
-         ok;
-    ok = save(drawDeluxeHeaderBanner(860),
-              output.filePath(QStringLiteral("banner_deluxe_bgr-landscape.png")), "png", -1) &&
-         ok;
     ok = save(drawBanner(QColor(150, 84, 230), QColor(92, 40, 170), QColor(255, 230, 120),
                          QStringLiteral("Get our photo lab free"),
                          QStringLiteral("More effects, every day"), false),
@@ -1058,6 +1064,14 @@ int main(int argc, char *argv[]) {
                          QStringLiteral("Try the exclusive collection"), true),
               output.filePath(QStringLiteral("exclusive_effects.png")), "png", -1) &&
          ok;
+
+    const QPair<QString, QSize> headers[] = {
+        {QStringLiteral("banner_deluxe_bgr"), QSize(320, 120)},
+        {QStringLiteral("banner_deluxe_bgr-667h"), QSize(375, 140)},
+        {QStringLiteral("banner_deluxe_bgr-portrait"), QSize(768, 129)},
+        {QStringLiteral("banner_deluxe_bgr-landscape"), QSize(1024, 129)}};
+    for (const auto &[name, size] : headers)
+        ok = save(drawDeluxeHeader(size), output.filePath(name + ".png"), "png", -1) && ok;
 
     const PremiumLook premiumLooks[] = {
         // Platinum: cool silver, a gold crown.

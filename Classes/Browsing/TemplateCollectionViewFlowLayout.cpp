@@ -1,0 +1,5 @@
+#include "TemplateCollectionViewFlowLayout.h"
+
+qreal TemplateCollectionViewFlowLayout::headerTop(qreal contentOffset) const {
+    return contentOffset >= 0 ? contentOffset : 0;
+}

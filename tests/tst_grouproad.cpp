@@ -1,0 +1,168 @@
+#include "EventLogFixture.h"
+#include "Finger.h"
+
+#include "Browsing/RootViewController.h"
+#include "Browsing/SelectTemplateViewController.h"
+#include "Browsing/TemplateCollectionViewCell.h"
+#include "Catalogue/CacheManager.h"
+#include "Catalogue/Group.h"
+#include "Catalogue/Template.h"
+#include "Core/HomeRoot.h"
+#include "Processing/ProcessInfo.h"
+#include "Result/CropView.h"
+#include "Result/CropViewController.h"
+#include "Result/ResultViewController.h"
+#include "Selection/MultiTemplateViewController.h"
+#include "Selection/PreviewButton.h"
+#include "Services/Reachability.h"
+#include "Shell/ApplicationMain.h"
+#include "Shell/kelvoAppDelegate.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/BarButtonItem.h"
+#include "UI/CollectionView.h"
+#include "UI/CollectionViewCell.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/Window.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using platform::CollectionView;
+using platform::IndexPath;
+
+namespace {
+
+constexpr int kRoadTimeoutMs = 30000;
+
+} // namespace
+
+// The application as its program starts it, on kelvo-service: from a group's tile on the home
+// screen through the group's grid and a template of three photos to its result.
+class GroupRoadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void threePhotoTemplateFromTheHomeScreen();
+
+private:
+    platform::NavigationController *navigation() const {
+        return m_delegate->navigationController();
+    }
+    template <class Screen> Screen *waitForTop() {
+        Screen *screen = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (screen = qobject_cast<Screen *>(navigation()->topViewController())); },
+            kRoadTimeoutMs));
+        return screen;
+    }
+    QStringList stackNames() const {
+        QStringList names;
+        for (const auto &screen : navigation()->viewControllers())
+            names.append(QString::fromLatin1(screen->metaObject()->className()));
+        return names;
+    }
+    // Taps the tile of that item, brought into view first.
+    static bool tapItem(CollectionView *view, int item) {
+        view->scrollToItemAtIndexPath(IndexPath(0, item), CollectionView::ScrollPosition::Top,
+                                      false);
+        view->layoutIfNeeded();
+        platform::CollectionViewCell *cell = view->cellForItemAtIndexPath(IndexPath(0, item));
+        if (!cell)
+            return false;
+        Finger(cell).tap(cell->rect().center());
+        return true;
+    }
+
+    kelvoAppDelegate *m_delegate = nullptr;
+};
+
+void GroupRoadTest::initTestCase() {
+    platform::Reachability::setRealBackendsEnabled(false);
+    platform::Animation::setInstant(true);
+}
+
+void GroupRoadTest::threePhotoTemplateFromTheHomeScreen() {
+    EventLogFixture env;
+    QVERIFY2(env.isReady(), qPrintable(env.errorString()));
+    QString error;
+    const QString settings = env.scratchPath(QStringLiteral("ServiceSettings.json"));
+    QVERIFY2(env.service().writeSettingsFile(settings, &error), qPrintable(error));
+    ApplicationMain program;
+    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
+                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                           &error),
+             qPrintable(error));
+    QVERIFY(QTest::qWaitForWindowExposed(program.window()));
+    m_delegate = program.delegate();
+    m_delegate->wifiReach()->setSimulatedStatus(2);
+
+    // The home screen's page of groups: the "art" tile opens its grid.
+    auto *home = waitForTop<RootViewController>();
+    QVERIFY(home);
+    CollectionView *groups = home->tableForTag(RootViewController::kCategoryTableTag);
+    QTRY_VERIFY(groups);
+    int artRow = -1;
+    const auto categoryGroups = home->categoryGroups();
+    for (int row = 0; row < categoryGroups.size(); ++row)
+        if (categoryGroups.at(row)->name() == QLatin1String("art"))
+            artRow = row;
+    QVERIFY(artRow >= 0);
+    home->selectTabAction(RootViewController::kCategoryTableTag);
+    QVERIFY(tapItem(groups, artRow));
+    auto *grid = waitForTop<SelectTemplateViewController>();
+    QVERIFY(grid);
+    QCOMPARE(m_delegate->currentGroup(), categoryGroups.at(artRow));
+
+    // Its three-photo template.
+    const auto templates = categoryGroups.at(artRow)->templates();
+    int trio = -1;
+    for (int index = 0; index < templates.size(); ++index)
+        if (templates.at(index)->mphotosstrong() == 3)
+            trio = index;
+    QVERIFY(trio >= 0);
+    const QString title = templates.at(trio)->title();
+    QVERIFY(tapItem(grid->collectionView(), trio));
+    auto *photos = waitForTop<MultiTemplateViewController>();
+    QVERIFY(photos);
+    QCOMPARE(photos->scrollViewItems().size(), 3);
+
+    // Three samples: the third goes on to the crop screen by itself.
+    for (int tag = SelectionCells::firstSampleTag; tag <= SelectionCells::lastSampleTag; ++tag) {
+        QPushButton *sample = photos->sampleButton(tag);
+        QTRY_VERIFY(sample->isVisible());
+        Finger(sample).tap(sample->rect().center());
+    }
+    auto *crop = waitForTop<CropViewController>();
+    QVERIFY(crop);
+    QCOMPARE(crop->images().size(), 3);
+    QCOMPARE(crop->images().at(2).name(), QStringLiteral("sample_3.jpg"));
+    // The first photo is framed; the others stand as thumbnails and are never opened.
+    QCOMPARE(crop->currentImageIndex(), qint64(0));
+    QCOMPARE(crop->thumbnails().size(), 3);
+    crop->navigationItem()->rightBarButtonItem()->trigger();
+
+    auto *result = waitForTop<ResultViewController>();
+    QVERIFY(result);
+    QCOMPARE(stackNames(), (QStringList{"RootViewController", "SelectTemplateViewController",
+                                        "MultiTemplateViewController", "CropViewController",
+                                        "ResultViewController"}));
+    QCOMPARE(result->images().size(), 3);
+    QVERIFY(!result->resutData().isEmpty());
+    QCOMPARE(result->processInfo()->templateName(), title);
+    // One task, with the three photos in slot order.
+    const QList<ServiceRequest> tasks = env.service().requests(QStringLiteral("/addtask"));
+    QCOMPARE(tasks.size(), 1);
+    const QString task =
+        QUrl::fromPercentEncoding(tasks.first().body + tasks.first().query.toUtf8());
+    const qsizetype first = task.indexOf(QLatin1String("/samples/1.jpg"));
+    const qsizetype second = task.indexOf(QLatin1String("/samples/2.jpg"));
+    const qsizetype third = task.indexOf(QLatin1String("/samples/3.jpg"));
+    QVERIFY2(first >= 0 && first < second && second < third, qPrintable(task));
+    program.window()->close();
+}
+
+QTEST_MAIN(GroupRoadTest)
+#include "tst_grouproad.moc"
