@@ -37,13 +37,14 @@ QString idiomName(std::optional<Device::Idiom> idiom) {
 void CommandLineTest::reading_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Status>("status");
-    // For a valid line: idiom, home, settings, url and source application.
+    // For a valid line: idiom, home, settings, url, source application and "landscape" when
+    // the tablet starts turned.
     QTest::addColumn<QStringList>("values");
     // For an invalid one: part of its error text.
     QTest::addColumn<QString>("error");
 
     QTest::newRow("nothing") << QStringList{"kelvo"} << Status::Valid
-                             << QStringList{"", "", "", "", ""} << "";
+                             << QStringList{"", "", "", "", "", ""} << "";
     QTest::newRow("every option") << QStringList{"kelvo",
                                                  "--idiom",
                                                  "tablet",
@@ -55,17 +56,31 @@ void CommandLineTest::reading_data() {
                                                  "fbkelvo://messenger/reply?x=1",
                                                  "--source-application",
                                                  "com.facebook.Messenger"}
-                                  << Status::Valid
-                                  << QStringList{"tablet", "/data/a", "s.json",
-                                                 "fbkelvo://messenger/reply?x=1",
-                                                 "com.facebook.Messenger"}
+                                  << Status::Valid << QStringList{"tablet",
+                                                                  "/data/a",
+                                                                  "s.json",
+                                                                  "fbkelvo://messenger/reply?x=1",
+                                                                  "com.facebook.Messenger",
+                                                                  ""}
                                   << "";
     QTest::newRow("joined values")
         << QStringList{"kelvo", "--idiom=phone", "--home=/data/b", "--settings=t.json"}
-        << Status::Valid << QStringList{"phone", "/data/b", "t.json", "", ""} << "";
+        << Status::Valid << QStringList{"phone", "/data/b", "t.json", "", "", ""} << "";
     QTest::newRow("the last of a repeated option")
         << QStringList{"kelvo", "--home=/data/c", "--home", "/data/d"} << Status::Valid
-        << QStringList{"", "/data/d", "", "", ""} << "";
+        << QStringList{"", "/data/d", "", "", "", ""} << "";
+    QTest::newRow("tablet in landscape")
+        << QStringList{"kelvo", "--idiom", "tablet", "--orientation", "landscape"} << Status::Valid
+        << QStringList{"tablet", "", "", "", "", "landscape"} << "";
+    QTest::newRow("tablet in portrait")
+        << QStringList{"kelvo", "--orientation=portrait", "--idiom=tablet"} << Status::Valid
+        << QStringList{"tablet", "", "", "", "", ""} << "";
+    QTest::newRow("phone in landscape")
+        << QStringList{"kelvo", "--orientation", "landscape"} << Status::Invalid << QStringList()
+        << "needs '--idiom tablet'";
+    QTest::newRow("another orientation")
+        << QStringList{"kelvo", "--idiom", "tablet", "--orientation", "sideways"} << Status::Invalid
+        << QStringList() << "portrait or landscape, not 'sideways'";
     QTest::newRow("help") << QStringList{"kelvo", "--help"} << Status::HelpRequested
                           << QStringList() << "";
     QTest::newRow("short help, other options beside")
@@ -108,14 +123,15 @@ void CommandLineTest::reading() {
     QCOMPARE(commandLine.status(), status);
     QVERIFY2(commandLine.errorText().contains(error), qPrintable(commandLine.errorText()));
     QCOMPARE(commandLine.errorText().isEmpty(), status != Status::Invalid);
-    for (const QString option :
-         {"--idiom", "--home", "--settings", "--url", "--source-application", "--help"})
+    for (const QString option : {"--idiom", "--home", "--settings", "--url", "--source-application",
+                                 "--orientation", "--help"})
         QVERIFY2(commandLine.helpText().contains(option), qPrintable(option));
     if (status != Status::Valid)
         return;
     QCOMPARE(
         QStringList({idiomName(commandLine.idiom()), commandLine.home(), commandLine.settingsFile(),
-                     commandLine.url().toString(), commandLine.sourceApplication()}),
+                     commandLine.url().toString(), commandLine.sourceApplication(),
+                     commandLine.landscape() ? QStringLiteral("landscape") : QString()}),
         values);
 }
 

@@ -3,6 +3,7 @@
 #include "TemplateScreenOpener.h"
 
 #include "Browsing/GroupCollectionViewCell.h"
+#include "Browsing/IpadRootViewController.h"
 #include "Browsing/PlatinumSection.h"
 #include "Browsing/RootViewController.h"
 #include "Browsing/SelectTemplateViewController.h"
@@ -12,6 +13,7 @@
 #include "Catalogue/Template.h"
 #include "Core/Device.h"
 #include "Core/HomeRoot.h"
+#include "Selection/IpadTemplateViewController.h"
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
@@ -55,6 +57,7 @@ private slots:
     void photoScreenWithFilledStrips();
     void editorScreenFromItsTile();
     void premiumGridAndSeveralPhotos();
+    void tabletScreensInBothOrientations();
 };
 
 namespace {
@@ -393,6 +396,45 @@ void ScreenshotTest::premiumGridAndSeveralPhotos() {
         QVERIFY(window->rect().contains(shown));
         QVERIFY(coloursIn(saved, QRect(shown.topLeft() * scale, shown.size() * scale)) >= 8);
     }
+}
+
+void ScreenshotTest::tabletScreensInBothOrientations() {
+    EventLogFixture fixture;
+    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
+    ApplicationMain program;
+    QString error;
+    QVERIFY2(startProgram(program, fixture, QStringLiteral("tablet"), &error), qPrintable(error));
+    platform::Window *window = program.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    program.delegate()->wifiReach()->setSimulatedStatus(2);
+    platform::NavigationController *navigation = program.delegate()->navigationController();
+    auto *home = qobject_cast<IpadRootViewController *>(navigation->topViewController());
+    QVERIFY(home);
+    using Orientation = platform::Application::Orientation;
+    platform::Application &application = platform::Application::shared();
+    const auto save = [&](const QString &name, const QSize &size) {
+        QCOMPARE(window->size(), size);
+        const QImage shot = window->grab().toImage();
+        const QString path = saveArtifact(shot, name);
+        QVERIFY(!path.isEmpty());
+        // Drawn, not blank: the group table's pictures and the tiles give many colours.
+        QVERIFY(coloursIn(QImage(path), QImage(path).rect()) > 40);
+    };
+    save(QStringLiteral("kelvo-tablet-home-portrait.png"), QSize(768, 1024));
+    application.setStatusBarOrientation(Orientation::LandscapeLeft);
+    save(QStringLiteral("kelvo-tablet-home-landscape.png"), QSize(1024, 768));
+
+    platform::CollectionView *grid = home->templateCollectionView();
+    grid->layoutIfNeeded();
+    platform::CollectionViewCell *tile = grid->cellForItemAtIndexPath(platform::IndexPath(0, 0));
+    QVERIFY(tile);
+    Finger(grid).tap(tile->mapTo(grid, tile->rect().center()));
+    auto *photoScreen = qobject_cast<IpadTemplateViewController *>(navigation->topViewController());
+    QVERIFY(photoScreen);
+    QTRY_VERIFY(!photoScreen->previewImageView()->pixmap().isNull());
+    save(QStringLiteral("kelvo-tablet-photo-landscape.png"), QSize(1024, 768));
+    application.setStatusBarOrientation(Orientation::Portrait);
+    save(QStringLiteral("kelvo-tablet-photo-portrait.png"), QSize(768, 1024));
 }
 
 QTEST_MAIN(ScreenshotTest)

@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 
+#include "Browsing/IpadRootViewController.h"
 #include "Browsing/RootViewController.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
@@ -17,6 +18,7 @@
 #include "Services/Reachability.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/ApplicationMain.h"
+#include "Shell/BaseViewController.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "UI/Animation.h"
 #include "UI/Application.h"
@@ -147,6 +149,8 @@ void StartupTest::cleanup() {
     Application::shared().enterState(State::Inactive);
     Application::shared().setApplicationIconBadgeNumber(0);
     Application::shared().setUrlOpener({});
+    platform::Application::shared().setStatusBarOrientation(
+        platform::Application::Orientation::Portrait);
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_fixture.reset();
 }
@@ -302,19 +306,24 @@ void StartupTest::launchRunsItsStepsInOrder() {
 }
 
 void StartupTest::launchShowsTheHomeScreen_data() {
-    QTest::addColumn<QString>("idiom");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QSize>("windowSize");
-    QTest::newRow("phone") << "phone" << QSize(320, 568);
-    QTest::newRow("tablet") << "tablet" << QSize(768, 1024);
+    QTest::addColumn<bool>("tablet");
+    QTest::newRow("phone") << QStringList{"--idiom", "phone"} << QSize(320, 568) << false;
+    QTest::newRow("tablet") << QStringList{"--idiom", "tablet"} << QSize(768, 1024) << true;
+    QTest::newRow("tablet in landscape")
+        << QStringList{"--idiom", "tablet", "--orientation", "landscape"} << QSize(1024, 768)
+        << true;
 }
 
 void StartupTest::launchShowsTheHomeScreen() {
-    QFETCH(QString, idiom);
+    QFETCH(QStringList, arguments);
     QFETCH(QSize, windowSize);
+    QFETCH(bool, tablet);
 
     QSignalSpy launched(&platform::SocialNetworkClient::shared(),
                         &platform::SocialNetworkClient::launched);
-    QVERIFY(launch({QStringLiteral("--idiom"), idiom}));
+    QVERIFY(launch(arguments));
     QCOMPARE(launched.size(), 1);
 
     platform::Window *window = m_program->window();
@@ -324,8 +333,12 @@ void StartupTest::launchShowsTheHomeScreen() {
     QVERIFY(navigation);
     QCOMPARE(window->rootViewController(), navigation);
     QCOMPARE(navigation->viewControllers().size(), 1);
-    auto *home = qobject_cast<RootViewController *>(navigation->topViewController());
+    auto *home = qobject_cast<BaseViewController *>(navigation->topViewController());
     QVERIFY(home);
+    // The tablet has a home screen of its own, and hears the device turn.
+    QCOMPARE(qobject_cast<IpadRootViewController *>(home) != nullptr, tablet);
+    QCOMPARE(qobject_cast<RootViewController *>(home) != nullptr, !tablet);
+    QCOMPARE(platform::Application::shared().isGeneratingDeviceOrientationNotifications(), tablet);
     QVERIFY(home->isAppeared());
     QCOMPARE(home->screenName(), std::optional<QString>(RootViewController::analyticsName));
     // Loading the home screen loaded the catalogue.

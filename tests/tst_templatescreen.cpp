@@ -1168,7 +1168,7 @@ void TemplateScreenTest::renderErrorHidesTheOverlay() {
     stage.navigation->presentViewController(other, false);
     QVERIFY(other->applyTool(QStringLiteral("color"), {{"saturation", -100}}));
     QTest::ignoreMessage(QtWarningMsg,
-                         "TemplateViewController: the edited photo was not rendered: The image "
+                         "PhotoEditorRoad: the edited photo was not rendered: The image "
                          "does not match the one the editor was opened on.");
     // The overlay shows while the render runs, which may end before the tap does.
     QWidget *overlay = stage.screen->loadingViewController()->view();
@@ -1192,9 +1192,8 @@ void TemplateScreenTest::photoGoneOpensNoEditor() {
     QVERIFY(stage.show(TemplateViewController::kStickersType));
     // The photo's file goes while its thumbnail shows.
     QVERIFY(QFile::remove(folder("RecentImages") + '/' + recent));
-    QTest::ignoreMessage(QtWarningMsg,
-                         "TemplateViewController: the photo editor cannot open: The photo "
-                         "editor needs an image to open on.");
+    QTest::ignoreMessage(QtWarningMsg, "PhotoEditorRoad: the photo editor cannot open: The photo "
+                                       "editor needs an image to open on.");
     stage.tap(thumbnailsOf(stage.screen->lastUsedScrollView()).first());
     QVERIFY(!stage.navigation->presentedViewController());
     QVERIFY(!stage.overlayShown());

@@ -39,7 +39,7 @@ private:
 } // namespace
 
 GroupTableViewCell::GroupTableViewCell(QWidget *parent)
-    : QWidget(parent), m_groupImageView(new platform::ImageView(this)),
+    : platform::TableViewCell(QString(), parent), m_groupImageView(new platform::ImageView(this)),
       m_mainLabel(new QLabel(this)), m_subtitleLabel(new QLabel(this)) {
     m_groupImageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_mainLabel->setStyleSheet(QStringLiteral("color: rgb(40, 44, 52); font-size: 16px;"));
@@ -53,17 +53,16 @@ void GroupTableViewCell::awakeFromNib() {
     m_backgroundView = new Background(this, QColor(240, 240, 240), QColor(208, 208, 208), 0.5);
     m_selectedBackgroundView =
         new Background(this, QColor(217, 236, 247), QColor(208, 208, 208), 1);
-    setSelected(m_selected);
+    selectionChanged();
 }
 
-void GroupTableViewCell::setSelected(bool selected) {
-    m_selected = selected;
-    m_backgroundView->setVisible(!selected);
-    m_selectedBackgroundView->setVisible(selected);
+void GroupTableViewCell::selectionChanged() {
+    m_backgroundView->setVisible(!isSelected());
+    m_selectedBackgroundView->setVisible(isSelected());
 }
 
 void GroupTableViewCell::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
+    platform::TableViewCell::resizeEvent(event);
     for (QWidget *background : {m_backgroundView, m_selectedBackgroundView})
         background->setGeometry(rect());
     const int side = height() - 16;

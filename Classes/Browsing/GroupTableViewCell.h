@@ -1,7 +1,7 @@
 #pragma once
 
+#include "UI/TableViewCell.h"
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 
@@ -11,16 +11,13 @@ class ImageView;
 
 // A row of the tablet's group table: the group's image, its name and subtitle, which the
 // screen fills, over a light grey background, or a light blue one while selected.
-class GroupTableViewCell : public QWidget {
+class GroupTableViewCell : public platform::TableViewCell {
     Q_OBJECT
 
 public:
     static const QString reuseIdentifier;
 
     explicit GroupTableViewCell(QWidget *parent = nullptr);
-
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
 
     QLabel *mainLabel() const { return m_mainLabel; }
     QLabel *subtitleLabel() const { return m_subtitleLabel; }
@@ -33,9 +30,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The selected background shows while the table view marks the row.
+    void selectionChanged() override;
 
 private:
-    bool m_selected = false;
     QWidget *m_backgroundView = nullptr;
     QWidget *m_selectedBackgroundView = nullptr;
     platform::ImageView *m_groupImageView;

@@ -38,9 +38,13 @@ constexpr int headerHeight = SelectionCells::headerHeight + SelectionCells::stri
 
 MultiTemplateViewController::MultiTemplateViewController()
     : m_intake(std::make_unique<PhotoIntake>(
-          PhotoIntake::Screen{this, [] { return kAction; },
+          PhotoIntake::Screen{this,
+                              [] { return kAction; },
                               [this](const QString &name) { addImageWithNameAndUpdate(name); },
-                              [this] { noInternetMessage(); }, false})) {
+                              [this] { noInternetMessage(); },
+                              false,
+                              {},
+                              {}})) {
     connect(&m_strip, &SelectionStrip::slotsReset, this, &MultiTemplateViewController::resetSlots);
     connect(&m_strip, &SelectionStrip::slotAppended, this,
             &MultiTemplateViewController::appendSlot);

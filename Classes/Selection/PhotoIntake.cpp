@@ -80,11 +80,21 @@ void PhotoIntake::present(int sourceType) {
     auto picker = std::make_shared<ImagePickerController>();
     picker->setSourceType(ImagePickerController::SourceType(sourceType));
     picker->setDelegate(this);
-    m_screen.controller->presentViewController(picker, true);
+    if (m_screen.presentPicker)
+        m_screen.presentPicker(picker);
+    else
+        m_screen.controller->presentViewController(picker, true);
+}
+
+void PhotoIntake::dismissPicker(std::function<void()> done) {
+    if (m_screen.dismissPicker)
+        m_screen.dismissPicker(std::move(done));
+    else
+        m_screen.controller->dismissViewController(true, std::move(done));
 }
 
 void PhotoIntake::didCancel(ImagePickerController *) {
-    m_screen.controller->dismissViewController(true);
+    dismissPicker({});
 }
 
 void PhotoIntake::didFinishPickingMedia(ImagePickerController *,
@@ -95,7 +105,7 @@ void PhotoIntake::didFinishPickingMedia(ImagePickerController *,
     pick->action = m_screen.action ? m_screen.action() : QStringLiteral("photo_selected");
     pick->endsOnEmptyAnswer = m_screen.endsOnEmptyAnswer;
     QPointer<PhotoIntake> self(this);
-    m_screen.controller->dismissViewController(true, [self, pick, info] {
+    dismissPicker([self, pick, info] {
         if (self)
             self->pickDismissed(pick, info);
     });

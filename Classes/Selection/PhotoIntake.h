@@ -15,6 +15,7 @@
 class BaseViewController;
 
 namespace platform {
+class ImagePickerController;
 class PhotoLibrary;
 } // namespace platform
 
@@ -37,6 +38,11 @@ public:
         // The library answering with no photo ends the pick quietly; off, it counts as a photo
         // of no size, which is refused as too small.
         bool endsOnEmptyAnswer = true;
+        // How the picker shows and goes away (the tablet's library in a popover); unset, the
+        // screen presents it modally and dismisses it. `dismissPicker` runs `done` once the
+        // picker is gone.
+        std::function<void(std::shared_ptr<platform::ImagePickerController>)> presentPicker;
+        std::function<void(std::function<void()> done)> dismissPicker;
     };
 
     static const QString smallImageTitle;
@@ -75,6 +81,7 @@ private:
 
     bool isOnline() const;
     void present(int sourceType);
+    void dismissPicker(std::function<void()> done);
     void pickDismissed(const std::shared_ptr<Pick> &pick, const platform::ImagePickerInfo &info);
     void lookUpLibraryPhoto(const std::shared_ptr<Pick> &pick, const QUrl &referenceUrl);
     void searchPhotoStream(const std::shared_ptr<Pick> &pick, const QUrl &referenceUrl);

@@ -7,6 +7,7 @@
 #include "Core/Bundle.h"
 #include "Core/MainQueue.h"
 #include "Core/NotificationCenter.h"
+#include "PhotoEditorRoad.h"
 #include "PhotoIntake.h"
 #include "PreviewButton.h"
 #include "Processing/ImageLoadingManager.h"
@@ -55,9 +56,13 @@ constexpr int stripTitleHeight = SelectionCells::stripTitleHeight;
 
 TemplateViewController::TemplateViewController()
     : m_intake(std::make_unique<PhotoIntake>(
-          PhotoIntake::Screen{this, [this] { return selectionAction(); },
+          PhotoIntake::Screen{this,
+                              [this] { return selectionAction(); },
                               [this](const QString &name) { addImageWithNameAndUpdate(name); },
-                              [this] { noInternetMessage(); }})) {}
+                              [this] { noInternetMessage(); },
+                              true,
+                              {},
+                              {}})) {}
 
 TemplateViewController::~TemplateViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -330,52 +335,21 @@ void TemplateViewController::goToCropPageWithImage(const Image &image) {
         openPhotoEditor(image);
 }
 
-std::shared_ptr<PhotoEditorController> TemplateViewController::makePhotoEditor() {
-    QString error;
-    const std::shared_ptr<PhotoEditorController> editor =
-        PhotoEditorController::create(m_originalImage, &error);
-    if (!editor) {
-        // The photo's file is gone or does not decode (a photo-flow copy replaced by a
-        // refresh, say): nothing opens, and the user hears why.
-        qWarning("TemplateViewController: the photo editor cannot open: %s", qPrintable(error));
-        auto *alert =
-            new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
-                                    platform::Bundle::localized("message_ok"));
-        alert->show();
-        return nullptr;
-    }
-    editor->setDelegate(this);
-    return editor;
-}
-
 void TemplateViewController::selectIconForButton() {
     if (!isOnline()) {
         showNoInternetMessage();
         return;
     }
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    if (const std::shared_ptr<PhotoEditorController> editor = makePhotoEditor())
-        navigation->presentViewController(editor, true);
+    PhotoEditorRoad::open(*this, this, m_originalImage);
 }
 
 void TemplateViewController::openPhotoEditor(const Image &image) {
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
+    if (!navigationController())
         return;
     m_originalImage = CacheManager::getCachedImageWithName(image.name());
     PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
                                                                          : stickerTools);
-    const std::shared_ptr<PhotoEditorController> editor = makePhotoEditor();
-    if (!editor)
-        return;
-    startLoading();
-    QPointer<TemplateViewController> guard(this);
-    navigation->presentViewController(editor, true, [guard] {
-        if (guard)
-            guard->stopLoading();
-    });
+    PhotoEditorRoad::open(*this, this, m_originalImage);
 }
 
 void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
@@ -395,36 +369,16 @@ void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
         screen->fillLastUsedCell();
         screen->m_table->reloadData();
         screen->startLoading();
-        const platform::Image original = screen->m_originalImage;
-        reporter->renderFullSize(original, [guard, mode, original](const platform::Image &rendered,
-                                                                   const QString &error) {
-            finishRender(guard, mode, original, rendered, error);
-        });
-    });
-}
-
-void TemplateViewController::finishRender(QPointer<TemplateViewController> screen, qint64 mode,
-                                          const platform::Image &original,
-                                          const platform::Image &rendered, const QString &error) {
-    // The screen is touched on the main thread only; it may be gone by then.
-    platform::MainQueue::async([screen] {
-        if (screen)
-            screen->stopLoading();
-    });
-    if (!error.isEmpty()) {
-        qWarning("TemplateViewController: the edited photo was not rendered: %s",
-                 qPrintable(error));
-        return;
-    }
-    const platform::Image result = rendered.isNull() ? original : rendered;
-    CacheManager::addToResults(result.jpegData(resultJpegQuality));
-    platform::MainQueue::async([screen, mode, result] {
-        if (!screen)
-            return;
-        ShareContent content;
-        content.image = result;
-        content.quilleryType = mode;
-        emit screen->presentedScreenRequested(QStringLiteral("ShareViewController"), content);
+        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
+                                       [guard, mode](const platform::Image &result) {
+                                           if (!guard)
+                                               return;
+                                           ShareContent content;
+                                           content.image = result;
+                                           content.quilleryType = mode;
+                                           emit guard->presentedScreenRequested(
+                                               QStringLiteral("ShareViewController"), content);
+                                       });
     });
 }
 

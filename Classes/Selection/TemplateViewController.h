@@ -48,7 +48,6 @@ public:
     static constexpr int kLastSampleTag = 103;
     static constexpr int stripHeight = 76;
     static constexpr double removeSeconds = 0.3;
-    static constexpr qreal resultJpegQuality = 0.8;
     // The photo editor's tools in each group's mode.
     static const QStringList editorTools;
     static const QStringList stickerTools;
@@ -159,13 +158,6 @@ private:
     bool isOnline();
     // The photo editor with the mode's tools on the photo, over the navigation controller.
     void openPhotoEditor(const Image &image);
-    // The photo editor on originalImage, the screen its delegate; null, and the user told,
-    // when it cannot open.
-    std::shared_ptr<platform::PhotoEditorController> makePhotoEditor();
-    // Where the full-size render ends, on whichever thread it ends.
-    static void finishRender(QPointer<TemplateViewController> screen, qint64 mode,
-                             const platform::Image &original, const platform::Image &rendered,
-                             const QString &error);
     // Rebuilds a strip's thumbnails; answers how many it removed.
     int fillStrip(platform::ScrollView *strip, const QList<Image> &images);
     platform::ScrollView *stripHolding(const QWidget *button) const;

@@ -53,6 +53,9 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
     platform::DocumentInteractionController::removeEarlierHandOffs();
     if (const std::optional<platform::Device::Idiom> idiom = commandLine.idiom())
         platform::Device::setIdiom(*idiom);
+    if (commandLine.landscape())
+        platform::Application::shared().setStatusBarOrientation(
+            platform::Application::Orientation::LandscapeLeft);
     QVariantMap launchOptions;
     if (!commandLine.url().isEmpty())
         launchOptions.insert(platform::Application::launchOptionsURLKey, commandLine.url());

@@ -1,6 +1,7 @@
 #include "kelvoAppDelegate.h"
 
 #include "BaseViewController.h"
+#include "Browsing/IpadRootViewController.h"
 #include "Browsing/RootViewController.h"
 #include "Browsing/SelectTemplateViewController.h"
 #include "Catalogue/CacheManager.h"
@@ -30,11 +31,12 @@
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
 #include "Result/ShareViewController.h"
+#include "Selection/IpadTemplateViewController.h"
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
-#include "Services/RateManager.h"
 #include "Services/LocalNotificationCenter.h"
 #include "Services/PushNotificationSender.h"
+#include "Services/RateManager.h"
 #include "Services/Reachability.h"
 #include "Services/RemoteSettings.h"
 #include "Services/StoreManager.h"
@@ -161,6 +163,8 @@ kelvoAppDelegate::~kelvoAppDelegate() {
         TWLocalNotification::setGroupsProvider({});
         RemoteSettings::setLocalNotificationsObserver({});
     }
+    if (m_watchesOrientation)
+        platform::Application::shared().endGeneratingDeviceOrientationNotifications();
 }
 
 bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
@@ -196,11 +200,21 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
         m_window ? qobject_cast<platform::NavigationController *>(m_window->rootViewController())
                  : nullptr;
     if (platform::NavigationController *navigation = m_navigationController) {
-        auto home = std::make_shared<RootViewController>();
-        connect(
-            home.get(), &RootViewController::screenRequested, this,
-            [this](const QString &file, qint64 mode, bool) { openRequestedScreen(file, mode); });
-        navigation->setViewControllers({home}, false);
+        if (platform::Device::isPad()) {
+            auto home = std::make_shared<IpadRootViewController>();
+            connect(home.get(), &IpadRootViewController::screenRequested, this,
+                    [this](const QString &file, qint64 mode, bool) {
+                        openRequestedScreen(file, mode);
+                    });
+            navigation->setViewControllers({home}, false);
+        } else {
+            auto home = std::make_shared<RootViewController>();
+            connect(home.get(), &RootViewController::screenRequested, this,
+                    [this](const QString &file, qint64 mode, bool) {
+                        openRequestedScreen(file, mode);
+                    });
+            navigation->setViewControllers({home}, false);
+        }
         // A result screen's re-run comes through the processing screen that made it.
         connect(ProcessViewController::defaultController().get(),
                 &ProcessViewController::screenRequested, this,
@@ -222,6 +236,10 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
         m_window->makeKeyAndVisible();
         // Reminders that fell due while the application was closed arrive now.
         platform::MainQueue::async([] { platform::LocalNotificationCenter::shared().restore(); });
+        if (platform::Device::isPad()) {
+            platform::Application::shared().beginGeneratingDeviceOrientationNotifications();
+            m_watchesOrientation = true;
+        }
     } else {
         qWarning("kelvoAppDelegate: no window with a navigation controller; nothing is shown");
     }
@@ -239,6 +257,18 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
     const QPointer<platform::NavigationController> stack(navigation);
     if (interfaceFile == QLatin1String("SelectTemplateViewController")) {
         navigation->pushViewController(makeGroupScreen(), true);
+        return;
+    }
+    if (interfaceFile == QLatin1String("IpadTemplateViewController")) {
+        auto photoScreen = std::make_shared<IpadTemplateViewController>();
+        photoScreen->setQuilleryType(quilleryType);
+        connect(photoScreen.get(), &IpadTemplateViewController::screenRequested, this,
+                [this, stack](const QString &file, const QList<Image> &images) {
+                    openCropScreen(this, stack, file, images);
+                });
+        connect(photoScreen.get(), &IpadTemplateViewController::presentedScreenRequested, this,
+                &kelvoAppDelegate::presentShareScreen);
+        navigation->pushViewController(photoScreen, true);
         return;
     }
     if (interfaceFile == QLatin1String("MultiTemplateViewController")) {

@@ -164,12 +164,12 @@ public:
     void watchTemplateById(qint64 templateId) override;
     void processTemplateById(qint64 templateId) override;
 
-    // Opens a screen the home screen or a group's grid asks for, on the main navigation
-    // controller: the group's grid; the photo screen of a template of several photos, of a
-    // one-photo template or in the mode asked for (the editor or stickers group), whose photos
-    // go on to the crop screen and from there to the shared processing screen; the about
-    // screen (pushed; a form sheet of its own on the tablet); the promotion screen
-    // (presented). Other requests are not served yet.
+    // Opens a screen a home screen or a group's grid asks for, on the main navigation
+    // controller: the group's grid; the phone's photo screen of a template of several photos,
+    // of a one-photo template or in the mode asked for (the editor or stickers group), or the
+    // tablet's photo screen in its mode, whose photos go on to the crop screen and from there
+    // to the shared processing screen; the about screen (pushed; a form sheet of its own on
+    // the tablet); the promotion screen (presented). Other requests are not served.
     void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
     // The current group's grid, whose tiles open their photo screens.
     std::shared_ptr<SelectTemplateViewController> makeGroupScreen();
@@ -223,6 +223,7 @@ private:
     QPointer<platform::NavigationController> m_navigationController;
     std::unique_ptr<platform::MessengerUrlHandler> m_messengerUrlHandler;
     bool m_providesScreenNames = false;
+    bool m_watchesOrientation = false;
 
     std::atomic<bool> m_fromFacebookMessenger{false};
     bool m_instagramPrefered = false;

@@ -10,6 +10,7 @@ const QString settingsOption = QStringLiteral("settings");
 const QString urlOption = QStringLiteral("url");
 const QString sourceApplicationOption = QStringLiteral("source-application");
 const QString helpOption = QStringLiteral("help");
+const QString orientationOption = QStringLiteral("orientation");
 
 } // namespace
 
@@ -40,6 +41,10 @@ CommandLine::CommandLine(const QStringList &arguments) {
          QStringLiteral("The bundle identifier of the application that launched this one "
                         "(com.facebook.Messenger marks a launch from Messenger)."),
          QStringLiteral("NAME")},
+        {orientationOption,
+         QStringLiteral("How the tablet is held at start: portrait (the default) or landscape; "
+                        "Ctrl+R turns it while the application runs."),
+         QStringLiteral("portrait|landscape")},
     });
     if (read(arguments))
         m_status = m_parser.isSet(helpOption) ? Status::HelpRequested : Status::Valid;
@@ -61,8 +66,8 @@ bool CommandLine::read(const QStringList &arguments) {
                       .arg(m_parser.positionalArguments().constFirst());
         return false;
     }
-    for (const QString &name :
-         {idiomOption, homeOption, settingsOption, urlOption, sourceApplicationOption}) {
+    for (const QString &name : {idiomOption, homeOption, settingsOption, urlOption,
+                                sourceApplicationOption, orientationOption}) {
         if (m_parser.isSet(name) && m_parser.value(name).isEmpty()) {
             m_error = QStringLiteral("Option '%1' needs a value.").arg(name);
             return false;
@@ -77,6 +82,20 @@ bool CommandLine::read(const QStringList &arguments) {
             m_idiom = Device::Idiom::Pad;
         } else {
             m_error = QStringLiteral("Option 'idiom' takes phone or tablet, not '%1'.").arg(idiom);
+            return false;
+        }
+    }
+    if (m_parser.isSet(orientationOption)) {
+        const QString orientation = m_parser.value(orientationOption);
+        if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape")) {
+            m_error = QStringLiteral("Option 'orientation' takes portrait or landscape, not '%1'.")
+                          .arg(orientation);
+            return false;
+        }
+        m_landscape = orientation == QLatin1String("landscape");
+        // Only the tablet turns.
+        if (m_landscape && m_idiom != Device::Idiom::Pad) {
+            m_error = QStringLiteral("Option 'orientation' landscape needs '--idiom tablet'.");
             return false;
         }
     }

@@ -12,7 +12,8 @@
 namespace platform {
 
 // The program's command line, read with QCommandLineParser: "--idiom phone|tablet", "--home
-// DIR", "--settings FILE", and as launch options "--url URL" and "--source-application NAME".
+// DIR", "--settings FILE", "--orientation portrait|landscape" (the tablet only), and as launch
+// options "--url URL" and "--source-application NAME".
 // An option given twice takes its last value.
 class CommandLine {
 public:
@@ -40,6 +41,8 @@ public:
     // Absolute, with a scheme.
     QUrl url() const { return m_url; }
     QString sourceApplication() const { return m_sourceApplication; }
+    // "--orientation landscape": the tablet starts turned.
+    bool landscape() const { return m_landscape; }
 
 private:
     bool read(const QStringList &arguments);
@@ -52,6 +55,7 @@ private:
     QString m_settingsFile;
     QUrl m_url;
     QString m_sourceApplication;
+    bool m_landscape = false;
 };
 
 } // namespace platform

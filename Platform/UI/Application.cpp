@@ -9,10 +9,13 @@
 #include "Services/DesktopUrlOpener.h"
 #include "Services/PushChannel.h"
 #include "Services/UrlHandlers.h"
+#include "ViewController.h"
 #include "Window.h"
 
 #include <QGuiApplication>
 #include <QMutexLocker>
+
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +29,8 @@ const QString Application::willEnterForegroundNotification =
     QStringLiteral("ApplicationWillEnterForegroundNotification");
 const QString Application::didChangeStatusBarOrientationNotification =
     QStringLiteral("ApplicationDidChangeStatusBarOrientationNotification");
+const QString Application::deviceOrientationDidChangeNotification =
+    QStringLiteral("DeviceOrientationDidChangeNotification");
 
 const QString Application::launchOptionsURLKey = QStringLiteral("LaunchOptionsURLKey");
 const QString Application::launchOptionsSourceApplicationKey =
@@ -171,11 +176,31 @@ bool Application::setStatusBarOrientation(Orientation orientation) {
         return false;
     if (orientation == m_orientation)
         return true;
-    m_orientation = orientation;
-    if (m_keyWindow)
-        m_keyWindow->fitScreen();
-    NotificationCenter::defaultCenter().post(didChangeStatusBarOrientationNotification, this);
+    const Orientation from = std::exchange(m_orientation, orientation);
+    if (Window *window = m_keyWindow) {
+        window->fitScreen();
+        if (ViewController *root = window->rootViewController())
+            root->rotate(from, orientation, rotationSeconds);
+    }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    if (m_orientationListeners > 0)
+        center.post(deviceOrientationDidChangeNotification, this);
+    center.post(didChangeStatusBarOrientationNotification, this);
     return true;
+}
+
+bool Application::turn() {
+    return setStatusBarOrientation(
+        isLandscape(statusBarOrientation()) ? Orientation::Portrait : Orientation::LandscapeLeft);
+}
+
+void Application::beginGeneratingDeviceOrientationNotifications() {
+    ++m_orientationListeners;
+}
+
+void Application::endGeneratingDeviceOrientationNotifications() {
+    if (m_orientationListeners > 0)
+        --m_orientationListeners;
 }
 
 bool Application::isLandscape(Orientation orientation) {

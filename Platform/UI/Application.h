@@ -39,6 +39,10 @@ public:
     static const QString didEnterBackgroundNotification;
     static const QString willEnterForegroundNotification;
     static const QString didChangeStatusBarOrientationNotification;
+    // Posted after each turn of the device while its notifications are generated.
+    static const QString deviceOrientationDidChangeNotification;
+    // How long the screens' rotation animation takes.
+    static constexpr double rotationSeconds = 0.4;
 
     static const QString launchOptionsURLKey;
     static const QString launchOptionsSourceApplicationKey;
@@ -78,8 +82,16 @@ public:
     // orientation.
     QRect screenBounds() const;
     Orientation statusBarOrientation() const;
-    // The phone stays in portrait (false for any other); the tablet turns its key window.
+    // The phone stays in portrait (false for any other); the tablet turns its key window: the
+    // window takes the turned size, its screens hear the rotation, then the orientation
+    // notifications are posted.
     bool setStatusBarOrientation(Orientation orientation);
+    // A quarter turn of the tablet: portrait to landscape left and back.
+    bool turn();
+    // Counted: as many ends as begins stop the device-orientation notifications.
+    void beginGeneratingDeviceOrientationNotifications();
+    void endGeneratingDeviceOrientationNotifications();
+    bool isGeneratingDeviceOrientationNotifications() const { return m_orientationListeners > 0; }
     static bool isLandscape(Orientation orientation);
 
     // The window made key and visible last; null before that or once it is gone.
@@ -120,6 +132,7 @@ private:
     State m_state = State::Inactive;
     int m_badgeNumber = 0;
     Orientation m_orientation = Orientation::Portrait;
+    int m_orientationListeners = 0;
     QPointer<Window> m_keyWindow;
     std::function<bool(const QUrl &)> m_urlOpener;
     int m_notificationTypes = 0;

@@ -1,7 +1,11 @@
 #include "TableView.h"
 
 #include "Animation.h"
+#include "TableViewCell.h"
 #include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -143,6 +147,7 @@ void TableView::placeRows(bool animated) {
     }
     m_fresh.clear();
     setContentSize(QSizeF(width(), y));
+    showSelection();
     if (!moves.isEmpty())
         Animation::animate(rowAnimationSeconds, moves);
 }
@@ -158,6 +163,62 @@ void TableView::layoutSubviews() {
     }
     if (!qFuzzyCompare(contentSize().width() + 1, width() + 1.0))
         setContentSize(QSizeF(width(), y));
+}
+
+void TableView::selectRow(int row, bool animated, ScrollPosition position) {
+    if (row < 0 || row >= m_cells.size())
+        return;
+    m_selectedRow = row;
+    showSelection();
+    const QRect frame = rectForRow(row);
+    const qreal visible = height() - contentInset().top() - contentInset().bottom();
+    const qreal maxY = std::max<qreal>(-contentInset().top(),
+                                       contentSize().height() - height() + contentInset().bottom());
+    qreal y = contentOffset().y();
+    switch (position) {
+    case ScrollPosition::None:
+        return;
+    case ScrollPosition::Top:
+        y = frame.top() - contentInset().top();
+        break;
+    case ScrollPosition::Middle:
+        y = frame.center().y() - contentInset().top() - visible / 2;
+        break;
+    case ScrollPosition::Bottom:
+        y = frame.bottom() + 1 - height() + contentInset().bottom();
+        break;
+    }
+    setContentOffset(QPointF(contentOffset().x(), std::clamp(y, -contentInset().top(), maxY)),
+                     animated);
+}
+
+void TableView::deselectRow(int row, bool) {
+    if (row != m_selectedRow || row < 0)
+        return;
+    m_selectedRow = -1;
+    showSelection();
+}
+
+void TableView::showSelection() {
+    if (m_selectedRow >= m_cells.size())
+        m_selectedRow = -1;
+    for (int row = 0; row < m_cells.size(); ++row) {
+        if (auto *cell = qobject_cast<TableViewCell *>(m_cells.at(row).data()))
+            cell->setSelected(row == m_selectedRow);
+    }
+}
+
+void TableView::tapped(const QPointF &contentPoint) {
+    ScrollView::tapped(contentPoint);
+    for (int row = 0; row < m_cells.size(); ++row) {
+        if (!rectForRow(row).contains(contentPoint.toPoint()))
+            continue;
+        m_selectedRow = row;
+        showSelection();
+        if (m_tableDelegate)
+            m_tableDelegate->didSelectRow(this, row);
+        return;
+    }
 }
 
 } // namespace platform

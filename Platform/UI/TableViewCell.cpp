@@ -114,4 +114,15 @@ void TableViewCell::resizeEvent(QResizeEvent *event) {
     layoutSubviews();
 }
 
+void TableViewCell::setSelected(bool selected) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    selectionChanged();
+}
+
+void TableViewCell::selectionChanged() {
+    update();
+}
+
 } // namespace platform

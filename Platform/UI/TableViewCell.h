@@ -12,7 +12,8 @@ namespace platform {
 // A table row in the default style: an optional image at the left and a text label beside
 // it in the content view, an accessory at the right (a control of the row's own, or a
 // disclosure chevron), over a background view that fills the row. layoutSubviews() places
-// them on every resize; subclasses move them after the standard layout. Main thread.
+// them on every resize; subclasses move them after the standard layout. The table view marks
+// the selected row; a kind of row restyles itself in selectionChanged(). Main thread.
 class TableViewCell : public QWidget {
     Q_OBJECT
 
@@ -45,7 +46,11 @@ public:
     QWidget *backgroundView() const { return m_backgroundView; }
     void setBackgroundView(QWidget *view);
 
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
 protected:
+    virtual void selectionChanged();
     // The standard layout: the accessory at the right edge, centred; the content view up to
     // it; the image at the left margin, centred, at its own size; the label beside it to the
     // content's right margin, the row's full height.
@@ -64,6 +69,7 @@ private:
     QPointer<QWidget> m_accessoryView;
     QLabel *m_chevron;
     AccessoryType m_accessoryType = AccessoryType::None;
+    bool m_selected = false;
 };
 
 } // namespace platform

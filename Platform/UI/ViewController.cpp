@@ -229,6 +229,28 @@ void ViewController::endAppearanceTransition() {
         child->endAppearanceTransition();
 }
 
+void ViewController::rotate(Application::Orientation from, Application::Orientation to,
+                            double duration) {
+    // Only screens that have a view take part; each hears both calls in turn.
+    QList<QPointer<ViewController>> screens;
+    for (ViewController *screen = this; screen;) {
+        if (screen->isViewLoaded())
+            screens.append(screen);
+        if (ViewController *child = screen->childForAppearance();
+            child && child != screen && child->isViewLoaded())
+            screens.append(child);
+        screen = screen->presentedViewController();
+    }
+    for (const QPointer<ViewController> &screen : std::as_const(screens)) {
+        if (ViewController *target = screen.data())
+            target->willAnimateRotationToInterfaceOrientation(to, duration);
+    }
+    for (const QPointer<ViewController> &screen : std::as_const(screens)) {
+        if (ViewController *target = screen.data())
+            target->didRotateFromInterfaceOrientation(from);
+    }
+}
+
 void ViewController::loadView() {}
 
 void ViewController::viewDidLoad() {}
@@ -240,6 +262,10 @@ void ViewController::viewDidAppear(bool) {}
 void ViewController::viewWillDisappear(bool) {}
 
 void ViewController::viewDidDisappear(bool) {}
+
+void ViewController::willAnimateRotationToInterfaceOrientation(Application::Orientation, double) {}
+
+void ViewController::didRotateFromInterfaceOrientation(Application::Orientation) {}
 
 ViewController *ViewController::childForAppearance() const {
     return nullptr;

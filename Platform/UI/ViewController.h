@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Application.h"
+
 #include <QAbstractAnimation>
 #include <QObject>
 #include <QPointer>
@@ -76,6 +78,10 @@ public:
         return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
     }
 
+    // The device turned: the screen, the child it shows and what it presents hear
+    // willAnimateRotation with the window already at its new size, then didRotate.
+    void rotate(Application::Orientation from, Application::Orientation to, double duration);
+
 protected:
     // Makes the view with setView(); a plain widget when none is set.
     virtual void loadView();
@@ -84,6 +90,9 @@ protected:
     virtual void viewDidAppear(bool animated);
     virtual void viewWillDisappear(bool animated);
     virtual void viewDidDisappear(bool animated);
+    virtual void willAnimateRotationToInterfaceOrientation(Application::Orientation orientation,
+                                                           double duration);
+    virtual void didRotateFromInterfaceOrientation(Application::Orientation from);
     // The child whose appearance follows this screen's, if any.
     virtual ViewController *childForAppearance() const;
 

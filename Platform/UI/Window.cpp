@@ -4,6 +4,7 @@
 #include "ViewController.h"
 
 #include <QEvent>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <utility>
@@ -13,6 +14,10 @@ namespace platform {
 Window::Window(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Kelvo"));
     fitScreen();
+    // The desktop's way to turn the tablet; the phone stays upright.
+    auto *turn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    turn->setContext(Qt::ApplicationShortcut);
+    connect(turn, &QShortcut::activated, this, [] { Application::shared().turn(); });
 }
 
 Window::~Window() {

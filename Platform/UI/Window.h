@@ -11,6 +11,7 @@ class ViewController;
 // The application's window: the size of the device's screen (by idiom and orientation),
 // filled by its root screen. The root screen appears when the window is shown and
 // disappears when it is hidden; minimizing it sends the application to the background.
+// Ctrl+R turns a tablet between portrait and landscape.
 class Window : public QWidget {
     Q_OBJECT
 

@@ -26,8 +26,10 @@
 // "banner_deluxe_bgr-667h.png" (375x140), "banner_deluxe_bgr-portrait.png" (768x129) and
 // "banner_deluxe_bgr-landscape.png" (1024x129); for the promotion screen, the before-and-after
 // portraits "model1.jpg" (a pencil sketch) and "model2.jpg" (a poster print) at twice the phone's
-// 320x568 points, and their forms for the 375x667 screen, "model1-667h.jpg" and "model2-667.jpg".
-// Everything is drawn here from fixed seeds, so every build makes the same files.
+// 320x568 points, and their forms for the 375x667 screen, "model1-667h.jpg" and "model2-667.jpg";
+// for the tablet home, the premium forms "ic_info_deluxe.png" and "lumatic_deluxe.png" and the
+// group row's corner badge "badge_promo_sidebar.png" (24 points). Everything is drawn here from
+// fixed seeds, so every build makes the same files.
 
 #include "Core/AtomicFileWriter.h"
 
@@ -625,15 +627,15 @@ QImage drawPremiumPreview(const PremiumLook &look) {
 // The bar buttons are white on transparent, framed at their own size.
 constexpr int kBarButtonSide = 28;
 
-QImage drawInfoButton() {
+QImage drawInfoButton(const QColor &colour = Qt::white) {
     QImage icon = transparentCanvas(QSize(kBarButtonSide, kBarButtonSide));
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 2));
+    painter.setPen(QPen(colour, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(14, 14), 12.5, 12.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(colour);
     painter.drawEllipse(QPointF(14, 8.5), 1.9, 1.9);
     painter.drawRoundedRect(QRectF(12.6, 12, 2.8, 9.5), 1, 1);
     return icon;
@@ -664,15 +666,30 @@ QImage drawMessengerButton(const QColor &colour = Qt::white) {
 }
 
 // The title view's wordmark: flat white letters, a faint shadow lifting them off the bar.
-QImage drawTitleWordmark() {
+QImage drawTitleWordmark(const QColor &colour = Qt::white) {
     QImage mark = transparentCanvas(QSize(110, 30));
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath text = fittedText(
         QStringLiteral("Kelvo"), boldFont(QStringLiteral("DejaVu Sans")), QRectF(4, 4, 102, 21));
     painter.fillPath(text.translated(0, 1), QColor(0, 0, 0, 60));
-    painter.fillPath(text, Qt::white);
+    painter.fillPath(text, colour);
     return mark;
+}
+
+// The promotion row's corner badge: a coral ribbon with a white star.
+QImage drawSidebarPromoBadge() {
+    QImage badge = transparentCanvas(QSize(24, 24));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corner;
+    corner.moveTo(0, 0);
+    corner.lineTo(24, 0);
+    corner.lineTo(0, 24);
+    corner.closeSubpath();
+    painter.fillPath(corner, QColor(240, 80, 90));
+    painter.fillPath(fivePointStar(QPointF(7.5, 7.5), 5.5, 2.3), Qt::white);
+    return badge;
 }
 
 } // namespace
@@ -1104,10 +1121,10 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("badge_promo.png"), drawPromoBadge},
         {QStringLiteral("ic_animated.png"), drawAnimatedIcon},
         {QStringLiteral("ic_face_detection.png"), drawFaceDetectionIcon},
-        {QStringLiteral("ic_info.png"), drawInfoButton},
+        {QStringLiteral("ic_info.png"), [] { return drawInfoButton(); }},
         {QStringLiteral("ic_fb_messenger_action_bar_back.png"),
          [] { return drawMessengerButton(); }},
-        {QStringLiteral("lumatic.png"), drawTitleWordmark}};
+        {QStringLiteral("lumatic.png"), [] { return drawTitleWordmark(); }}};
     for (const auto &[name, draw] : icons)
         ok = save(draw(), output.filePath(name), "png", -1) && ok;
 
@@ -1156,6 +1173,15 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("btn_meme.png"), {QColor(175, 82, 222), 'm'}}};
     for (const auto &[name, look] : tools)
         ok = save(drawToolButton(look.first, look.second), output.filePath(name), "png", -1) && ok;
+    ok = save(drawInfoButton(premiumSign), output.filePath(QStringLiteral("ic_info_deluxe.png")),
+              "png", -1) &&
+         ok;
+    ok = save(drawTitleWordmark(premiumSign), output.filePath(QStringLiteral("lumatic_deluxe.png")),
+              "png", -1) &&
+         ok;
+    ok = save(drawSidebarPromoBadge(), output.filePath(QStringLiteral("badge_promo_sidebar.png")),
+              "png", -1) &&
+         ok;
     ok = save(drawBanner(QColor(150, 84, 230), QColor(92, 40, 170), QColor(255, 230, 120),
                          QStringLiteral("Get our photo lab free"),
                          QStringLiteral("More effects, every day"), false),

@@ -6,8 +6,9 @@
 //   them, so a preview looks the same whether it comes from the bundle or the host;
 // - one group preview "<group name>.jpg" per group: its first four templates' previews side by
 //   side, two by two, so the tile shows what the group holds and looks like none of its
-//   templates alone; a drawn tile for a group without templates. The tile writes the group's
-//   title under it, so the picture carries none.
+//   templates alone; a drawn tile for a group without templates; and the same picture as
+//   "<group name>.png", 48 points with rounded corners, for the tablet's group rows. The tile
+//   writes the group's title under it, so the picture carries none.
 // A catalogue or sample that cannot be used is refused; files already written stay whole.
 
 #include "CatalogueTemplate.h"
@@ -43,6 +44,8 @@ constexpr int kHomeGroups = 3;
 // The group tile's picture: a square of 145 points above the title, at twice its size.
 const QSize kGroupPreviewSize(290, 290);
 constexpr int kGroupPreviewQuality = 80;
+// The group row's icon on the tablet, in points.
+constexpr int kGroupIconSide = 48;
 // How many templates a group preview shows.
 constexpr int kGroupPreviewTemplates = 4;
 
@@ -97,11 +100,11 @@ std::optional<QList<CatalogueGroup>> readGroups(const QString &path, QString *er
     return result;
 }
 
-bool writeJpeg(const QImage &image, const QString &path, int quality) {
+bool writeImage(const QImage &image, const QString &path, const char *format, int quality) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
+    QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
     if (!writer.write(image))
         return fail(QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
@@ -109,6 +112,10 @@ bool writeJpeg(const QImage &image, const QString &path, int quality) {
     if (!platform::AtomicFileWriter::writeFile(path, data, &error))
         return fail(error);
     return true;
+}
+
+bool writeJpeg(const QImage &image, const QString &path, int quality) {
+    return writeImage(image, path, "jpeg", quality);
 }
 
 // The picture cut to `size` around its middle.
@@ -233,8 +240,22 @@ bool writeGroupPreview(const CatalogueGroup &group, const ProcessingCatalogue &c
             return false;
         tile = *montage;
     }
+    // The tablet's group row shows the same picture small, with rounded corners.
+    QImage icon(QSize(kGroupIconSide, kGroupIconSide), QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(icon.rect()), 8, 8);
+        painter.setClipPath(corners);
+        painter.drawImage(icon.rect(),
+                          filled(tile, tile.size().boundedTo(QSize(tile.width(), tile.width()))));
+    }
     return writeJpeg(tile, output.filePath(group.name + QStringLiteral(".jpg")),
-                     kGroupPreviewQuality);
+                     kGroupPreviewQuality) &&
+           writeImage(icon, output.filePath(group.name + QStringLiteral(".png")), "png", -1);
 }
 
 bool writeTemplatePreviews(const CatalogueGroup &group, const PreviewStore &previews,

@@ -1,0 +1,64 @@
+#include "PhotoEditorRoad.h"
+
+#include "Catalogue/CacheManager.h"
+#include "Components/PhotoEditor/PhotoEditorController.h"
+#include "Core/Bundle.h"
+#include "Core/MainQueue.h"
+#include "Shell/BaseViewController.h"
+#include "UI/AlertView.h"
+#include "UI/NavigationController.h"
+
+using platform::PhotoEditorController;
+
+bool PhotoEditorRoad::open(BaseViewController &screen,
+                           platform::PhotoEditorControllerDelegate *delegate,
+                           const platform::Image &original) {
+    platform::NavigationController *navigation = screen.navigationController();
+    if (!navigation)
+        return false;
+    QString error;
+    const std::shared_ptr<PhotoEditorController> editor =
+        PhotoEditorController::create(original, &error);
+    if (!editor) {
+        // The photo's file is gone or does not decode (a photo-flow copy replaced by a
+        // refresh, say): nothing opens, and the user hears why.
+        qWarning("PhotoEditorRoad: the photo editor cannot open: %s", qPrintable(error));
+        auto *alert =
+            new platform::AlertView(QString(), platform::Bundle::localized("error_unknown"),
+                                    platform::Bundle::localized("message_ok"));
+        alert->show();
+        return false;
+    }
+    editor->setDelegate(delegate);
+    screen.startLoading();
+    QPointer<BaseViewController> guard(&screen);
+    navigation->presentViewController(editor, true, [guard] {
+        if (guard)
+            guard->stopLoading();
+    });
+    return true;
+}
+
+void PhotoEditorRoad::renderAndKeep(QPointer<BaseViewController> screen,
+                                    const PhotoEditorController &editor,
+                                    const platform::Image &original,
+                                    std::function<void(const platform::Image &)> done) {
+    editor.renderFullSize(original, [screen, original, done = std::move(done)](
+                                        const platform::Image &rendered, const QString &error) {
+        // The screen is touched on the main thread only; it may be gone by then.
+        platform::MainQueue::async([screen] {
+            if (screen)
+                screen->stopLoading();
+        });
+        if (!error.isEmpty()) {
+            qWarning("PhotoEditorRoad: the edited photo was not rendered: %s", qPrintable(error));
+            return;
+        }
+        const platform::Image result = rendered.isNull() ? original : rendered;
+        CacheManager::addToResults(result.jpegData(resultJpegQuality));
+        platform::MainQueue::async([screen, result, done] {
+            if (screen && done)
+                done(result);
+        });
+    });
+}

@@ -1,0 +1,162 @@
+#include "Finger.h"
+
+#include "Core/Device.h"
+#include "Core/NotificationCenter.h"
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/PopoverController.h"
+#include "UI/PopoverControllerDelegate.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using platform::Application;
+using platform::PopoverController;
+using Orientation = Application::Orientation;
+
+namespace {
+
+// Records what a screen hears of the device's turns.
+class TurnedScreen : public platform::ViewController {
+public:
+    QStringList heard;
+    QSize sizeWhenAnimating;
+
+protected:
+    void willAnimateRotationToInterfaceOrientation(Orientation orientation, double) override {
+        heard << QStringLiteral("will %1").arg(int(orientation));
+        sizeWhenAnimating = view()->window()->size();
+    }
+    void didRotateFromInterfaceOrientation(Orientation from) override {
+        heard << QStringLiteral("did from %1").arg(int(from));
+    }
+};
+
+class Listener : public platform::PopoverControllerDelegate {
+public:
+    int dismissals = 0;
+    void popoverControllerDidDismissPopover(PopoverController *) override { ++dismissals; }
+};
+
+} // namespace
+
+class PopoverTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void placement_data();
+    void placement();
+    void outsideTouchCloses();
+    void screensHearTheTurn();
+};
+
+void PopoverTest::initTestCase() {
+    platform::Animation::setInstant(true);
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+}
+
+void PopoverTest::cleanup() {
+    Application::shared().setStatusBarOrientation(Orientation::Portrait);
+}
+
+void PopoverTest::placement_data() {
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("room below") << QRect(100, 100, 200, 40) << "below";
+    QTest::newRow("near the bottom") << QRect(100, 900, 200, 40) << "above";
+    QTest::newRow("right edge, room below") << QRect(700, 100, 60, 40) << "below";
+}
+
+void PopoverTest::placement() {
+    QFETCH(QRect, anchor);
+    QFETCH(QString, side);
+    platform::Window window;
+    auto root = std::make_shared<platform::ViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PopoverController popover(std::make_shared<platform::ViewController>());
+    popover.presentPopoverFromRect(anchor, root->view(), PopoverController::ArrowAny, false);
+    QVERIFY(popover.isPopoverVisible());
+    const QRect panel = popover.panelFrame();
+    QCOMPARE(panel.size(),
+             QSize(PopoverController::defaultWidth, PopoverController::defaultHeight));
+    QVERIFY(window.rect().contains(panel));
+    QVERIFY(!panel.intersects(anchor));
+    QCOMPARE(side == QLatin1String("below") ? panel.top() > anchor.bottom()
+                                            : panel.bottom() < anchor.top(),
+             true);
+    QVERIFY(popover.contentViewController()->isAppeared());
+    popover.dismissPopoverAnimated(false);
+    QVERIFY(!popover.isPopoverVisible());
+    QVERIFY(!popover.contentViewController()->isAppeared());
+}
+
+void PopoverTest::outsideTouchCloses() {
+    platform::Window window;
+    auto root = std::make_shared<platform::ViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Listener listener;
+    PopoverController popover(std::make_shared<platform::ViewController>());
+    popover.setDelegate(&listener);
+    popover.presentPopoverFromRect(QRect(100, 100, 100, 40), root->view(),
+                                   PopoverController::ArrowAny, false);
+    // A touch inside the panel leaves it open.
+    Finger(&window).tap(popover.panelFrame().center());
+    QVERIFY(popover.isPopoverVisible());
+    QCOMPARE(listener.dismissals, 0);
+    Finger(&window).tap(QPoint(700, 1000));
+    QVERIFY(!popover.isPopoverVisible());
+    QCOMPARE(listener.dismissals, 1);
+    // Closed in code, nobody is told.
+    popover.presentPopoverFromRect(QRect(100, 100, 100, 40), root->view(),
+                                   PopoverController::ArrowAny, false);
+    popover.dismissPopoverAnimated(true);
+    QCOMPARE(listener.dismissals, 1);
+}
+
+void PopoverTest::screensHearTheTurn() {
+    platform::Window window;
+    auto root = std::make_shared<TurnedScreen>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Application &application = Application::shared();
+    int deviceTurns = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, Application::deviceOrientationDidChangeNotification, nullptr,
+        [&deviceTurns](const platform::Notification &) { ++deviceTurns; });
+    // Not posted before anyone asks for them.
+    QVERIFY(application.setStatusBarOrientation(Orientation::PortraitUpsideDown));
+    QVERIFY(application.setStatusBarOrientation(Orientation::Portrait));
+    QCOMPARE(deviceTurns, 0);
+    root->heard.clear();
+    application.beginGeneratingDeviceOrientationNotifications();
+    QVERIFY(application.turn());
+    QCOMPARE(application.statusBarOrientation(), Orientation::LandscapeLeft);
+    QCOMPARE(window.size(), QSize(1024, 768));
+    QCOMPARE(root->sizeWhenAnimating, QSize(1024, 768));
+    QCOMPARE(root->heard, (QStringList{"will 4", "did from 1"}));
+    QVERIFY(application.turn());
+    QCOMPARE(window.size(), QSize(768, 1024));
+    QCOMPARE(root->heard.last(), QStringLiteral("did from 4"));
+    QCOMPARE(deviceTurns, 2);
+    application.endGeneratingDeviceOrientationNotifications();
+    QVERIFY(!application.isGeneratingDeviceOrientationNotifications());
+    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    // The phone never turns.
+    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    QVERIFY(!application.turn());
+    platform::Device::setIdiom(platform::Device::Idiom::Pad);
+}
+
+QTEST_MAIN(PopoverTest)
+#include "tst_uipopover.moc"
