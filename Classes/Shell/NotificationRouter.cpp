@@ -1,10 +1,11 @@
 #include "NotificationRouter.h"
 
 #include "Browsing/RootViewController.h"
+#include "Browsing/SelectTemplateViewController.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Info/WebBannerViewController.h"
-#include "Browsing/SelectTemplateViewController.h"
+#include "Selection/IpadTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/PushNotificationSender.h"
 #include "Services/TWAnalitic.h"
@@ -164,7 +165,7 @@ void NotificationRouter::processNotificationForLocation(const QString &place, qi
         }
         const qint64 groupId = m_delegate.currentGroup()->groupId();
         if (groupId == -1 || groupId == -2) {
-            navigation->setViewControllers({home, m_delegate.makePhotoScreen(groupId)}, true);
+            navigation->setViewControllers({home, photoScreen(groupId)}, true);
         } else if (pad) {
             // The tablet home shows the current group's templates itself.
             platform::NotificationCenter::defaultCenter().post(receivedNotification);
@@ -182,11 +183,17 @@ void NotificationRouter::processNotificationForLocation(const QString &place, qi
         QList<platform::NavigationController::Pointer> newStack{home};
         if (!pad)
             newStack.append(m_delegate.makeGroupScreen());
-        newStack.append(m_delegate.makePhotoScreen(TemplateViewController::kTemplateType));
+        newStack.append(photoScreen(TemplateViewController::kTemplateType));
         navigation->setViewControllers(newStack, false);
         return;
     }
     popToRoot();
+}
+
+std::shared_ptr<platform::ViewController> NotificationRouter::photoScreen(qint64 quilleryType) {
+    if (platform::Device::isPad())
+        return m_delegate.makeIpadPhotoScreen(quilleryType);
+    return m_delegate.makePhotoScreen(quilleryType);
 }
 
 bool NotificationRouter::findGroupWithId(qint64 identifier) {

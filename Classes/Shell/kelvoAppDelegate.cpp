@@ -260,15 +260,7 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
         return;
     }
     if (interfaceFile == QLatin1String("IpadTemplateViewController")) {
-        auto photoScreen = std::make_shared<IpadTemplateViewController>();
-        photoScreen->setQuilleryType(quilleryType);
-        connect(photoScreen.get(), &IpadTemplateViewController::screenRequested, this,
-                [this, stack](const QString &file, const QList<Image> &images) {
-                    openCropScreen(this, stack, file, images);
-                });
-        connect(photoScreen.get(), &IpadTemplateViewController::presentedScreenRequested, this,
-                &kelvoAppDelegate::presentShareScreen);
-        navigation->pushViewController(photoScreen, true);
+        navigation->pushViewController(makeIpadPhotoScreen(quilleryType), true);
         return;
     }
     if (interfaceFile == QLatin1String("MultiTemplateViewController")) {
@@ -305,6 +297,23 @@ void kelvoAppDelegate::openRequestedScreen(const QString &interfaceFile, qint64 
     }
     if (interfaceFile == QLatin1String("TemplateViewController"))
         navigation->pushViewController(makePhotoScreen(quilleryType), true);
+}
+
+std::shared_ptr<IpadTemplateViewController>
+kelvoAppDelegate::makeIpadPhotoScreen(qint64 quilleryType) {
+    auto photoScreen = std::make_shared<IpadTemplateViewController>();
+    photoScreen->setQuilleryType(quilleryType);
+    const platform::Window *window = m_window.data();
+    const QPointer<platform::NavigationController> stack(
+        window ? qobject_cast<platform::NavigationController *>(window->rootViewController())
+               : nullptr);
+    connect(photoScreen.get(), &IpadTemplateViewController::screenRequested, this,
+            [this, stack](const QString &file, const QList<Image> &images) {
+                openCropScreen(this, stack, file, images);
+            });
+    connect(photoScreen.get(), &IpadTemplateViewController::presentedScreenRequested, this,
+            &kelvoAppDelegate::presentShareScreen);
+    return photoScreen;
 }
 
 std::shared_ptr<TemplateViewController> kelvoAppDelegate::makePhotoScreen(qint64 quilleryType) {

@@ -24,6 +24,7 @@ class Group;
 class NotificationRouter;
 class Template;
 class SelectTemplateViewController;
+class IpadTemplateViewController;
 class TemplateViewController;
 class TWSettings;
 
@@ -179,6 +180,8 @@ public:
     // The photo screen of the current template (mode -3) or of the editor or stickers group
     // (its group id), wired on to the crop and processing screens of the main stack.
     std::shared_ptr<TemplateViewController> makePhotoScreen(qint64 quilleryType);
+    // The tablet's photo screen in that mode, wired the same way.
+    std::shared_ptr<IpadTemplateViewController> makeIpadPhotoScreen(qint64 quilleryType);
     // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
     // the root of a navigation controller of its own in the form-sheet style, presented from
     // the current navigation controller, animated; its promotion and rating requests are
