@@ -392,6 +392,9 @@ void TestAboutScreen::helpPagesInTheUsersLanguage_data() {
     QTest::newRow("settings, german") << settings << "de"
                                       << "Settings_DE.html"
                                       << "Welche Qualität soll ich wählen?";
+    QTest::newRow("settings, german of germany") << settings << "de-DE"
+                                                 << "Settings_DE-DE.html"
+                                                 << "Welche Qualität soll ich wählen?";
     // The region counts here: no page for it, so the fall-back.
     QTest::newRow("settings, british english") << settings << "en-GB"
                                                << "Settings_EN.html" << settingsEn;
