@@ -244,7 +244,7 @@ void TestAboutScreen::tabletFormSheetClosesWithBack() {
              platform::ViewController::ModalPresentationStyle::FormSheet);
     auto *about = qobject_cast<AboutViewController *>(sheet->topViewController());
     QVERIFY(about);
-    QCOMPARE(m_app->top(), static_cast<platform::ViewController *>(m_app->home()));
+    QCOMPARE(m_app->top(), m_app->first());
     about->navigationItem()->leftBarButtonItem()->trigger();
     QTRY_VERIFY(!m_app->presented());
 }

@@ -4,6 +4,7 @@
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Core/NotificationCenter.h"
+#include "Selection/IpadTemplateViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/Reachability.h"
 #include "Services/UrlHandlers.h"
@@ -101,11 +102,14 @@ void NotificationRouterTest::placesInsideTheApplication_data() {
     QTest::addColumn<qint64>("currentTemplate");
     QTest::addColumn<int>("homePosts");
 
-    const QStringList home{QStringLiteral("RootViewController")};
-    const QStringList photo = home + QStringList{QStringLiteral("TemplateViewController")};
-    const QStringList grid = home + QStringList{QStringLiteral("SelectTemplateViewController")};
     for (const bool tablet : {false, true}) {
         const char *idiom = tablet ? "tablet" : "phone";
+        const QStringList home{tablet ? QStringLiteral("IpadRootViewController")
+                                      : QStringLiteral("RootViewController")};
+        const QStringList photo =
+            home + QStringList{tablet ? QStringLiteral("IpadTemplateViewController")
+                                      : QStringLiteral("TemplateViewController")};
+        const QStringList grid = home + QStringList{QStringLiteral("SelectTemplateViewController")};
         QTest::addRow("%s: home", idiom) << tablet << QVariant(R"({"t":2,"l":"i"})") << home
                                          << qint64(0) << qint64(0) << qint64(0) << 0;
         // A normal group: its grid on the phone; the tablet home shows it itself, and forgets
@@ -155,16 +159,24 @@ void NotificationRouterTest::placesInsideTheApplication() {
     QVERIFY2(launchInBackground(tablet), qPrintable(m_app->errorString()));
     kelvoAppDelegate *delegate = m_app->delegate();
     // Something the user had open above the home screen is replaced.
-    delegate->openRequestedScreen(QStringLiteral("TemplateViewController"), 0);
+    delegate->openRequestedScreen(tablet ? QStringLiteral("IpadTemplateViewController")
+                                         : QStringLiteral("TemplateViewController"),
+                                  0);
     QTRY_COMPARE(m_app->stack().size(), 2);
 
     Application::shared().receiveRemoteNotification(remote(payload));
     QTRY_COMPARE(m_app->stack(), stack);
     if (mode != 0) {
-        auto *photo = qobject_cast<TemplateViewController *>(
-            m_app->navigation()->viewControllers().last().get());
-        QVERIFY(photo);
-        QCOMPARE(photo->quilleryType(), mode);
+        platform::ViewController *last = m_app->navigation()->viewControllers().last().get();
+        if (tablet) {
+            auto *photo = qobject_cast<IpadTemplateViewController *>(last);
+            QVERIFY(photo);
+            QCOMPARE(photo->quilleryType(), mode);
+        } else {
+            auto *photo = qobject_cast<TemplateViewController *>(last);
+            QVERIFY(photo);
+            QCOMPARE(photo->quilleryType(), mode);
+        }
     }
     if (currentGroup != 0) {
         QVERIFY(delegate->currentGroup());

@@ -1,5 +1,7 @@
 #include "RunningApplication.h"
 
+#include "Browsing/IpadRootViewController.h"
+
 #include "EventLogFixture.h"
 #include "Finger.h"
 
@@ -59,11 +61,14 @@ platform::NavigationController *RunningApplication::navigation() const {
     return m_delegate ? m_delegate->navigationController() : nullptr;
 }
 
-RootViewController *RunningApplication::home() const {
+platform::ViewController *RunningApplication::first() const {
     platform::NavigationController *stack = navigation();
-    return stack && !stack->viewControllers().isEmpty()
-               ? qobject_cast<RootViewController *>(stack->viewControllers().first().get())
-               : nullptr;
+    return stack && !stack->viewControllers().isEmpty() ? stack->viewControllers().first().get()
+                                                        : nullptr;
+}
+
+RootViewController *RunningApplication::home() const {
+    return qobject_cast<RootViewController *>(first());
 }
 
 platform::ViewController *RunningApplication::top() const {
@@ -77,8 +82,12 @@ platform::ViewController *RunningApplication::presented() const {
 }
 
 void RunningApplication::tapInfo() {
-    RootViewController *screen = home();
-    QWidget *button = screen && screen->btnInfo() ? screen->btnInfo()->customView() : nullptr;
+    std::shared_ptr<platform::BarButtonItem> item;
+    if (RootViewController *screen = home())
+        item = screen->btnInfo();
+    else if (auto *tablet = qobject_cast<IpadRootViewController *>(first()))
+        item = tablet->infoBtn();
+    QWidget *button = item ? item->customView() : nullptr;
     if (button)
         Finger(button).tap(button->rect().center());
 }

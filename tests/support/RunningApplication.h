@@ -32,6 +32,9 @@ public:
 
     kelvoAppDelegate *delegate() const { return m_delegate; }
     platform::NavigationController *navigation() const;
+    // The first screen of the main stack, and it as the phone's home screen (null on the
+    // tablet).
+    platform::ViewController *first() const;
     RootViewController *home() const;
     platform::ViewController *top() const;
     // The screen presented over the main navigation controller, if any.
