@@ -1,5 +1,5 @@
-#include "Core/CommandLine.h"
-#include "Core/TerminationSignals.h"
+#include "Platform/Core/CommandLine.h"
+#include "Platform/Core/TerminationSignals.h"
 #include "Shell/ApplicationMain.h"
 
 #include <QApplication>

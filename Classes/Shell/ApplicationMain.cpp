@@ -1,15 +1,15 @@
 #include "ApplicationMain.h"
 
 #include "Catalogue/ArchiveClasses.h"
-#include "Core/Bundle.h"
-#include "Core/CommandLine.h"
-#include "Core/Device.h"
-#include "Core/HomeRoot.h"
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/CommandLine.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
-#include "UI/Application.h"
-#include "UI/NavigationController.h"
-#include "UI/Window.h"
 #include "kelvoAppDelegate.h"
 
 ApplicationMain::ApplicationMain() = default;

@@ -1,11 +1,11 @@
 #include "Application.h"
 
 #include "ApplicationDelegate.h"
-#include "Core/Device.h"
-#include "Core/MainQueue.h"
-#include "Core/NotificationCenter.h"
 #include "DeviceToken.h"
-#include "Services/UrlHandlers.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Services/UrlHandlers.h"
 #include "Window.h"
 
 #include <QDesktopServices>

@@ -21,7 +21,7 @@
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
 // that). Everything is drawn here from fixed seeds, so every build makes the same files.
 
-#include "Core/AtomicFileWriter.h"
+#include "Platform/Core/AtomicFileWriter.h"
 
 #include <QBuffer>
 #include <QDir>
