@@ -1,6 +1,6 @@
-#include "Core/CommandLine.h"
-#include "Core/TerminationSignals.h"
-#include "Services/WebView.h"
+#include "Platform/Core/CommandLine.h"
+#include "Platform/Core/TerminationSignals.h"
+#include "Platform/Services/WebView.h"
 #include "Shell/ApplicationMain.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ConfigurationStore.h"
 
-#include "Core/AtomicFileWriter.h"
+#include "Platform/Core/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "RouteTable.h"
 #include "ServiceContext.h"
 
-#include "Core/Bundle.h"
+#include "Platform/Core/Bundle.h"
 
 #include <QDir>
 #include <QHttpServerRequest>

@@ -1,8 +1,8 @@
 #include "PreviewStore.h"
 
-#include "Core/AtomicFileWriter.h"
 #include "Effects/EffectRenderer.h"
 #include "PhotoFile.h"
+#include "Platform/Core/AtomicFileWriter.h"
 #include "ProcessingCatalogue.h"
 #include "SamplePhotos.h"
 

@@ -21,7 +21,7 @@
 #include "TwitterRoute.h"
 #include "UploadRoute.h"
 
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 
 std::vector<std::unique_ptr<ServiceRoute>> RouteTable::make(const ServiceContext &context) {
     using Service = platform::ServiceSettings::Service;

@@ -1,6 +1,6 @@
 #include "SamplePhotos.h"
 
-#include "Core/Bundle.h"
+#include "Platform/Core/Bundle.h"
 
 SamplePhotos::SamplePhotos(const platform::Bundle &bundle) : m_bundle(bundle) {}
 

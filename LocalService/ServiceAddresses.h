@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "UploadStore.h"
 
-#include "Core/AtomicFileWriter.h"
+#include "Platform/Core/AtomicFileWriter.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Core/HomeRoot.h"
-#include "Core/ServiceSettings.h"
 #include "LocalService.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "SignalWatcher.h"
 
 #include <QCommandLineParser>

@@ -8,11 +8,11 @@
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
-#include "Core/Bundle.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
 #include "GeneratedCatalogue.h"
 #include "Median.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 #include "RunCount.h"
 
 #include <QCoreApplication>

@@ -11,11 +11,14 @@
 
 #include "Browsing/RootViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
-#include "Core/Bundle.h"
-#include "Core/OperationQueue.h"
-#include "Core/ServiceSettings.h"
 #include "GeneratedCatalogue.h"
 #include "LocalService.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/OperationQueue.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
 #include "PreviewRoute.h"
 #include "PreviewStore.h"
 #include "Processing/ImageLoadingItem.h"
@@ -26,9 +29,6 @@
 #include "ServiceRequest.h"
 #include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/CollectionView.h"
-#include "UI/NavigationController.h"
-#include "UI/Window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -4,9 +4,9 @@
 //   kelvo-home-screen-start START_NS [the program's options: --home DIR --settings FILE ...]
 
 #include "FirstPaint.h"
+#include "Platform/UI/CollectionViewCell.h"
+#include "Platform/UI/Window.h"
 #include "Shell/ApplicationMain.h"
-#include "UI/CollectionViewCell.h"
-#include "UI/Window.h"
 
 #include <QApplication>
 #include <QTimer>

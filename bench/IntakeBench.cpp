@@ -6,9 +6,9 @@
 //   kelvo-intake-bench [--runs N]
 // The photos, runs and table are UploadSizeBench's.
 
+#include "Platform/Services/PhotoAsset.h"
 #include "RunCount.h"
 #include "Selection/PhotoIntake.h"
-#include "Services/PhotoAsset.h"
 #include "UploadSizeBench.h"
 
 #include <QCoreApplication>

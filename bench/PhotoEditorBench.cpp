@@ -14,11 +14,11 @@
 #include "Median.h"
 #include "RunCount.h"
 
-#include "Components/PhotoEditor/BrushStroke.h"
-#include "Components/PhotoEditor/ImageBlur.h"
-#include "Components/PhotoEditor/PhotoEditorController.h"
-#include "Components/PhotoEditor/StickerArt.h"
-#include "UI/Image.h"
+#include "Platform/Components/PhotoEditor/BrushStroke.h"
+#include "Platform/Components/PhotoEditor/ImageBlur.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorController.h"
+#include "Platform/Components/PhotoEditor/StickerArt.h"
+#include "Platform/UI/Image.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

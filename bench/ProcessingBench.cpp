@@ -7,9 +7,9 @@
 
 #include "CameraJpeg.h"
 #include "Catalogue/CacheManager.h"
-#include "Core/ServiceSettings.h"
 #include "EventLogFixture.h"
 #include "Median.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessImageManagerDelegate.h"
 #include "Processing/ProcessInfo.h"

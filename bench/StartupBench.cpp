@@ -14,11 +14,11 @@
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
-#include "Core/Bundle.h"
 #include "FirstPaint.h"
 #include "GeneratedCatalogue.h"
 #include "LocalServiceFixture.h"
 #include "Median.h"
+#include "Platform/Core/Bundle.h"
 #include "RunCount.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TestHome.h"

@@ -4,8 +4,8 @@
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 #include "Services/RemoteSettings.h"
 
 #include <QCoreApplication>

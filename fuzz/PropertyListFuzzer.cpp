@@ -2,7 +2,7 @@
 // catalogue read their bytes. What it reads must also be written in either form in a way it
 // reads again, or be refused by the writer.
 
-#include "Core/PropertyList.h"
+#include "Platform/Core/PropertyList.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // notification's user info) and its payload "p", and a pulled or web-banner command, with the
 // whole numbers the router reads from them.
 
-#include "Services/PushChannel.h"
+#include "Platform/Services/PushChannel.h"
 #include "Services/PushNotificationSender.h"
 #include "Shell/NotificationRouter.h"
 #include "Utilities/IntegerValue.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: kelvo-service's reading of the push service's signed check-in and pull
 // forms, with the push secret of the settings.
 
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "PushForm.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 // planner then checks against the catalogue and the photos the service keeps. The photo files
 // a task leads to must be the service's own: its one upload or a sample.
 
-#include "Core/Bundle.h"
-#include "Core/ServiceSettings.h"
 #include "FormBody.h"
 #include "MultipartReader.h"
 #include "PhotoLocator.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "ProcessingCatalogue.h"
 #include "SamplePhotos.h"
 #include "ServiceAddresses.h"

@@ -1,6 +1,6 @@
 #include "ProgramFixture.h"
 
-#include "Components/CrashReportFile.h"
+#include "Platform/Components/CrashReportFile.h"
 
 #include <QDir>
 #include <QProcess>

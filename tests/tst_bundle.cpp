@@ -1,5 +1,5 @@
-#include "Core/Bundle.h"
-#include "Core/Device.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
 #include "TestHome.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Core/Bundle.h"
+#include "Platform/Core/Bundle.h"
 #include "TestHome.h"
 
 #include <QFile>

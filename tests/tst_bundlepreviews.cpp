@@ -1,6 +1,6 @@
 #include "CatalogueTemplate.h"
-#include "Core/Bundle.h"
 #include "ImageLikeness.h"
+#include "Platform/Core/Bundle.h"
 #include "PreviewStore.h"
 #include "ProcessingCatalogue.h"
 #include "SamplePhotos.h"

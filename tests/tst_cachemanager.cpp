@@ -1,11 +1,11 @@
 #include "Catalogue/CacheManager.h"
-#include "Core/Bundle.h"
-#include "Core/HomeRoot.h"
-#include "Core/NotificationCenter.h"
-#include "Core/ServiceSettings.h"
-#include "Services/PhotoLibrary.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Services/PhotoLibrary.h"
+#include "Platform/UI/Image.h"
 #include "TestHome.h"
-#include "UI/Image.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

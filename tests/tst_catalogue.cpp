@@ -4,12 +4,12 @@
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
-#include "Core/Bundle.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
+#include "Platform/UI/Application.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Application.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 
 #include <QDir>
 #include <QFile>

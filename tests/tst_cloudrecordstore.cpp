@@ -1,8 +1,8 @@
 #include "TestHome.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/ServiceSettings.h"
-#include "Services/CloudRecordStore.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Services/CloudRecordStore.h"
 
 #include <QDir>
 #include <QDirIterator>

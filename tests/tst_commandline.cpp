@@ -1,6 +1,6 @@
 #include "ProgramFixture.h"
 
-#include "Core/CommandLine.h"
+#include "Platform/Core/CommandLine.h"
 
 #include <QFileInfo>
 #include <QProcess>

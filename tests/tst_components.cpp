@@ -1,15 +1,15 @@
 #include "TestHome.h"
 
-#include "Components/CrashReportFile.h"
-#include "Components/CrashReporter.h"
-#include "Components/MessengerSharer.h"
-#include "Components/MessengerUrlHandler.h"
-#include "Components/MessengerUrlHandlerDelegate.h"
-#include "Components/SocialNetworkClient.h"
-#include "Components/TerminateReporter.h"
-#include "Core/HomeRoot.h"
-#include "Services/UrlHandlers.h"
-#include "UI/Application.h"
+#include "Platform/Components/CrashReportFile.h"
+#include "Platform/Components/CrashReporter.h"
+#include "Platform/Components/MessengerSharer.h"
+#include "Platform/Components/MessengerUrlHandler.h"
+#include "Platform/Components/MessengerUrlHandlerDelegate.h"
+#include "Platform/Components/SocialNetworkClient.h"
+#include "Platform/Components/TerminateReporter.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Services/UrlHandlers.h"
+#include "Platform/UI/Application.h"
 
 #include <QBuffer>
 #include <QDir>

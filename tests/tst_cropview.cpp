@@ -1,8 +1,8 @@
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ZoomScrollView.h"
 #include "Result/CropFrameView.h"
 #include "Result/CropView.h"
-#include "UI/Animation.h"
-#include "UI/ImageView.h"
-#include "UI/ZoomScrollView.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Core/Device.h"
+#include "Platform/Core/Device.h"
 
 #include <QFile>
 #include <QProcess>

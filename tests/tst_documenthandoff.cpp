@@ -1,8 +1,8 @@
-#include "Core/HomeRoot.h"
 #include "DesktopReceiver.h"
 #include "EncodedImage.h"
-#include "Services/DocumentInteractionController.h"
-#include "Services/DocumentInteractionControllerDelegate.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Services/DocumentInteractionController.h"
+#include "Platform/Services/DocumentInteractionControllerDelegate.h"
 #include "TestHome.h"
 
 #include <QDir>

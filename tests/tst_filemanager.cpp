@@ -1,4 +1,4 @@
-#include "Core/FileManager.h"
+#include "Platform/Core/FileManager.h"
 #include "TestHome.h"
 
 #include <QDir>

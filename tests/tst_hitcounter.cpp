@@ -1,7 +1,7 @@
 #include "LocalServiceFixture.h"
 #include "TestHome.h"
 
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "Services/HitsInformerManager.h"
 
 #include <QFile>

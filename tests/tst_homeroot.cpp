@@ -1,4 +1,4 @@
-#include "Core/HomeRoot.h"
+#include "Platform/Core/HomeRoot.h"
 #include "TestHome.h"
 
 #include <QDir>

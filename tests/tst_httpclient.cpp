@@ -1,8 +1,8 @@
-#include "Core/AsyncHttpClient.h"
-#include "Core/BlockOperation.h"
-#include "Core/OperationQueue.h"
-#include "Core/SyncHttpClient.h"
 #include "LocalServiceFixture.h"
+#include "Platform/Core/AsyncHttpClient.h"
+#include "Platform/Core/BlockOperation.h"
+#include "Platform/Core/OperationQueue.h"
+#include "Platform/Core/SyncHttpClient.h"
 #include "TestHome.h"
 
 #include <QPointer>

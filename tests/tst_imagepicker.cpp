@@ -1,15 +1,15 @@
 #include "FrameCamera.h"
 #include "TestHome.h"
 
-#include "Services/Camera.h"
-#include "Services/ImagePickerController.h"
-#include "Services/ImagePickerControllerDelegate.h"
-#include "Services/ImagePickerInfo.h"
-#include "Services/PhotoLibrary.h"
-#include "UI/Animation.h"
-#include "UI/NavigationController.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
+#include "Platform/Services/Camera.h"
+#include "Platform/Services/ImagePickerController.h"
+#include "Platform/Services/ImagePickerControllerDelegate.h"
+#include "Platform/Services/ImagePickerInfo.h"
+#include "Platform/Services/PhotoLibrary.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "Core/HttpRequest.h"
-#include "Core/MultipartFormData.h"
-#include "Core/SyncHttpClient.h"
 #include "EncodedImage.h"
 #include "LocalServiceFixture.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/MultipartFormData.h"
+#include "Platform/Core/SyncHttpClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "EventLogFixture.h"
 
-#include "Core/UserDefaults.h"
-#include "Services/Pasteboard.h"
+#include "Platform/Core/UserDefaults.h"
+#include "Platform/Services/Pasteboard.h"
+#include "Platform/Services/UrlHandlers.h"
+#include "Platform/UI/Application.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
-#include "Services/UrlHandlers.h"
-#include "UI/Application.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "TestHome.h"
 
-#include "Services/Keychain.h"
-#include "Services/MemoryKeychain.h"
-#include "Services/SecretServiceKeychain.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/MemoryKeychain.h"
+#include "Platform/Services/SecretServiceKeychain.h"
 
 #include <QtTest>
 

@@ -5,9 +5,9 @@
 #include "TestHome.h"
 #include "Utilities/KeychainWrapper.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Services/Keychain.h"
-#include "Services/SecretServiceKeychain.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/SecretServiceKeychain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "TestHome.h"
 #include "Utilities/KeychainWrapper.h"
 
-#include "Services/Keychain.h"
-#include "Services/MemoryKeychain.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/MemoryKeychain.h"
 
 #include <QtTest>
 

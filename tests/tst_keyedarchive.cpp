@@ -1,11 +1,11 @@
 #include "ArchiveRecord.h"
 #include "TestHome.h"
 
-#include "Core/ArchiveClassRegistry.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
-#include "Core/PropertyList.h"
-#include "Core/PropertyListUid.h"
+#include "Platform/Core/ArchiveClassRegistry.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/PropertyListUid.h"
 
 #include <QDateTime>
 #include <QPoint>

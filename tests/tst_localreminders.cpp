@@ -5,14 +5,14 @@
 
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
-#include "Core/HomeRoot.h"
-#include "Services/LocalNotificationCenter.h"
-#include "Services/Reachability.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Services/LocalNotificationCenter.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Application.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWLocalNotification.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Animation.h"
-#include "UI/Application.h"
 
 #include <QFile>
 #include <QSignalSpy>

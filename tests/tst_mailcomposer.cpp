@@ -1,11 +1,11 @@
 #include "DesktopReceiver.h"
 #include "TestHome.h"
 
-#include "Services/MailComposeViewController.h"
-#include "Services/MailComposeViewControllerDelegate.h"
-#include "Services/UrlHandlers.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
+#include "Platform/Services/MailComposeViewController.h"
+#include "Platform/Services/MailComposeViewControllerDelegate.h"
+#include "Platform/Services/UrlHandlers.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 #include <QFile>
 #include <QTemporaryDir>

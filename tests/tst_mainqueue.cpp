@@ -1,4 +1,4 @@
-#include "Core/MainQueue.h"
+#include "Platform/Core/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "TestHome.h"
 
-#include "Services/MessageComposeViewController.h"
-#include "Services/MessageComposeViewControllerDelegate.h"
-#include "Services/UrlHandlers.h"
-#include "UI/Application.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
+#include "Platform/Services/MessageComposeViewController.h"
+#include "Platform/Services/MessageComposeViewControllerDelegate.h"
+#include "Platform/Services/UrlHandlers.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 #include <QUrlQuery>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "Core/MultipartFormData.h"
-#include "Core/SyncHttpClient.h"
 #include "LocalServiceFixture.h"
+#include "Platform/Core/MultipartFormData.h"
+#include "Platform/Core/SyncHttpClient.h"
 #include "TestHome.h"
 
 #include <QDir>

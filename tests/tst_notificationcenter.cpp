@@ -1,5 +1,5 @@
-#include "Core/MainQueue.h"
-#include "Core/NotificationCenter.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/NotificationCenter.h"
 #include "TestHome.h"
 
 #include <QThread>

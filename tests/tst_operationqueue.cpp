@@ -1,5 +1,5 @@
-#include "Core/BlockOperation.h"
-#include "Core/OperationQueue.h"
+#include "Platform/Core/BlockOperation.h"
+#include "Platform/Core/OperationQueue.h"
 #include "TestHome.h"
 
 #include <QMutex>

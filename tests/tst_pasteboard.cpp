@@ -1,4 +1,4 @@
-#include "Services/Pasteboard.h"
+#include "Platform/Services/Pasteboard.h"
 
 #include <QApplication>
 #include <QClipboard>

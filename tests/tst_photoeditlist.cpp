@@ -1,7 +1,7 @@
-#include "Components/PhotoEditor/BrushStroke.h"
-#include "Components/PhotoEditor/PhotoEditList.h"
-#include "Components/PhotoEditor/PhotoEditTool.h"
-#include "Components/PhotoEditor/PhotoEditTools.h"
+#include "Platform/Components/PhotoEditor/BrushStroke.h"
+#include "Platform/Components/PhotoEditor/PhotoEditList.h"
+#include "Platform/Components/PhotoEditor/PhotoEditTool.h"
+#include "Platform/Components/PhotoEditor/PhotoEditTools.h"
 
 #include <QPainter>
 #include <QtTest>

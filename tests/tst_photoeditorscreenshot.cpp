@@ -1,17 +1,17 @@
 #include "PhotoScene.h"
 #include "TestHome.h"
 
-#include "Components/PhotoEditor/PhotoEditCanvas.h"
-#include "Components/PhotoEditor/PhotoEditPanel.h"
-#include "Components/PhotoEditor/PhotoEditStrip.h"
-#include "Components/PhotoEditor/PhotoEditorController.h"
-#include "Components/PhotoEditor/PhotoEditorCustomization.h"
-#include "Components/PhotoEditor/PhotoEditorView.h"
-#include "Core/Device.h"
-#include "UI/Animation.h"
-#include "UI/Application.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
+#include "Platform/Components/PhotoEditor/PhotoEditCanvas.h"
+#include "Platform/Components/PhotoEditor/PhotoEditPanel.h"
+#include "Platform/Components/PhotoEditor/PhotoEditStrip.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorController.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorCustomization.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorView.h"
+#include "Platform/Core/Device.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 #include <QDir>
 #include <QSlider>

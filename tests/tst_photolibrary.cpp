@@ -1,6 +1,6 @@
-#include "Services/PhotoLibrary.h"
+#include "Platform/Services/PhotoLibrary.h"
+#include "Platform/UI/Image.h"
 #include "TestHome.h"
-#include "UI/Image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

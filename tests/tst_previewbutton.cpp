@@ -2,13 +2,13 @@
 #include "TestHome.h"
 
 #include "Catalogue/Image.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/LongPressGesture.h"
+#include "Platform/UI/MenuController.h"
+#include "Platform/UI/ScrollView.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/PreviewButtonDelegate.h"
-#include "UI/Animation.h"
-#include "UI/ImageView.h"
-#include "UI/LongPressGesture.h"
-#include "UI/MenuController.h"
-#include "UI/ScrollView.h"
 
 #include <QLabel>
 #include <QPushButton>

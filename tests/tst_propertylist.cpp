@@ -1,8 +1,8 @@
 #include "SmallFileSystem.h"
 #include "TestHome.h"
 
-#include "Core/PropertyList.h"
-#include "Core/PropertyListUid.h"
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/PropertyListUid.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "LaunchedApplication.h"
 
-#include "Core/HttpRequest.h"
-#include "Core/HttpResponse.h"
-#include "Core/SyncHttpClient.h"
-#include "Services/PushChannel.h"
-#include "Services/Reachability.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/SyncHttpClient.h"
+#include "Platform/Services/PushChannel.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Application.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Animation.h"
-#include "UI/Application.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>

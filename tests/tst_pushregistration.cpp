@@ -2,15 +2,15 @@
 #include "LaunchedApplication.h"
 #include "ScriptedResponse.h"
 
-#include "Core/HttpRequest.h"
-#include "Core/HttpResponse.h"
-#include "Core/ServiceSettings.h"
-#include "Core/SyncHttpClient.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Core/SyncHttpClient.h"
+#include "Platform/UI/Animation.h"
 #include "Services/PushNotificationSender.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWLocalNotification.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Animation.h"
 #include "Utilities/Utility.h"
 
 #include <QJsonDocument>

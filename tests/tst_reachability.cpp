@@ -1,5 +1,5 @@
-#include "Core/NotificationCenter.h"
-#include "Services/Reachability.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Services/Reachability.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -2,16 +2,16 @@
 #include "EventLogFixture.h"
 
 #include "Catalogue/CacheManager.h"
-#include "Core/AtomicFileWriter.h"
-#include "Core/Bundle.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
-#include "Core/NotificationCenter.h"
-#include "Services/Reachability.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UI/Application.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Application.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Processing/ProcessingURLManager.h"

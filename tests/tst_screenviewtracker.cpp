@@ -1,15 +1,15 @@
 #include "LocalServiceFixture.h"
 #include "TestHome.h"
 
-#include "Components/ScreenViewTracker.h"
-#include "Components/TrackedViewController.h"
-#include "Core/HttpRequest.h"
-#include "Core/ServiceSettings.h"
-#include "Core/SyncHttpClient.h"
-#include "Core/UserDefaults.h"
 #include "FormBody.h"
-#include "UI/NavigationController.h"
-#include "UI/Window.h"
+#include "Platform/Components/ScreenViewTracker.h"
+#include "Platform/Components/TrackedViewController.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Core/SyncHttpClient.h"
+#include "Platform/Core/UserDefaults.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

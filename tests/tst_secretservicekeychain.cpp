@@ -2,8 +2,8 @@
 #include "TestHome.h"
 #include "Utilities/KeychainWrapper.h"
 
-#include "Services/Keychain.h"
-#include "Services/SecretServiceKeychain.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/SecretServiceKeychain.h"
 
 #include <QProcess>
 #include <QThread>

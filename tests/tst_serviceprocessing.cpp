@@ -1,8 +1,8 @@
-#include "Core/Bundle.h"
-#include "Core/ServiceSettings.h"
 #include "EncodedImage.h"
 #include "ImageLikeness.h"
 #include "LocalServiceFixture.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "ProcessingCatalogue.h"
 #include "TestHome.h"
 

@@ -1,4 +1,4 @@
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "TestHome.h"
 
 #include <QDir>

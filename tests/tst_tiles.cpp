@@ -5,14 +5,14 @@
 #include "Browsing/TemplateCollectionViewCell.h"
 #include "Browsing/TemplatePreview.h"
 #include "Browsing/TileImage.h"
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Core/OperationQueue.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/OperationQueue.h"
+#include "Platform/UI/ActivityIndicator.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Services/TWAnalitic.h"
-#include "UI/ActivityIndicator.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
 
 #include <QLabel>
 #include <QSemaphore>

@@ -1,7 +1,7 @@
 #include "TestHome.h"
 
-#include "Core/HomeRoot.h"
-#include "Core/PropertyList.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Core/PropertyList.h"
 #include "Services/TWAnalitic.h"
 
 #include <QDir>

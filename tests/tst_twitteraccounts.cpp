@@ -1,13 +1,13 @@
 #include "LocalServiceFixture.h"
 #include "TestHome.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/HttpResponse.h"
-#include "Core/ServiceSettings.h"
-#include "Services/AccountStore.h"
-#include "Services/Keychain.h"
-#include "Services/MemoryKeychain.h"
-#include "Services/SocialRequest.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Services/AccountStore.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/MemoryKeychain.h"
+#include "Platform/Services/SocialRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,8 +2,8 @@
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/TWSettings.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 
 #include <QtTest>
 

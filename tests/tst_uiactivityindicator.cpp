@@ -1,5 +1,5 @@
+#include "Platform/UI/ActivityIndicator.h"
 #include "TestHome.h"
-#include "UI/ActivityIndicator.h"
 
 #include <QImage>
 #include <QtTest>

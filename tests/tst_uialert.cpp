@@ -1,10 +1,10 @@
-#include "Core/Device.h"
+#include "Platform/Core/Device.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 #include "TestHome.h"
-#include "UI/AlertView.h"
-#include "UI/Animation.h"
-#include "UI/NavigationController.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
 
 #include <QLabel>
 #include <QPushButton>

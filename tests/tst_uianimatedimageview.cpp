@@ -1,6 +1,6 @@
 #include "Effects/GifWriter.h"
-#include "UI/AnimatedImageView.h"
-#include "UI/Image.h"
+#include "Platform/UI/AnimatedImageView.h"
+#include "Platform/UI/Image.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
+#include "Platform/UI/Animation.h"
 #include "TestHome.h"
-#include "UI/Animation.h"
 
 #include <QGraphicsBlurEffect>
 #include <QtTest>

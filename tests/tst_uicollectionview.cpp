@@ -1,13 +1,13 @@
 #include "Finger.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/CollectionReusableView.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/CollectionViewCell.h"
+#include "Platform/UI/CollectionViewDataSource.h"
+#include "Platform/UI/CollectionViewDelegateFlowLayout.h"
+#include "Platform/UI/CollectionViewFlowLayout.h"
+#include "Platform/UI/IndexPath.h"
 #include "TestHome.h"
-#include "UI/Animation.h"
-#include "UI/CollectionReusableView.h"
-#include "UI/CollectionView.h"
-#include "UI/CollectionViewCell.h"
-#include "UI/CollectionViewDataSource.h"
-#include "UI/CollectionViewDelegateFlowLayout.h"
-#include "UI/CollectionViewFlowLayout.h"
-#include "UI/IndexPath.h"
 
 #include <QLabel>
 #include <QRegularExpression>

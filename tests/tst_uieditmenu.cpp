@@ -1,7 +1,7 @@
 #include "Finger.h"
 
-#include "UI/LongPressGesture.h"
-#include "UI/MenuController.h"
+#include "Platform/UI/LongPressGesture.h"
+#include "Platform/UI/MenuController.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

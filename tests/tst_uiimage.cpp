@@ -1,5 +1,5 @@
+#include "Platform/UI/Image.h"
 #include "TestHome.h"
-#include "UI/Image.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
+#include "Platform/UI/ImageView.h"
 #include "TestHome.h"
-#include "UI/ImageView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,14 +1,14 @@
-#include "Core/Device.h"
 #include "ImageLikeness.h"
+#include "Platform/Core/Device.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 #include "TestHome.h"
-#include "UI/Animation.h"
-#include "UI/Application.h"
-#include "UI/BarButtonItem.h"
-#include "UI/NavigationBar.h"
-#include "UI/NavigationController.h"
-#include "UI/NavigationItem.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>

@@ -1,13 +1,13 @@
 #include "Finger.h"
 
-#include "Core/Device.h"
-#include "Core/NotificationCenter.h"
-#include "UI/Animation.h"
-#include "UI/Application.h"
-#include "UI/PopoverController.h"
-#include "UI/PopoverControllerDelegate.h"
-#include "UI/ViewController.h"
-#include "UI/Window.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/PopoverControllerDelegate.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 #include <QtTest>
 

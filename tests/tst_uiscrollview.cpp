@@ -1,8 +1,8 @@
 #include "Finger.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ScrollViewDelegate.h"
 #include "TestHome.h"
-#include "UI/Animation.h"
-#include "UI/ScrollView.h"
-#include "UI/ScrollViewDelegate.h"
 
 #include <QApplication>
 #include <QtTest>

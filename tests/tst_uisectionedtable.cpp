@@ -1,10 +1,10 @@
 #include "Finger.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/SectionedTableView.h"
+#include "Platform/UI/SectionedTableViewDataSource.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TextField.h"
 #include "Result/OffsetTableViewCell.h"
-#include "UI/Animation.h"
-#include "UI/SectionedTableView.h"
-#include "UI/SectionedTableViewDataSource.h"
-#include "UI/Switch.h"
-#include "UI/TextField.h"
 
 #include <QLabel>
 #include <QSignalSpy>

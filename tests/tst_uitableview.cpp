@@ -1,6 +1,6 @@
-#include "UI/Animation.h"
-#include "UI/TableView.h"
-#include "UI/TableViewDataSource.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewDataSource.h"
 
 #include <QLabel>
 #include <QPointer>

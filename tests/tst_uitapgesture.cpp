@@ -1,5 +1,5 @@
 #include "Finger.h"
-#include "UI/TapGesture.h"
+#include "Platform/UI/TapGesture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "UI/Animation.h"
-#include "UI/ScrollViewDelegate.h"
-#include "UI/ZoomScrollView.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/ScrollViewDelegate.h"
+#include "Platform/UI/ZoomScrollView.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Services/UrlHandlers.h"
+#include "Platform/Services/UrlHandlers.h"
 
 #include <QDir>
 #include <QFile>

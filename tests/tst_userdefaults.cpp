@@ -1,5 +1,5 @@
-#include "Core/PropertyList.h"
-#include "Core/UserDefaults.h"
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/UserDefaults.h"
 #include "TestHome.h"
 
 #include <QDateTime>

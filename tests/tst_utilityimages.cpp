@@ -1,7 +1,7 @@
 #include "CameraJpeg.h"
-#include "Core/Bundle.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/UI/Image.h"
 #include "TestHome.h"
-#include "UI/Image.h"
 #include "UploadProfile.h"
 #include "Utilities/Utility.h"
 

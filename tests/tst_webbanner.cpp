@@ -1,15 +1,15 @@
 #include "LaunchedApplication.h"
 
 #include "Info/WebBannerViewController.h"
-#include "Services/Reachability.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Services/TWLocalNotification.h"
-#include "Services/WebView.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Animation.h"
-#include "UI/Application.h"
-#include "UI/BarButtonItem.h"
-#include "UI/NavigationController.h"
-#include "UI/NavigationItem.h"
 
 #include <QSignalSpy>
 #include <QToolButton>

@@ -1,10 +1,10 @@
 #include "DeluxeCollectionReusableView.h"
 
-#include "Core/Bundle.h"
-#include "Core/NotificationCenter.h"
-#include "UI/Application.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -2,11 +2,11 @@
 
 #include "TileImage.h"
 
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Processing/ImageLoadingManager.h"
 #include "Services/TWAnalitic.h"
-#include "UI/Application.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/UI/CollectionViewCell.h"
 #include "Services/LoggedTile.h"
-#include "UI/CollectionViewCell.h"
 
 #include <QSizeF>
 #include <QString>

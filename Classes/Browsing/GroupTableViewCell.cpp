@@ -1,6 +1,6 @@
 #include "GroupTableViewCell.h"
 
-#include "UI/ImageView.h"
+#include "Platform/UI/ImageView.h"
 
 #include <QLabel>
 #include <QPainter>

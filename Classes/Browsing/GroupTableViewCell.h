@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/TableViewCell.h"
+#include "Platform/UI/TableViewCell.h"
 #include <QString>
 
 class QLabel;

@@ -1,6 +1,6 @@
 #include "HeaderPinningFlowLayout.h"
 
-#include "UI/CollectionView.h"
+#include "Platform/UI/CollectionView.h"
 
 using platform::CollectionView;
 using platform::CollectionViewLayoutAttributes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/CollectionViewFlowLayout.h"
+#include "Platform/UI/CollectionViewFlowLayout.h"
 
 // A flow layout for a one-section grid that moves the section's header to a top edge worked
 // out from the vertical content offset, above the tiles, and adds the header even when its

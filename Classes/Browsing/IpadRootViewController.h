@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/CollectionViewDataSource.h"
+#include "Platform/UI/CollectionViewDelegateFlowLayout.h"
+#include "Platform/UI/TableViewDataSource.h"
+#include "Platform/UI/TableViewDelegate.h"
 #include "Shell/BaseViewController.h"
-#include "UI/CollectionView.h"
-#include "UI/CollectionViewDataSource.h"
-#include "UI/CollectionViewDelegateFlowLayout.h"
-#include "UI/TableViewDataSource.h"
-#include "UI/TableViewDelegate.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "PlatinumSection.h"
 
-#include "Core/Device.h"
+#include "Platform/Core/Device.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Services/RemoteSettings.h"
-#include "UI/Application.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/CollectionReusableView.h"
+#include "Platform/UI/CollectionReusableView.h"
 
 #include <QSizeF>
 #include <QString>

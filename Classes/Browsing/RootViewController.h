@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/CollectionViewDataSource.h"
+#include "Platform/UI/CollectionViewDelegateFlowLayout.h"
+#include "Platform/UI/ScrollView.h"
 #include "Shell/BaseViewController.h"
-#include "UI/CollectionView.h"
-#include "UI/CollectionViewDataSource.h"
-#include "UI/CollectionViewDelegateFlowLayout.h"
-#include "UI/ScrollView.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>

@@ -2,13 +2,13 @@
 
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
+#include "Platform/UI/CollectionView.h"
 #include "PlatinumSection.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TemplateChoice.h"
 #include "TemplateCollectionViewCell.h"
 #include "TemplateCollectionViewFlowLayout.h"
-#include "UI/CollectionView.h"
 
 #include <QVBoxLayout>
 

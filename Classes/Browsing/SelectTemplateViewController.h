@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/UI/CollectionViewDataSource.h"
+#include "Platform/UI/CollectionViewDelegateFlowLayout.h"
 #include "Shell/BaseViewController.h"
-#include "UI/CollectionViewDataSource.h"
-#include "UI/CollectionViewDelegateFlowLayout.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "TemplateChoice.h"
 
 #include "Catalogue/Template.h"
-#include "Core/UserDefaults.h"
+#include "Platform/Core/UserDefaults.h"
 #include "Services/RemoteSettings.h"
 
 void TemplateChoice::writeRunOptions() {

@@ -4,12 +4,12 @@
 
 #include "Catalogue/Template.h"
 
-#include "Core/Device.h"
+#include "Platform/Core/Device.h"
+#include "Platform/UI/ActivityIndicator.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Processing/ImageLoadingManager.h"
-#include "UI/ActivityIndicator.h"
-#include "UI/Application.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "TemplatePreview.h"
 
+#include "Platform/UI/ActivityIndicator.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Processing/ImageLoadingManager.h"
-#include "UI/ActivityIndicator.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
 
 #include <QPointer>
 

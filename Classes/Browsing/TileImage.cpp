@@ -1,7 +1,7 @@
 #include "TileImage.h"
 
-#include "UI/Image.h"
-#include "UI/ImageView.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 
 #include <QHash>
 #include <QPixmap>

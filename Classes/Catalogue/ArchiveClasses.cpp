@@ -1,8 +1,8 @@
 #include "ArchiveClasses.h"
 
-#include "Core/ArchiveClassRegistry.h"
-#include "Core/KeyedUnarchiver.h"
 #include "Group.h"
+#include "Platform/Core/ArchiveClassRegistry.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 #include "TWSettings.h"
 #include "Template.h"
 

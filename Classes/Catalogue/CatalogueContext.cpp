@@ -1,7 +1,7 @@
 #include "CatalogueContext.h"
 
-#include "UI/Application.h"
-#include "UI/ApplicationDelegate.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/ApplicationDelegate.h"
 
 CatalogueContext *CatalogueContext::current() {
     return dynamic_cast<CatalogueContext *>(platform::Application::shared().delegate());

@@ -1,8 +1,8 @@
 #include "Group.h"
 
 #include "ArchiveClasses.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 
 #include <QVariantList>
 

@@ -1,8 +1,8 @@
 #include "TWSettings.h"
 
-#include "Core/Bundle.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 
 TWSettings::TWSettings(qint32 type) : m_currentType(type) {
     if (type < 0 || type > 2)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Codable.h"
+#include "Platform/Core/Codable.h"
 
 #include <QString>
 

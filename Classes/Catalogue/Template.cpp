@@ -2,8 +2,8 @@
 
 #include "ArchiveClasses.h"
 #include "CatalogueContext.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
 
 #include <cmath>
 

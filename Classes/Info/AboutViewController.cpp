@@ -5,15 +5,15 @@
 #include "Info/FAQViewController.h"
 #include "Shell/kelvoAppDelegate.h"
 
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Services/MailComposeViewController.h"
-#include "UI/Application.h"
-#include "UI/BarButtonItem.h"
-#include "UI/Image.h"
-#include "UI/NavigationController.h"
-#include "UI/NavigationItem.h"
-#include "UI/TableView.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Services/MailComposeViewController.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TableView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

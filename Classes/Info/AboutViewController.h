@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Services/MailComposeViewControllerDelegate.h"
+#include "Platform/Services/MailComposeViewControllerDelegate.h"
+#include "Platform/UI/TableViewDataSource.h"
 #include "Shell/BaseViewController.h"
-#include "UI/TableViewDataSource.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include "UI/TableView.h"
+#include "Platform/UI/TableView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,15 +4,15 @@
 #include "Info/OutsideLinkPolicy.h"
 #include "Shell/kelvoAppDelegate.h"
 
-#include "Core/Bundle.h"
-#include "Core/PreferredLanguages.h"
-#include "Services/WebContentView.h"
-#include "UI/Application.h"
-#include "UI/BarButtonItem.h"
-#include "UI/Image.h"
-#include "UI/NavigationController.h"
-#include "UI/NavigationItem.h"
-#include "UI/TableView.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/PreferredLanguages.h"
+#include "Platform/Services/WebContentView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TableView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "UI/TableViewDataSource.h"
-#include "UI/ViewController.h"
+#include "Platform/UI/TableViewDataSource.h"
+#include "Platform/UI/ViewController.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
-#include "Services/WebContentView.h"
-#include "UI/TableView.h"
+#include "Platform/Services/WebContentView.h"
+#include "Platform/UI/TableView.h"
 
 #include <QLabel>
 

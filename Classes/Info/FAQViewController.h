@@ -1,11 +1,11 @@
 #pragma once
 
-#include "UI/ViewController.h"
+#include "Platform/UI/ViewController.h"
 
 #include <QPointer>
 #include <QString>
 
-#include "Services/WebContentView.h"
+#include "Platform/Services/WebContentView.h"
 
 // The frequently asked questions: the bundle's page in the user's language (by its language
 // part alone), else the English one, in a web view; a tapped link opens outside the

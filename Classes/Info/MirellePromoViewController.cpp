@@ -3,12 +3,12 @@
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
 
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Services/StoreProductViewController.h"
-#include "UI/Application.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Services/StoreProductViewController.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 
 #include <QEvent>
 #include <QLabel>

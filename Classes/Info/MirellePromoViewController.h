@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/StoreProductViewControllerDelegate.h"
+#include "Platform/Services/StoreProductViewControllerDelegate.h"
 #include "Shell/BaseViewController.h"
 
 #include <QPointer>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "UI/ImageView.h"
+#include "Platform/UI/ImageView.h"
 
 #include <QLabel>
 #include <QPushButton>

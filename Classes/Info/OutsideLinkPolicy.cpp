@@ -1,6 +1,6 @@
 #include "OutsideLinkPolicy.h"
 
-#include "UI/Application.h"
+#include "Platform/UI/Application.h"
 
 #include <QtDebug>
 

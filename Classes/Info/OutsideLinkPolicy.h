@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/WebContentView.h"
+#include "Platform/Services/WebContentView.h"
 
 #include <QUrl>
 

@@ -3,12 +3,12 @@
 #include "Services/PushNotificationSender.h"
 #include "Utilities/IntegerValue.h"
 
-#include "Services/WebView.h"
-#include "UI/BarButtonItem.h"
-#include "UI/Image.h"
-#include "UI/NavigationBar.h"
-#include "UI/NavigationController.h"
-#include "UI/NavigationItem.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services/WebView.h"
-#include "UI/ViewController.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/ViewController.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ImageLoadingItem.h"
 
-#include "Core/MainQueue.h"
+#include "Platform/Core/MainQueue.h"
 
 #include <QMutexLocker>
 

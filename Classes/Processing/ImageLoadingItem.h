@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImageLoadingHandler.h"
-#include "UI/Image.h"
+#include "Platform/UI/Image.h"
 
 #include <QList>
 #include <QMutex>

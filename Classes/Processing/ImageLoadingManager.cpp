@@ -3,13 +3,13 @@
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Core/MainQueue.h"
-#include "Core/OperationQueue.h"
 #include "ImageLoadingItem.h"
 #include "LoadingOperation.h"
-#include "UI/Image.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/OperationQueue.h"
+#include "Platform/UI/Image.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,14 +1,14 @@
 #include "LoadingOperation.h"
 
 #include "Catalogue/CacheManager.h"
-#include "Core/AtomicFileWriter.h"
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Core/HttpRequest.h"
-#include "Core/ServiceSettings.h"
-#include "Core/SyncHttpClient.h"
 #include "ImageLoadingItem.h"
-#include "UI/Image.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Core/SyncHttpClient.h"
+#include "Platform/UI/Image.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Operation.h"
+#include "Platform/Core/Operation.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ProcessingURLManager.h"
 
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "Utilities/URLEncoding.h"
 #include "Utilities/Utility.h"
 

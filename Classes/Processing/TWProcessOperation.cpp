@@ -1,8 +1,8 @@
 #include "TWProcessOperation.h"
 
 #include "Catalogue/CacheManager.h"
-#include "Core/MainQueue.h"
-#include "Core/SyncHttpClient.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/SyncHttpClient.h"
 #include "ResponseXMLParser.h"
 
 #include <QLoggingCategory>

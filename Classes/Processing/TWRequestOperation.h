@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Catalogue/Image.h"
-#include "Core/Operation.h"
+#include "Platform/Core/Operation.h"
 
 #include <QList>
 #include <QPair>

@@ -1,10 +1,10 @@
 #include "TWUploadOperation.h"
 
 #include "Catalogue/CacheManager.h"
-#include "Core/MainQueue.h"
-#include "Core/MultipartFormData.h"
-#include "Core/ServiceSettings.h"
-#include "Core/SyncHttpClient.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/MultipartFormData.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Core/SyncHttpClient.h"
 
 #include <QRegularExpression>
 #include <QUrl>

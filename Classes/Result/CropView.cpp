@@ -1,10 +1,10 @@
 #include "Result/CropView.h"
 
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ZoomScrollView.h"
 #include "Result/CropData.h"
 #include "Result/CropFrameView.h"
-#include "UI/Animation.h"
-#include "UI/ImageView.h"
-#include "UI/ZoomScrollView.h"
 #include "Utilities/Utility.h"
 
 #include <QPainter>

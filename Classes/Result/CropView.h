@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UI/Image.h"
-#include "UI/ScrollViewDelegate.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ScrollViewDelegate.h"
 
 #include <QPointer>
 #include <QRectF>

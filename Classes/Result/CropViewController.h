@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Catalogue/Image.h"
+#include "Platform/UI/Image.h"
 #include "Result/CropData.h"
 #include "Selection/PreviewButtonDelegate.h"
 #include "Shell/BaseViewController.h"
-#include "UI/Image.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/IndexPath.h"
+#include "Platform/UI/SectionedTableViewDataSource.h"
 #include "Processing/ProcessImageManagerDelegate.h"
 #include "Shell/BaseViewController.h"
-#include "UI/Image.h"
-#include "UI/IndexPath.h"
-#include "UI/SectionedTableViewDataSource.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Image.h"
+#include "Platform/UI/Image.h"
 
 // Hears the crop screen in its Instagram mode. Both calls are optional: the default does
 // nothing. The delegate closes the screen.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/TableViewCell.h"
+#include "Platform/UI/TableViewCell.h"
 
 // The option screen's row: its image and label start 20 points in, the label running from
 // the image's right edge (or from there without one) to the content's right edge, the full

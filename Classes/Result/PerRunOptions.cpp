@@ -1,6 +1,6 @@
 #include "Result/PerRunOptions.h"
 
-#include "Core/UserDefaults.h"
+#include "Platform/Core/UserDefaults.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 

@@ -2,9 +2,12 @@
 
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Core/UserDefaults.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/UserDefaults.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/NavigationController.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
@@ -13,9 +16,6 @@
 #include "Services/TWAnalitic.h"
 #include "Shell/LoadingViewController.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/AlertView.h"
-#include "UI/Image.h"
-#include "UI/NavigationController.h"
 
 #include <QEvent>
 #include <QPalette>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Catalogue/Image.h"
-#include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ScrollViewDelegate.h"
 #include "Result/EffectSettingsViewControllerDelegate.h"
 #include "Result/ShareContent.h"
 #include "Shell/BaseViewController.h"
-#include "UI/Image.h"
-#include "UI/ScrollViewDelegate.h"
 
 #include <QByteArray>
 #include <QList>

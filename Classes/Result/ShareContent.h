@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Image.h"
+#include "Platform/UI/Image.h"
 
 #include <QByteArray>
 #include <QtGlobal>

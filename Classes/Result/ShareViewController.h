@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/Services/DocumentInteractionControllerDelegate.h"
+#include "Platform/UI/Image.h"
 #include "Result/InstagraCropViewDelegate.h"
 #include "Result/ShareContent.h"
 #include "Result/SharingManagerDelegate.h"
-#include "Services/DocumentInteractionControllerDelegate.h"
 #include "Shell/BaseViewController.h"
-#include "UI/Image.h"
 
 #include <QByteArray>
 #include <QList>

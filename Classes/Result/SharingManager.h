@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Services/AccountStore.h"
-#include "Services/MailComposeViewControllerDelegate.h"
-#include "Services/MessageComposeViewControllerDelegate.h"
-#include "UI/Image.h"
+#include "Platform/Services/AccountStore.h"
+#include "Platform/Services/MailComposeViewControllerDelegate.h"
+#include "Platform/Services/MessageComposeViewControllerDelegate.h"
+#include "Platform/UI/Image.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Catalogue/Image.h"
-#include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/Services/ImagePickerController.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/PopoverControllerDelegate.h"
 #include "PreviewButtonDelegate.h"
 #include "Result/ShareContent.h"
 #include "SelectionStrip.h"
-#include "Services/ImagePickerController.h"
 #include "Shell/BaseViewController.h"
-#include "UI/Image.h"
-#include "UI/PopoverControllerDelegate.h"
 
 #include <QList>
 #include <QPointer>

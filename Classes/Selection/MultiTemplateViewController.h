@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Catalogue/Image.h"
+#include "Platform/UI/TableViewDataSource.h"
 #include "PreviewButtonDelegate.h"
 #include "SelectionCells.h"
 #include "SelectionStrip.h"
 #include "Shell/BaseViewController.h"
-#include "UI/TableViewDataSource.h"
 
 #include <QList>
 #include <QPointer>

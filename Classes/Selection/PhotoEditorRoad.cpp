@@ -1,12 +1,12 @@
 #include "PhotoEditorRoad.h"
 
 #include "Catalogue/CacheManager.h"
-#include "Components/PhotoEditor/PhotoEditorController.h"
-#include "Core/Bundle.h"
-#include "Core/MainQueue.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorController.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/NavigationController.h"
 #include "Shell/BaseViewController.h"
-#include "UI/AlertView.h"
-#include "UI/NavigationController.h"
 
 using platform::PhotoEditorController;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services/ImagePickerControllerDelegate.h"
-#include "Services/PhotoAsset.h"
+#include "Platform/Services/ImagePickerControllerDelegate.h"
+#include "Platform/Services/PhotoAsset.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "PreviewButton.h"
 
 #include "Catalogue/CacheManager.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/LongPressGesture.h"
+#include "Platform/UI/MenuController.h"
 #include "PreviewButtonDelegate.h"
-#include "UI/Animation.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
-#include "UI/LongPressGesture.h"
-#include "UI/MenuController.h"
 
 #include <QApplication>
 #include <QLabel>

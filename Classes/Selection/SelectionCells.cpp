@@ -1,11 +1,11 @@
 #include "SelectionCells.h"
 
 #include "Catalogue/CacheManager.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ScrollView.h"
 #include "PreviewButton.h"
 #include "Shell/SelectImageButton.h"
-#include "UI/Image.h"
-#include "UI/ImageView.h"
-#include "UI/ScrollView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Catalogue/Image.h"
-#include "Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorControllerDelegate.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/TableViewDataSource.h"
 #include "PreviewButtonDelegate.h"
 #include "Result/ShareContent.h"
 #include "SelectionCells.h"
 #include "Shell/BaseViewController.h"
-#include "UI/Image.h"
-#include "UI/TableViewDataSource.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "HitRequestOperation.h"
 
-#include "Core/SyncHttpClient.h"
+#include "Platform/Core/SyncHttpClient.h"
 
 HitRequestOperation::HitRequestOperation(const platform::HttpRequest &request)
     : m_request(request) {}

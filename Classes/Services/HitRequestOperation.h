@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/HttpRequest.h"
-#include "Core/Operation.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/Operation.h"
 
 // Sends one request on its own thread and lets the answer go: nothing is made of a status,
 // a body or a transport error. Cancelling aborts the request at once.

@@ -1,9 +1,9 @@
 #include "HitsInformerManager.h"
 
-#include "Core/HttpRequest.h"
-#include "Core/OperationQueue.h"
-#include "Core/ServiceSettings.h"
 #include "HitRequestOperation.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/OperationQueue.h"
+#include "Platform/Core/ServiceSettings.h"
 
 #include <QCoreApplication>
 #include <QUrl>

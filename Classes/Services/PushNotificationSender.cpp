@@ -8,13 +8,13 @@
 #include "Utilities/IntegerValue.h"
 #include "Utilities/Utility.h"
 
-#include "Core/AsyncHttpClient.h"
-#include "Core/Bundle.h"
-#include "Core/Device.h"
-#include "Core/HttpRequest.h"
-#include "Core/HttpResponse.h"
-#include "Core/MainQueue.h"
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/AsyncHttpClient.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/ServiceSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,12 +2,12 @@
 
 #include "Services/TWAnalitic.h"
 
-#include "Core/Bundle.h"
-#include "Core/MainQueue.h"
-#include "Core/UserDefaults.h"
-#include "Services/StoreProductViewController.h"
-#include "UI/AlertView.h"
-#include "UI/Application.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Core/UserDefaults.h"
+#include "Platform/Services/StoreProductViewController.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,17 +1,17 @@
 #include "RemoteSettings.h"
 
 #include "Catalogue/CacheManager.h"
-#include "Core/ArchiveClassRegistry.h"
-#include "Core/AsyncHttpClient.h"
-#include "Core/Bundle.h"
-#include "Core/HttpRequest.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
-#include "Core/NotificationCenter.h"
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ArchiveClassRegistry.h"
+#include "Platform/Core/AsyncHttpClient.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/Application.h"
 #include "ServiceContext.h"
 #include "TWAnalitic.h"
-#include "UI/Application.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "ServiceContext.h"
 
-#include "UI/Application.h"
-#include "UI/ApplicationDelegate.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/ApplicationDelegate.h"
 
 const ServiceContext *ServiceContext::current() {
     return dynamic_cast<const ServiceContext *>(platform::Application::shared().delegate());

@@ -3,9 +3,9 @@
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
 
-#include "Services/StoreProductViewController.h"
-#include "UI/Application.h"
-#include "UI/Window.h"
+#include "Platform/Services/StoreProductViewController.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Window.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>

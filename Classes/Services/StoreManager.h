@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/StoreProductViewControllerDelegate.h"
+#include "Platform/Services/StoreProductViewControllerDelegate.h"
 
 #include <QObject>
 #include <QString>

@@ -6,12 +6,12 @@
 #include "TWAnalitic.h"
 #include "Utilities/IntegerValue.h"
 
-#include "Core/ArchiveClassRegistry.h"
-#include "Core/AtomicFileWriter.h"
-#include "Core/HomeRoot.h"
-#include "Core/KeyedArchiver.h"
-#include "Core/KeyedUnarchiver.h"
-#include "Services/LocalNotificationCenter.h"
+#include "Platform/Core/ArchiveClassRegistry.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/KeyedUnarchiver.h"
+#include "Platform/Services/LocalNotificationCenter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TWPasteBoardSuite.h"
 
-#include "Services/Pasteboard.h"
+#include "Platform/Services/Pasteboard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Components/TrackedViewController.h"
-#include "UI/EdgeSwipeGesture.h"
+#include "Platform/Components/TrackedViewController.h"
+#include "Platform/UI/EdgeSwipeGesture.h"
 
 #include <QColor>
 #include <QPixmap>

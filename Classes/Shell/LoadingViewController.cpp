@@ -1,8 +1,8 @@
 #include "LoadingViewController.h"
 
-#include "Core/Device.h"
-#include "Core/UserDefaults.h"
-#include "UI/ActivityIndicator.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/UserDefaults.h"
+#include "Platform/UI/ActivityIndicator.h"
 
 #include <QEvent>
 #include <QLabel>

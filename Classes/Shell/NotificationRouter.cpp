@@ -13,12 +13,12 @@
 #include "Utilities/IntegerValue.h"
 #include "kelvoAppDelegate.h"
 
-#include "Core/Device.h"
-#include "Core/NotificationCenter.h"
-#include "Core/ServiceSettings.h"
-#include "UI/AlertView.h"
-#include "UI/Application.h"
-#include "UI/NavigationController.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/NotificationCenter.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/NavigationController.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

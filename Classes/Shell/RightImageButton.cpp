@@ -1,6 +1,6 @@
 #include "RightImageButton.h"
 
-#include "Core/Device.h"
+#include "Platform/Core/Device.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Catalogue/CatalogueContext.h"
-#include "Components/MessengerUrlHandlerDelegate.h"
+#include "Platform/Components/MessengerUrlHandlerDelegate.h"
+#include "Platform/UI/ApplicationDelegate.h"
 #include "Result/ShareContent.h"
 #include "Services/ServiceContext.h"
-#include "UI/ApplicationDelegate.h"
 #include "Utilities/UtilityContext.h"
 
 #include <QList>

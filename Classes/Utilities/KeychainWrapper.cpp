@@ -1,6 +1,6 @@
 #include "KeychainWrapper.h"
 
-#include "Services/Keychain.h"
+#include "Platform/Services/Keychain.h"
 
 #include <QStringDecoder>
 

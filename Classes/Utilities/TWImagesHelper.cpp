@@ -1,11 +1,11 @@
 #include "TWImagesHelper.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/Device.h"
-#include "Core/HomeRoot.h"
-#include "Services/AssetRepresentation.h"
-#include "UI/Image.h"
-#include "UI/JpegStructure.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Services/AssetRepresentation.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/JpegStructure.h"
 #include "Utilities/Utility.h"
 
 #include <QBuffer>

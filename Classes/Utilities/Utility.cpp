@@ -1,6 +1,6 @@
 #include "Utility.h"
 
-#include "Core/Bundle.h"
+#include "Platform/Core/Bundle.h"
 #include "UtilityContext.h"
 
 #include <QColorSpace>

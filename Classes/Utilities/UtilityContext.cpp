@@ -1,7 +1,7 @@
 #include "UtilityContext.h"
 
-#include "UI/Application.h"
-#include "UI/ApplicationDelegate.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/ApplicationDelegate.h"
 
 UtilityContext *UtilityContext::current() {
     return dynamic_cast<UtilityContext *>(platform::Application::shared().delegate());

@@ -1,8 +1,8 @@
 #include "GifWriter.h"
 
 #include "ColorQuantizer.h"
-#include "Core/AtomicFileWriter.h"
 #include "ImageKernels.h"
+#include "Platform/Core/AtomicFileWriter.h"
 
 #include <gif_lib.h>
 

@@ -1,6 +1,6 @@
 #include "CrashReportFile.h"
 
-#include "Core/HomeRoot.h"
+#include "Platform/Core/HomeRoot.h"
 
 #include <QDateTime>
 #include <QDir>

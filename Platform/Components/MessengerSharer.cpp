@@ -1,8 +1,8 @@
 #include "MessengerSharer.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/HomeRoot.h"
-#include "UI/Application.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/UI/Application.h"
 
 #include <QBuffer>
 #include <QDir>

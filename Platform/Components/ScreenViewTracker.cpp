@@ -1,11 +1,11 @@
 #include "ScreenViewTracker.h"
 
-#include "Core/AsyncHttpClient.h"
-#include "Core/HttpRequest.h"
-#include "Core/HttpResponse.h"
-#include "Core/HttpTask.h"
-#include "Core/ServiceSettings.h"
-#include "Core/UserDefaults.h"
+#include "Platform/Core/AsyncHttpClient.h"
+#include "Platform/Core/HttpRequest.h"
+#include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/HttpTask.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "SocialNetworkClient.h"
 
-#include "UI/Application.h"
+#include "Platform/UI/Application.h"
 
 #include <QUrlQuery>
 #include <QtDebug>

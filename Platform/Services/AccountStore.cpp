@@ -1,7 +1,7 @@
 #include "AccountStore.h"
 
-#include "Core/ServiceSettings.h"
 #include "Keychain.h"
+#include "Platform/Core/ServiceSettings.h"
 
 #include <QThreadPool>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #include "CloudRecordStore.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/ServiceSettings.h"
 
 #include <QDateTime>
 #include <QDir>

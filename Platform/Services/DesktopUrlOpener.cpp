@@ -1,6 +1,6 @@
 #include "DesktopUrlOpener.h"
 
-#include "UI/AlertView.h"
+#include "Platform/UI/AlertView.h"
 
 #include <QCoreApplication>
 #include <QProcess>

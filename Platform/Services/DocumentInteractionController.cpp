@@ -1,8 +1,8 @@
 #include "DocumentInteractionController.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/HomeRoot.h"
 #include "DocumentInteractionControllerDelegate.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HomeRoot.h"
 
 #include <QDir>
 #include <QFile>

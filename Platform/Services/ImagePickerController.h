@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewController.h"
+#include "Platform/UI/ViewController.h"
 
 #include <QFileDialog>
 #include <QPointer>

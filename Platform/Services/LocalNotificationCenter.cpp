@@ -1,9 +1,9 @@
 #include "LocalNotificationCenter.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/HomeRoot.h"
-#include "UI/Application.h"
-#include "UI/Window.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Window.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

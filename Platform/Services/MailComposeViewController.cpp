@@ -1,8 +1,8 @@
 #include "MailComposeViewController.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/HomeRoot.h"
 #include "MailComposeViewControllerDelegate.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HomeRoot.h"
 #include "UrlHandlers.h"
 
 #include <QDir>

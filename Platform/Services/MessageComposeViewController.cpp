@@ -1,7 +1,7 @@
 #include "MessageComposeViewController.h"
 
 #include "MessageComposeViewControllerDelegate.h"
-#include "UI/Application.h"
+#include "Platform/UI/Application.h"
 #include "UrlHandlers.h"
 
 #include <QTimer>

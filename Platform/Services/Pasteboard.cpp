@@ -1,7 +1,7 @@
 #include "Pasteboard.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/MainQueue.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/MainQueue.h"
 
 #include <QClipboard>
 #include <QDir>

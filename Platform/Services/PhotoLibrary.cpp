@@ -1,8 +1,8 @@
 #include "PhotoLibrary.h"
 
-#include "Core/FileManager.h"
-#include "Core/HomeRoot.h"
-#include "UI/Image.h"
+#include "Platform/Core/FileManager.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/UI/Image.h"
 
 #include <QBuffer>
 #include <QDir>

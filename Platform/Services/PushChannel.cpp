@@ -1,6 +1,6 @@
 #include "PushChannel.h"
 
-#include "UI/Application.h"
+#include "Platform/UI/Application.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

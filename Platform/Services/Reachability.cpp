@@ -1,6 +1,6 @@
 #include "Reachability.h"
 
-#include "Core/NotificationCenter.h"
+#include "Platform/Core/NotificationCenter.h"
 
 #include <QHostAddress>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "SecretServiceKeychain.h"
 
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/ServiceSettings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>

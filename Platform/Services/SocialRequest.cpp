@@ -1,7 +1,7 @@
 #include "SocialRequest.h"
 
-#include "Core/AsyncHttpClient.h"
-#include "Core/MainQueue.h"
+#include "Platform/Core/AsyncHttpClient.h"
+#include "Platform/Core/MainQueue.h"
 
 #include <QHostAddress>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Account.h"
-#include "Core/HttpResponse.h"
-#include "Core/MultipartFormData.h"
+#include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/MultipartFormData.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "StoreProductViewController.h"
 
-#include "Core/AsyncHttpClient.h"
-#include "Core/ServiceSettings.h"
+#include "Platform/Core/AsyncHttpClient.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "StoreProductViewControllerDelegate.h"
 
 #include <QHBoxLayout>

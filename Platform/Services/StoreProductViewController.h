@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/HttpTask.h"
-#include "UI/ViewController.h"
+#include "Platform/Core/HttpTask.h"
+#include "Platform/UI/ViewController.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "DeviceToken.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/HomeRoot.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/HomeRoot.h"
 
 #include <QDir>
 #include <QFile>

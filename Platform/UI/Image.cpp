@@ -1,7 +1,7 @@
 #include "Image.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/Bundle.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/Bundle.h"
 
 #include <QBuffer>
 #include <QFile>

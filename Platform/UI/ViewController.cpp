@@ -1,10 +1,10 @@
 #include "ViewController.h"
 
 #include "Animation.h"
-#include "Core/Device.h"
-#include "Core/MainQueue.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/MainQueue.h"
 #include "PresentationContainer.h"
 
 #include <QWidget>

@@ -4,8 +4,8 @@
 // the list of groups. A bad source is refused and the previous archive stays untouched.
 
 #include "CatalogueSource.h"
-#include "Core/AtomicFileWriter.h"
-#include "Core/KeyedArchiver.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/KeyedArchiver.h"
 
 #include <QCoreApplication>
 #include <QDir>

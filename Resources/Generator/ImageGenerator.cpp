@@ -31,7 +31,7 @@
 // group row's corner badge "badge_promo_sidebar.png" (24 points). Everything is drawn here from
 // fixed seeds, so every build makes the same files.
 
-#include "Core/AtomicFileWriter.h"
+#include "Platform/Core/AtomicFileWriter.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -12,9 +12,9 @@
 // A catalogue or sample that cannot be used is refused; files already written stay whole.
 
 #include "CatalogueTemplate.h"
-#include "Core/AtomicFileWriter.h"
-#include "Core/Bundle.h"
 #include "Effects/MontageLayout.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/Bundle.h"
 #include "PreviewStore.h"
 #include "ProcessingCatalogue.h"
 #include "SamplePhotos.h"

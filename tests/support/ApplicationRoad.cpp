@@ -1,20 +1,20 @@
 #include "ApplicationRoad.h"
 
-#include "Core/HomeRoot.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/Window.h"
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
 #include "Result/ResultViewController.h"
 #include "Selection/TemplateViewController.h"
-#include "Services/Reachability.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TemplateScreenOpener.h"
-#include "UI/AlertView.h"
-#include "UI/BarButtonItem.h"
-#include "UI/NavigationController.h"
-#include "UI/NavigationItem.h"
-#include "UI/Window.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "ArchiveRecord.h"
 
-#include "Core/KeyedArchiver.h"
-#include "Core/PropertyList.h"
-#include "Core/PropertyListUid.h"
+#include "Platform/Core/KeyedArchiver.h"
+#include "Platform/Core/PropertyList.h"
+#include "Platform/Core/PropertyListUid.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #include "EventLogFixture.h"
 
-#include "Services/CloudRecordStore.h"
-#include "Services/Keychain.h"
-#include "Services/MemoryKeychain.h"
-#include "Services/Pasteboard.h"
+#include "Platform/Services/CloudRecordStore.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/MemoryKeychain.h"
+#include "Platform/Services/Pasteboard.h"
+#include "Platform/Services/UrlHandlers.h"
 #include "Services/TWAnalitic.h"
-#include "Services/UrlHandlers.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Camera.h"
+#include "Platform/Services/Camera.h"
 
 #include <QImage>
 

@@ -2,9 +2,9 @@
 
 #include "Finger.h"
 
+#include "Platform/Services/ImagePickerController.h"
+#include "Platform/UI/NavigationController.h"
 #include "Selection/PhotoIntake.h"
-#include "Services/ImagePickerController.h"
-#include "UI/NavigationController.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

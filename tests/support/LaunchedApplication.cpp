@@ -1,14 +1,14 @@
 #include "LaunchedApplication.h"
 
-#include "Core/Device.h"
-#include "Core/HomeRoot.h"
-#include "Core/MainQueue.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Application.h"
-#include "UI/NavigationController.h"
-#include "UI/Window.h"
 
 #include <QTest>
 #include <QUrlQuery>

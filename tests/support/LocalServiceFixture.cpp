@@ -1,11 +1,11 @@
 #include "LocalServiceFixture.h"
 
-#include "Core/AtomicFileWriter.h"
-#include "Core/ServiceSettings.h"
 #include "LocalService.h"
+#include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/Core/ServiceSettings.h"
+#include "Platform/Services/AccountStore.h"
+#include "Platform/Services/Keychain.h"
 #include "Processing/LoadingOperation.h"
-#include "Services/AccountStore.h"
-#include "Services/Keychain.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,17 +7,17 @@
 
 #include "Browsing/RootViewController.h"
 #include "Catalogue/Group.h"
-#include "Core/HomeRoot.h"
-#include "Services/Reachability.h"
+#include "Platform/Core/HomeRoot.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/CollectionViewCell.h"
+#include "Platform/UI/IndexPath.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/AlertView.h"
-#include "UI/Application.h"
-#include "UI/BarButtonItem.h"
-#include "UI/CollectionView.h"
-#include "UI/CollectionViewCell.h"
-#include "UI/IndexPath.h"
-#include "UI/NavigationController.h"
-#include "UI/Window.h"
 
 #include <QTest>
 

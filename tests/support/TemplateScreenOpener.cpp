@@ -3,9 +3,9 @@
 #include "Browsing/RootViewController.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
+#include "Platform/UI/NavigationController.h"
 #include "Selection/TemplateViewController.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/NavigationController.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "Core/HomeRoot.h"
+#include "Platform/Core/HomeRoot.h"
 
 TestHome::TestHome() : m_previous(platform::HomeRoot::path()) {
     // An unusable folder would send the test to the user's real data.

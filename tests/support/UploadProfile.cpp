@@ -1,10 +1,10 @@
 #include "UploadProfile.h"
 
 #include "Catalogue/TWSettings.h"
-#include "Core/Bundle.h"
-#include "Services/Reachability.h"
+#include "Platform/Core/Bundle.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UI/Application.h"
 #include "Shell/kelvoAppDelegate.h"
-#include "UI/Application.h"
 
 UploadProfile::UploadProfile(int network, std::optional<qint32> uploadSize)
     : m_realBackends(platform::Reachability::realBackendsEnabled()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PhotoEditStripItem.h"
-#include "UI/ScrollView.h"
+#include "Platform/UI/ScrollView.h"
 
 #include <QList>
 #include <QPointer>

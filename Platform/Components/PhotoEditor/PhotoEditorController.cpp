@@ -1,8 +1,6 @@
 #include "PhotoEditorController.h"
 
 #include "BrushStroke.h"
-#include "Core/Device.h"
-#include "Core/NotificationCenter.h"
 #include "PhotoEditCanvas.h"
 #include "PhotoEditPanel.h"
 #include "PhotoEditStrip.h"
@@ -11,6 +9,8 @@
 #include "PhotoEditorControllerDelegate.h"
 #include "PhotoEditorCustomization.h"
 #include "PhotoEditorView.h"
+#include "Platform/Core/Device.h"
+#include "Platform/Core/NotificationCenter.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PhotoEditList.h"
-#include "UI/Application.h"
-#include "UI/Image.h"
-#include "UI/ViewController.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ViewController.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Application.h"
+#include "Platform/UI/Application.h"
 
 #include <QList>
 #include <QString>
