@@ -434,8 +434,12 @@ void MultiTemplateViewController::longPressActionForButton(PreviewButton *button
     m_removeImage = image;
     const QRect rect = held ? QRect(button->mapTo(m_table, QPoint(0, 0)), button->size()) : QRect();
     platform::MenuController &menu = platform::MenuController::shared();
-    menu.setMenuItems(
-        {{platform::Bundle::localized("button_delete"), [this] { deleteItemAction(); }}});
+    // The menu lives in the window and may outlast this screen.
+    menu.setMenuItems({{platform::Bundle::localized("button_delete"),
+                        [guard = QPointer<MultiTemplateViewController>(this)] {
+                            if (guard)
+                                guard->deleteItemAction();
+                        }}});
     menu.setTargetRect(rect, m_table);
     menu.setMenuVisible(true, true);
 }
