@@ -714,7 +714,12 @@ void IpadTemplateViewController::longPressActionForButton(PreviewButton *button,
         return;
     m_currentImageInfo = DeleteInfo{button, image};
     platform::MenuController &menu = platform::MenuController::shared();
-    menu.setMenuItems({{platform::Bundle::localized("button_delete"), [this] { deleteAction(); }}});
+    // The menu belongs to the window and may outlive the screen.
+    menu.setMenuItems({{platform::Bundle::localized("button_delete"),
+                        [guard = QPointer<IpadTemplateViewController>(this)] {
+                            if (guard)
+                                guard->deleteAction();
+                        }}});
     menu.setTargetRect(QRect(button->mapTo(contentView(), QPoint(0, 0)), button->size()),
                        contentView());
     menu.setMenuVisible(true, true);

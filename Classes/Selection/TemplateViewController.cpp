@@ -442,7 +442,12 @@ void TemplateViewController::longPressActionForButton(PreviewButton *button, con
     m_removeButton = button;
     m_removeIndex = index;
     platform::MenuController &menu = platform::MenuController::shared();
-    menu.setMenuItems({{platform::Bundle::localized("button_delete"), [this] { deleteAction(); }}});
+    // The menu belongs to the window and may outlive the screen.
+    menu.setMenuItems({{platform::Bundle::localized("button_delete"),
+                        [guard = QPointer<TemplateViewController>(this)] {
+                            if (guard)
+                                guard->deleteAction();
+                        }}});
     menu.setTargetRect(QRect(button->mapTo(m_table, QPoint(0, 0)), button->size()), m_table);
     menu.setMenuVisible(true, true);
 }
