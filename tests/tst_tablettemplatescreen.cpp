@@ -376,7 +376,7 @@ void TabletTemplateScreenTest::libraryPopover() {
         QVERIFY(picker->fileDialog());
         picker->fileDialog()->reject();
     }
-    QVERIFY(!stage.screen->popover());
+    QTRY_VERIFY(!stage.screen->popover());
     QVERIFY(!stage.screen->imagePickerController());
     QVERIFY(stage.requests.isEmpty());
     // The gallery button works again.

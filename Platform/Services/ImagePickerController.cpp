@@ -63,8 +63,12 @@ void ImagePickerController::loadLibraryView(QWidget *view) {
     }
     dialog->setSidebarUrls(
         {QUrl::fromLocalFile(library.rootPath()), QUrl::fromLocalFile(QDir::homePath())});
-    connect(dialog, &QFileDialog::fileSelected, this, &ImagePickerController::fileChosen);
-    connect(dialog, &QFileDialog::rejected, this, &ImagePickerController::cancel);
+    // Queued: the delegate may close the picker, dialog and all, and the dialog is still
+    // inside its own done() when it signals.
+    connect(dialog, &QFileDialog::fileSelected, this, &ImagePickerController::fileChosen,
+            Qt::QueuedConnection);
+    connect(dialog, &QFileDialog::rejected, this, &ImagePickerController::cancel,
+            Qt::QueuedConnection);
     layout->addWidget(dialog);
     // A dialog starts hidden even as a child.
     dialog->show();
