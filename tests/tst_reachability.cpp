@@ -58,6 +58,7 @@ private slots:
     void simulatedStatusFromWorkerThreadPostsOnMainThread();
     void switchedOffBackendsNeverReport();
     void loopbackHostReportsOnStart();
+    void stoppedBeforeItsFirstReportStaysQuiet();
 };
 
 void ReachabilityTest::targets() {
@@ -223,6 +224,24 @@ void ReachabilityTest::loopbackHostReportsOnStart() {
     monitor->setSimulatedStatus(0);
     QCOMPARE(log.reports.size(), 2);
     QCOMPARE(log.reports[1].status, 0);
+    monitor->stopNotifier();
+}
+
+// Stopping before the event loop turns, and starting again, gives one report, not two.
+void ReachabilityTest::stoppedBeforeItsFirstReportStaysQuiet() {
+    Reachability::setRealBackendsEnabled(true);
+    ReportLog log;
+    const auto monitor = Reachability::reachabilityWithHostName(QStringLiteral("localhost"));
+    QVERIFY(monitor->startNotifier());
+    monitor->stopNotifier();
+    QCoreApplication::processEvents();
+    QCOMPARE(log.reports.size(), 0);
+
+    QVERIFY(monitor->startNotifier());
+    monitor->stopNotifier();
+    QVERIFY(monitor->startNotifier());
+    QCoreApplication::processEvents();
+    QCOMPARE(log.reports.size(), 1);
     monitor->stopNotifier();
 }
 

@@ -114,7 +114,7 @@ private:
     // The events of that action kelvo-service has received, once everything logged so far
     // has arrived.
     QList<ServiceRequest> events(const QString &action);
-    // The registration answers on a later turn of the main loop than the launch.
+    // The registration answers once the window's first frame is drawn.
     void waitForTokenAnswer();
     bool goToBackground();
     bool becomeActive();
@@ -189,6 +189,7 @@ QList<ServiceRequest> StartupTest::events(const QString &action) {
 }
 
 void StartupTest::waitForTokenAnswer() {
+    QTRY_VERIFY(!Application::shared().awaitsFirstFrame());
     bool later = false;
     platform::MainQueue::async([&later] { later = true; });
     QTRY_VERIFY(later);
@@ -589,6 +590,10 @@ void StartupTest::tokenAnswers() {
     }
 
     QVERIFY(launch());
+    // Nothing of the registration holds up the first frame.
+    QVERIFY(Application::shared().awaitsFirstFrame());
+    QCOMPARE(defaults().integerForKey(kelvoAppDelegate::remoteNotificationKey),
+             answeredBefore ? 1 : 0);
     waitForTokenAnswer();
     QCOMPARE(defaults().integerForKey(kelvoAppDelegate::remoteNotificationKey), 1);
     const QList<ServiceRequest> answers = events(QStringLiteral("notification_request"));

@@ -13,6 +13,7 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -64,6 +65,8 @@ public:
     bool didFinishLaunchingWithOptions(const QVariantMap &options) override {
         log.append(QStringLiteral("didFinishLaunching"));
         launchOptions = options;
+        if (onLaunch)
+            onLaunch();
         return acceptsLaunch;
     }
     void applicationDidBecomeActive() override { record("didBecomeActive"); }
@@ -87,6 +90,7 @@ public:
     QVariantMap launchOptions;
     bool acceptsLaunch = true;
     bool acceptsUrls = true;
+    std::function<void()> onLaunch;
     QList<QByteArray> tokens;
     QStringList errors;
 
@@ -95,6 +99,27 @@ private:
         log.append(QLatin1String(call) + QLatin1Char('@') +
                    stateName(Application::shared().applicationState()));
     }
+};
+
+// Counts the paints of a window's widgets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *window) : m_window(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
 };
 
 QString tokenPath() {
@@ -128,6 +153,8 @@ private slots:
     void screenAndOrientation();
     // Last: once launched the application follows the desktop's windows.
     void followsTheDesktop();
+    void workWaitsForTheFirstFrame_data();
+    void workWaitsForTheFirstFrame();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -538,6 +565,46 @@ void ApplicationTest::followsTheDesktop() {
         m_delegate->log,
         QStringList({"willEnterForeground@background", "ApplicationWillEnterForegroundNotification",
                      "didBecomeActive@active", "ApplicationDidBecomeActiveNotification"}));
+}
+
+void ApplicationTest::workWaitsForTheFirstFrame_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("window drawn") << "drawn";
+    QTest::newRow("no window") << "none";
+    QTest::newRow("window hidden before it is drawn") << "hidden";
+}
+
+// Work handed over during the launch runs after the window's first paint, or soon without one.
+void ApplicationTest::workWaitsForTheFirstFrame() {
+    QFETCH(QString, window);
+    Application &application = Application::shared();
+    platform::Window shown;
+    shown.setRootViewController(std::make_shared<platform::ViewController>());
+    PaintCounter paints(&shown);
+    int paintsWhenRun = -1;
+    m_delegate->onLaunch = [&] {
+        if (window != QLatin1String("none"))
+            shown.makeKeyAndVisible();
+        application.afterFirstFrame([&] { paintsWhenRun = paints.count; });
+    };
+    application.launch({});
+    if (window == QLatin1String("hidden"))
+        shown.hide();
+    QCOMPARE(paintsWhenRun, -1);
+    QCOMPARE(application.awaitsFirstFrame(), window != QLatin1String("none"));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(paintsWhenRun >= 0, 2 * Application::firstFrameWaitMs);
+    QCOMPARE(paintsWhenRun > 0, window == QLatin1String("drawn"));
+    if (window == QLatin1String("hidden"))
+        // Held for the wait (a coarse timer may end it a little early), not one turn.
+        QVERIFY(clock.elapsed() >= Application::firstFrameWaitMs / 2);
+    // Once the frame is drawn, work runs at the next turn.
+    QVERIFY(!application.awaitsFirstFrame());
+    bool ranLater = false;
+    application.afterFirstFrame([&ranLater] { ranLater = true; });
+    QVERIFY(!ranLater);
+    QTRY_VERIFY(ranLater);
 }
 
 QTEST_MAIN(ApplicationTest)

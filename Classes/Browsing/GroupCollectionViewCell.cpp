@@ -1,5 +1,6 @@
 #include "GroupCollectionViewCell.h"
 
+#include "TileFrame.h"
 #include "TileImage.h"
 
 #include "Platform/UI/Application.h"
@@ -24,18 +25,13 @@ constexpr int kTitleMargin = 4;
 } // namespace
 
 GroupCollectionViewCell::GroupCollectionViewCell(QWidget *parent)
-    : platform::CollectionViewCell(parent), m_frameView(new QWidget(contentView())),
+    : platform::CollectionViewCell(parent), m_frameView(new TileFrame(contentView())),
       m_groupPreview(new platform::ImageView(m_frameView)),
       m_badgeImageView(new platform::ImageView(m_frameView)), m_groupTitle(new QLabel(m_frameView)),
       m_groupCounter(new QLabel(m_frameView)) {
-    m_frameView->setObjectName(QStringLiteral("frameView"));
-    m_frameView->setAttribute(Qt::WA_StyledBackground);
     m_groupPreview->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_groupTitle->setAlignment(Qt::AlignCenter);
     m_groupCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Qt applies a changed style sheet only to a widget it has polished: the premium look set
-    // before the tile first shows would otherwise give way to the first, plain one.
-    m_frameView->ensurePolished();
     setPlatinumType(kOrdinaryVariant);
     layoutContents();
 }
@@ -80,13 +76,9 @@ void GroupCollectionViewCell::setType(int type) {
 
 void GroupCollectionViewCell::setPlatinumType(quint64 variant) {
     m_platinumType = variant;
-    const QString background =
-        variant == 2 ? QStringLiteral("rgb(254,248,196)") : QStringLiteral("rgb(255,255,255)");
-    const QString border =
-        variant == 2 ? QStringLiteral("rgb(234,201,134)") : QStringLiteral("rgb(197,197,197)");
-    m_frameView->setStyleSheet(
-        QStringLiteral("#frameView { background: %1; border: 1px solid %2; }")
-            .arg(background, border));
+    const bool gold = variant == 2;
+    m_frameView->setColors(gold ? QColor(254, 248, 196) : QColor(Qt::white),
+                           gold ? QColor(234, 201, 134) : QColor(197, 197, 197));
     switch (variant) {
     case 0:
         TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium1.jpg"));

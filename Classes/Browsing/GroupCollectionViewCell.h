@@ -8,6 +8,7 @@
 
 class QLabel;
 class QWidget;
+class TileFrame;
 
 namespace platform {
 class ImageView;
@@ -52,7 +53,7 @@ public:
     platform::ImageView *badgeImageView() const { return m_badgeImageView; }
     QLabel *groupTitle() const { return m_groupTitle; }
     QLabel *groupCounter() const { return m_groupCounter; }
-    QWidget *frameView() const { return m_frameView; }
+    TileFrame *frameView() const { return m_frameView; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,7 +68,7 @@ private:
     QString m_counterTitleText;
     int m_type = 2;
     quint64 m_platinumType = kOrdinaryVariant;
-    QWidget *m_frameView;
+    TileFrame *m_frameView;
     platform::ImageView *m_groupPreview;
     platform::ImageView *m_badgeImageView;
     QLabel *m_groupTitle;

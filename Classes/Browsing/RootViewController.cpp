@@ -202,6 +202,9 @@ void RootViewController::loadTables() {
     const qreal height = pager->height();
     pager->setContentSize(QSizeF(kTableCount * width, height));
     pager->setDecelerationRate(ScrollView::decelerationRateFast);
+    // On the current page before the pages come: a page outside the window makes no tiles
+    // until it is scrolled to.
+    pager->setContentOffset(QPointF((m_currentTable - kFirstTableTag) * width, 0), false);
     for (int index = 0; index < kTableCount; ++index) {
         const int tag = kFirstTableTag + index;
         auto *table = new CollectionView;

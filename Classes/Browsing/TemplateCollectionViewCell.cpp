@@ -1,5 +1,6 @@
 #include "TemplateCollectionViewCell.h"
 
+#include "TileFrame.h"
 #include "TileImage.h"
 
 #include "Catalogue/Template.h"
@@ -24,17 +25,14 @@ constexpr int kLabelHeight = 22;
 
 TemplateCollectionViewCell::TemplateCollectionViewCell(QWidget *parent)
     : platform::CollectionViewCell(parent), m_label(new QLabel(contentView())),
-      m_previewFrame(new QWidget(contentView())),
+      m_previewFrame(new TileFrame(contentView())),
       m_preview(new platform::ImageView(m_previewFrame)),
       m_loadActivity(
           new platform::ActivityIndicator(platform::ActivityIndicator::Style::Gray, contentView())),
       m_topCornerImage(new platform::ImageView(contentView())),
       m_bottomCornerImage(new platform::ImageView(contentView())),
       m_secondBottomCornerImage(new platform::ImageView(contentView())) {
-    m_previewFrame->setObjectName(QStringLiteral("previewFrame"));
-    m_previewFrame->setAttribute(Qt::WA_StyledBackground);
-    m_previewFrame->setStyleSheet(
-        QStringLiteral("#previewFrame { border: 1px solid rgb(197,197,197); }"));
+    m_previewFrame->setColors(QColor(), QColor(197, 197, 197));
     m_preview->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     m_label->setAlignment(Qt::AlignCenter);
     // The icons keep the default stretch over their squares.

@@ -10,6 +10,7 @@
 
 class QLabel;
 class Template;
+class TileFrame;
 
 namespace platform {
 class ActivityIndicator;
@@ -66,7 +67,7 @@ private:
     int m_templateState = 0;
     QLabel *m_label;
     // Carries the grey hairline round the preview.
-    QWidget *m_previewFrame;
+    TileFrame *m_previewFrame;
     platform::ImageView *m_preview;
     platform::ActivityIndicator *m_loadActivity;
     platform::ImageView *m_topCornerImage;

@@ -1,8 +1,10 @@
 #include "Reachability.h"
 
 #include "Platform/Core/NotificationCenter.h"
+#include "Platform/UI/Application.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -64,6 +66,18 @@ bool Reachability::startNotifier() {
     if (!realBackendsEnabled())
         return false;
     m_started = true;
+    // The system's network backend, a plugin on the system bus, can wait for the launch's
+    // first frame; the first report comes from the event loop, as later changes do.
+    Application::shared().afterFirstFrame(
+        [self = QPointer<Reachability>(this), start = ++m_starts] {
+            Reachability *monitor = self.data();
+            if (monitor && monitor->m_started && monitor->m_starts == start)
+                monitor->attach();
+        });
+    return true;
+}
+
+void Reachability::attach() {
     if (QNetworkInformation *information = backend()) {
         connect(information, &QNetworkInformation::reachabilityChanged, this,
                 &Reachability::backendChanged);
@@ -73,9 +87,7 @@ bool Reachability::startNotifier() {
         m_lastPolled = realStatus();
         m_pollTimer.start();
     }
-    // The first report comes from the event loop, as later changes do.
-    QMetaObject::invokeMethod(this, &Reachability::backendChanged, Qt::QueuedConnection);
-    return true;
+    backendChanged();
 }
 
 void Reachability::stopNotifier() {

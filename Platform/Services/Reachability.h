@@ -63,6 +63,8 @@ private:
     Reachability(Target target, const QString &address);
 
     int realStatus() const;
+    // Follows the network backend, or polls the interfaces where there is none.
+    void attach();
     void backendChanged();
     void pollInterfaces();
     void post();
@@ -70,6 +72,8 @@ private:
     Target m_target;
     QString m_address;
     bool m_started = false;
+    // Counts the starts, so that a start stopped before it attached never attaches.
+    int m_starts = 0;
     std::optional<int> m_simulated;
     int m_lastPolled = NotReachable;
     QTimer m_pollTimer;

@@ -62,7 +62,17 @@ void Application::forgetDelegate(const ApplicationDelegate *delegate) {
 bool Application::launch(const QVariantMap &launchOptions) {
     m_launchOptions = launchOptions;
     ApplicationDelegate *target = delegate();
+    m_awaitingFirstFrame = true;
     const bool launched = !target || target->didFinishLaunchingWithOptions(launchOptions);
+    const Window *shown = m_keyWindow.data();
+    if (shown && shown->isVisible())
+        MainQueue::after(firstFrameWaitMs, [this, launch = ++m_launches] {
+            // An earlier launch's wait ends nothing.
+            if (launch == m_launches)
+                firstFrameShown();
+        });
+    else
+        firstFrameShown();
     const QUrl url = launchOptions.value(launchOptionsURLKey).toUrl();
     if (launched && !url.isEmpty())
         handleOpenURL(url, launchOptions.value(launchOptionsSourceApplicationKey).toString(),
@@ -246,8 +256,21 @@ void Application::registerUserNotificationSettings(int types) {
     m_notificationTypes = types;
 }
 
+void Application::afterFirstFrame(std::function<void()> work) {
+    if (m_awaitingFirstFrame)
+        m_afterFirstFrame.push_back(std::move(work));
+    else
+        MainQueue::async(std::move(work));
+}
+
+void Application::firstFrameShown() {
+    m_awaitingFirstFrame = false;
+    for (std::function<void()> &work : std::exchange(m_afterFirstFrame, {}))
+        MainQueue::async(std::move(work));
+}
+
 void Application::registerForRemoteNotifications() {
-    MainQueue::async([this] {
+    afterFirstFrame([this] {
         QString error;
         const std::optional<QByteArray> token = DeviceToken::installationToken(&error);
         ApplicationDelegate *target = delegate();

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -109,8 +110,18 @@ public:
     void registerUserNotificationSettings(int types);
     int currentUserNotificationTypes() const { return m_notificationTypes; }
     // Hands the installation's token to the delegate on a later turn of the main loop, and
-    // opens the push channel for it; or tells the delegate why there is none.
+    // opens the push channel for it; or tells the delegate why there is none. Both wait for
+    // the launch's first frame.
     void registerForRemoteNotifications();
+
+    // Runs the work on the main thread once the launch's first frame is on screen, so that
+    // what that frame does not need does not hold it up; outside a launch, or once the frame
+    // is drawn, at the main loop's next turn. A window that is never drawn holds it back at
+    // most firstFrameWaitMs. Main thread.
+    void afterFirstFrame(std::function<void()> work);
+    static constexpr int firstFrameWaitMs = 2000;
+    // Whether a window shown during the launch is still to draw its first frame.
+    bool awaitsFirstFrame() const { return m_awaitingFirstFrame; }
 
 private:
     friend class ApplicationDelegate;
@@ -119,6 +130,8 @@ private:
     // Clears the delegate when it is the one given.
     void forgetDelegate(const ApplicationDelegate *delegate);
     void setKeyWindow(Window *window);
+    // The launch's first frame is drawn, or will not come: the held work goes to the queue.
+    void firstFrameShown();
     // The key window's minimized state or the desktop's application state changed.
     void followSystemState();
     // One step toward `state`.
@@ -128,6 +141,9 @@ private:
     ApplicationDelegate *m_delegate = nullptr;
 
     QVariantMap m_launchOptions;
+    bool m_awaitingFirstFrame = false;
+    int m_launches = 0;
+    std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_followsSystem = false;
     State m_state = State::Inactive;
     int m_badgeNumber = 0;

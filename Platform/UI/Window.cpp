@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ViewController.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QShortcut>
 #include <QShowEvent>
@@ -49,9 +50,23 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::makeKeyAndVisible() {
-    Application::shared().setKeyWindow(this);
+    Application &application = Application::shared();
+    application.setKeyWindow(this);
+    // The first paint of any of the window's widgets begins its first frame.
+    if (application.awaitsFirstFrame())
+        QCoreApplication::instance()->installEventFilter(this);
     show();
     activateWindow();
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // Queued work runs once the paint that began here has returned.
+        Application::shared().firstFrameShown();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::fitScreen() {
