@@ -5,7 +5,7 @@
 // how long after that the first paint of its window ended: kelvo-bare-window-start, a bare
 // Qt program showing a window of the phone screen's size with a label (so both load fonts),
 // and kelvo-home-screen-start, the application started as its program does, at its first
-// paint that shows home-screen tiles. The application has a home
+// paint that shows home-screen tiles, on the phone and on the tablet. The application has a home
 // of its own and every service at kelvo-service running in this process, so nothing waits on the
 // network; one unmeasured start of each warms the caches. The catalogue is decoded as the
 // application delegate reads it at start-up (kelvoAppDelegate::arrGroups), for the bundle's
@@ -148,35 +148,44 @@ int runBench(int runs) {
         generated.emplace_back(count, *decoded);
     }
 
-    std::printf("\nstart-up: %d runs each, bare window and home screen in turn, after one "
-                "unmeasured start of each\n",
+    std::printf("\nstart-up: %d runs each, bare window and the phone's and the tablet's home "
+                "screens in turn, after one unmeasured start of each\n",
                 runs);
     const QString bare = QStringLiteral("kelvo-bare-window-start");
     const QString homeScreen = QStringLiteral("kelvo-home-screen-start");
     const QStringList homeOptions{QStringLiteral("--home"), appHome, QStringLiteral("--settings"),
                                   settingsFile};
+    const QStringList tabletOptions =
+        homeOptions + QStringList{QStringLiteral("--idiom"), QStringLiteral("tablet")};
     std::vector<double> bareMs;
     std::vector<double> homeMs;
+    std::vector<double> tabletMs;
     for (int run = 0; run <= runs; ++run) {
         const double bareRun = startChild(bare, {});
         const double homeRun = startChild(homeScreen, homeOptions);
-        if (bareRun < 0 || homeRun < 0)
+        const double tabletRun = startChild(homeScreen, tabletOptions);
+        if (bareRun < 0 || homeRun < 0 || tabletRun < 0)
             return 1;
         if (run == 0)
             continue;
         bareMs.push_back(bareRun);
         homeMs.push_back(homeRun);
+        tabletMs.push_back(tabletRun);
     }
     const double bareMedian = Median::of(bareMs);
     const double homeMedian = Median::of(homeMs);
+    const double tabletMedian = Median::of(tabletMs);
     std::printf("first paint after the process start, median: bare window %.1f ms, home screen "
-                "with tiles %.1f ms\n",
-                bareMedian, homeMedian);
+                "with tiles %.1f ms, tablet home screen with tiles %.1f ms\n",
+                bareMedian, homeMedian, tabletMedian);
 
     std::printf("\nratios\n");
     std::printf("P4 start-up: home screen / bare window               %5.2f (target <= 1.50 "
                 "plus the decode: %.2f)\n",
                 homeMedian / bareMedian, 1.5 + bundled->ms / bareMedian);
+    std::printf("P4 start-up: tablet home screen / bare window        %5.2f (target <= 1.50 "
+                "plus the decode: %.2f)\n",
+                tabletMedian / bareMedian, 1.5 + bundled->ms / bareMedian);
     for (size_t i = 1; i < generated.size(); ++i) {
         const Decoded &small = generated[i - 1].second;
         const Decoded &large = generated[i].second;

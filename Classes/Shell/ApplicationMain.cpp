@@ -67,6 +67,7 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
     m_window = std::make_unique<platform::Window>();
     m_window->setRootViewController(std::make_shared<platform::NavigationController>());
     m_delegate = std::make_unique<kelvoAppDelegate>(platform::Bundle::main());
+    m_delegate->beginLoadingGroups();
     m_delegate->setWindow(m_window.get());
     platform::Application &application = platform::Application::shared();
     application.setDelegate(m_delegate.get());

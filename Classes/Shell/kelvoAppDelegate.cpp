@@ -51,6 +51,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <QtConcurrent>
 #include <QtDebug>
 
 #include <cstdlib>
@@ -545,11 +546,19 @@ void kelvoAppDelegate::setArrGroups(std::optional<GroupList> groups) {
     m_groups = std::move(groups);
 }
 
-void kelvoAppDelegate::loadGroups() {
-    checkVersion();
+void kelvoAppDelegate::beginLoadingGroups() {
+    if (m_groupsDecode.isValid())
+        return;
     const QByteArray data =
         m_bundle.dataForResource(QStringLiteral("pro-serialized"), QStringLiteral("xml"));
-    const std::optional<QVariant> decoded = platform::KeyedUnarchiver::unarchivedFirstObject(data);
+    m_groupsDecode = QtConcurrent::run(
+        [data] { return platform::KeyedUnarchiver::unarchivedFirstObject(data); });
+}
+
+void kelvoAppDelegate::loadGroups() {
+    checkVersion();
+    beginLoadingGroups();
+    const std::optional<QVariant> decoded = m_groupsDecode.result();
     if (decoded) {
         if (std::optional<GroupList> groups = groupsFromVariant(*decoded)) {
             m_groups = std::move(groups);

@@ -7,6 +7,7 @@
 #include "Services/ServiceContext.h"
 #include "Utilities/UtilityContext.h"
 
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -118,6 +119,9 @@ public:
     // be read, for the rest of the process.
     std::optional<GroupList> arrGroups();
     void setArrGroups(std::optional<GroupList> groups);
+    // Starts decoding the bundle's catalogue on a worker thread, for the first arrGroups() to
+    // take: the launch builds the window meanwhile. The archive classes must be registered.
+    void beginLoadingGroups();
     // Writes the stored catalogue to the documents folder, or removes the file when none.
     void saveGroups();
     // On a new bundle version: drops the stale defaults and the written catalogue.
@@ -210,6 +214,7 @@ private:
 
     std::optional<GroupList> m_groups;
     std::once_flag m_groupsLoad;
+    QFuture<std::optional<QVariant>> m_groupsDecode;
     std::shared_ptr<Group> m_currentGroup;
     bool m_isPlatinumGroup = false;
     std::shared_ptr<Template> m_currentTemplate;
