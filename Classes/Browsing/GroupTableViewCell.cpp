@@ -36,14 +36,25 @@ private:
     qreal m_width;
 };
 
+void styleLabel(QLabel *label, const QColor &color, int pixelSize) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+}
+
 } // namespace
 
 GroupTableViewCell::GroupTableViewCell(QWidget *parent)
     : platform::TableViewCell(QString(), parent), m_groupImageView(new platform::ImageView(this)),
       m_mainLabel(new QLabel(this)), m_subtitleLabel(new QLabel(this)) {
     m_groupImageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    m_mainLabel->setStyleSheet(QStringLiteral("color: rgb(40, 44, 52); font-size: 16px;"));
-    m_subtitleLabel->setStyleSheet(QStringLiteral("color: rgb(120, 126, 138); font-size: 12px;"));
+    // Colours and sizes set directly: a style sheet per label would be parsed and polished
+    // for every row while the home screen opens.
+    styleLabel(m_mainLabel, QColor(40, 44, 52), 16);
+    styleLabel(m_subtitleLabel, QColor(120, 126, 138), 12);
     awakeFromNib();
 }
 
