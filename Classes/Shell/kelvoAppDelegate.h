@@ -3,7 +3,7 @@
 #include "Catalogue/CatalogueContext.h"
 #include "Platform/Components/MessengerUrlHandlerDelegate.h"
 #include "Platform/UI/ApplicationDelegate.h"
-#include "Result/ShareContent.h"
+#include "Selection/ShareContent.h"
 #include "Services/ServiceContext.h"
 #include "Utilities/UtilityContext.h"
 
