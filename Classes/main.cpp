@@ -1,7 +1,7 @@
+#include "ApplicationMain.h"
 #include "Platform/Core/CommandLine.h"
 #include "Platform/Core/TerminationSignals.h"
 #include "Platform/Services/WebView.h"
-#include "Shell/ApplicationMain.h"
 
 #include <QApplication>
 #include <QTextStream>

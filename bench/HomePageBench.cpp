@@ -9,6 +9,7 @@
 //   kelvo-homepage-bench [--delay MS]
 // The figures and their targets come last.
 
+#include "ApplicationMain.h"
 #include "Browsing/RootViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
 #include "GeneratedCatalogue.h"
@@ -27,7 +28,6 @@
 #include "ResidentMemory.h"
 #include "SamplePhotos.h"
 #include "ServiceRequest.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // that shows home-screen tiles.
 //   kelvo-home-screen-start START_NS [the program's options: --home DIR --settings FILE ...]
 
+#include "ApplicationMain.h"
 #include "FirstPaint.h"
 #include "Platform/UI/CollectionViewCell.h"
 #include "Platform/UI/Window.h"
-#include "Shell/ApplicationMain.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,3 +1,4 @@
+#include "ApplicationMain.h"
 #include "Browsing/RootViewController.h"
 #include "CameraJpeg.h"
 #include "Catalogue/CacheManager.h"
@@ -27,7 +28,6 @@
 #include "Result/InstagraCropViewDelegate.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "TemplateScreenOpener.h"
 

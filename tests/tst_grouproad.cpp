@@ -1,6 +1,7 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 
+#include "ApplicationMain.h"
 #include "Browsing/RootViewController.h"
 #include "Browsing/SelectTemplateViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
@@ -23,7 +24,6 @@
 #include "Result/ResultViewController.h"
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/PreviewButton.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QPushButton>

@@ -1,5 +1,6 @@
 #include "LaunchedApplication.h"
 
+#include "ApplicationMain.h"
 #include "Browsing/RootViewController.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
@@ -159,9 +160,10 @@ void NotificationRouterTest::placesInsideTheApplication() {
     QVERIFY2(launchInBackground(tablet), qPrintable(m_app->errorString()));
     kelvoAppDelegate *delegate = m_app->delegate();
     // Something the user had open above the home screen is replaced.
-    delegate->openRequestedScreen(tablet ? QStringLiteral("IpadTemplateViewController")
-                                         : QStringLiteral("TemplateViewController"),
-                                  0);
+    m_app->program()->roads()->openRequestedScreen(
+        tablet ? QStringLiteral("IpadTemplateViewController")
+               : QStringLiteral("TemplateViewController"),
+        0);
     QTRY_COMPARE(m_app->stack().size(), 2);
 
     Application::shared().receiveRemoteNotification(remote(payload));

@@ -1,3 +1,4 @@
+#include "ApplicationMain.h"
 #include "ApplicationRoad.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
@@ -25,7 +26,6 @@
 #include "Selection/TemplateViewController.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/LoadingViewController.h"
 #include "Shell/kelvoAppDelegate.h"
 

@@ -1,3 +1,4 @@
+#include "ApplicationMain.h"
 #include "Browsing/RootViewController.h"
 #include "Catalogue/Template.h"
 #include "EventLogFixture.h"
@@ -17,7 +18,6 @@
 #include "ProgramFixture.h"
 #include "Result/CropViewController.h"
 #include "Selection/TemplateViewController.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "Finger.h"
 #include "TemplateScreenOpener.h"
 
+#include "ApplicationMain.h"
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/IpadRootViewController.h"
 #include "Browsing/PlatinumSection.h"
@@ -30,7 +31,6 @@
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QDir>
@@ -339,7 +339,7 @@ void ScreenshotTest::premiumGridAndSeveralPhotos() {
     // The premium group's grid, as the processing screen's banner opens it.
     delegate->setCurrentGroup(named(QStringLiteral("platinum")));
     QVERIFY(delegate->currentGroup());
-    delegate->showGroupOverHome(QStringLiteral("SelectTemplateViewController"));
+    program.roads()->showGroupOverHome(QStringLiteral("SelectTemplateViewController"));
     SelectTemplateViewController *grid = nullptr;
     QTRY_VERIFY(
         (grid = qobject_cast<SelectTemplateViewController *>(navigation->topViewController())));
@@ -369,7 +369,7 @@ void ScreenshotTest::premiumGridAndSeveralPhotos() {
         if (entry->title() == QLatin1String("Party Collage"))
             delegate->setCurrentTemplate(entry);
     QVERIFY(delegate->currentTemplate());
-    delegate->openRequestedScreen(QStringLiteral("MultiTemplateViewController"), 0);
+    program.roads()->openRequestedScreen(QStringLiteral("MultiTemplateViewController"), 0);
     MultiTemplateViewController *photos = nullptr;
     QTRY_VERIFY(
         (photos = qobject_cast<MultiTemplateViewController *>(navigation->topViewController())));

@@ -1,3 +1,4 @@
+#include "ApplicationRoads.h"
 #include "Catalogue/Template.h"
 #include "DesktopReceiver.h"
 #include "Effects/GifWriter.h"
@@ -101,7 +102,7 @@ QStringList savedPhotos() {
 class Stage {
 public:
     explicit Stage(EventLogFixture &log)
-        : events(log), delegate(platform::Bundle::main()),
+        : events(log), delegate(platform::Bundle::main()), roads(new ApplicationRoads(delegate)),
           navigation(std::make_shared<platform::NavigationController>()) {
         Application::shared().setDelegate(&delegate);
         delegate.setWindow(&window);
@@ -125,7 +126,7 @@ public:
 
     // `wired`: the promotion screen and the rating prompt open as the application opens them.
     bool open(const ShareContent &content, bool wired = false) {
-        delegate.presentShareScreen(QStringLiteral("ShareViewController"), content);
+        roads->presentShareScreen(QStringLiteral("ShareViewController"), content);
         sheet =
             qobject_cast<platform::NavigationController *>(navigation->presentedViewController());
         if (!sheet || sheet->viewControllers().isEmpty())
@@ -135,10 +136,9 @@ public:
             return false;
         if (!wired) {
             // Only what the screen asks for is watched: the promotion and prompt stay away.
-            QObject::disconnect(screen, &ShareViewController::promotionScreenRequested, &delegate,
+            QObject::disconnect(screen, &ShareViewController::promotionScreenRequested, roads,
                                 nullptr);
-            QObject::disconnect(screen, &ShareViewController::rateUsAlertRequested, &delegate,
-                                nullptr);
+            QObject::disconnect(screen, &ShareViewController::rateUsAlertRequested, roads, nullptr);
         }
         QObject::connect(screen, &ShareViewController::promotionScreenRequested, &context,
                          [this](const QString &file, bool postDownload) {
@@ -215,6 +215,8 @@ public:
 
     EventLogFixture &events;
     kelvoAppDelegate delegate;
+    // The delegate's child, as the start-up makes it.
+    ApplicationRoads *roads;
     platform::Window window;
     std::shared_ptr<platform::NavigationController> navigation;
     // Both live while the sheet is presented.

@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 
+#include "ApplicationMain.h"
 #include "Browsing/IpadRootViewController.h"
 #include "Browsing/RootViewController.h"
 #include "Catalogue/CacheManager.h"
@@ -23,7 +24,6 @@
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/BaseViewController.h"
 #include "Shell/kelvoAppDelegate.h"
 

@@ -1,6 +1,7 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 
+#include "ApplicationMain.h"
 #include "Browsing/IpadRootViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
 #include "Catalogue/Group.h"
@@ -19,7 +20,6 @@
 #include "Result/ProcessViewController.h"
 #include "Result/ResultViewController.h"
 #include "Selection/IpadTemplateViewController.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+#include "ApplicationRoads.h"
 #include "CameraJpeg.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
@@ -844,10 +845,12 @@ void TemplateScreenTest::homeOpensTheScreen() {
     // The home screen clears the template each time it shows; a tile of a group sets none.
     if (!withTemplate)
         stage.delegate.setCurrentTemplate(nullptr);
-    // The delegate serves the home screen's request on its navigation controller.
+    // The application's roads serve the home screen's request on the delegate's navigation
+    // controller.
     kelvoAppDelegate &delegate = stage.delegate;
     delegate.setWindow(&stage.window);
-    delegate.openRequestedScreen(QStringLiteral("TemplateViewController"), asked);
+    auto *roads = new ApplicationRoads(delegate);
+    roads->openRequestedScreen(QStringLiteral("TemplateViewController"), asked);
     TemplateViewController *screen = nullptr;
     QTRY_VERIFY(
         (screen = qobject_cast<TemplateViewController *>(stage.navigation->topViewController())));

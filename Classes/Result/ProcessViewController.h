@@ -2,7 +2,7 @@
 
 #include "Catalogue/Image.h"
 #include "Processing/ProcessImageManagerDelegate.h"
-#include "Result/ShareContent.h"
+#include "Selection/ShareContent.h"
 #include "Shell/BaseViewController.h"
 
 #include <QByteArray>

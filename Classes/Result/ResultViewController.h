@@ -5,7 +5,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ScrollViewDelegate.h"
 #include "Result/EffectSettingsViewControllerDelegate.h"
-#include "Result/ShareContent.h"
+#include "Selection/ShareContent.h"
 #include "Shell/BaseViewController.h"
 
 #include <QByteArray>

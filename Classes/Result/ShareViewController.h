@@ -3,8 +3,8 @@
 #include "Platform/Services/DocumentInteractionControllerDelegate.h"
 #include "Platform/UI/Image.h"
 #include "Result/InstagraCropViewDelegate.h"
-#include "Result/ShareContent.h"
 #include "Result/SharingManagerDelegate.h"
+#include "Selection/ShareContent.h"
 #include "Shell/BaseViewController.h"
 
 #include <QByteArray>

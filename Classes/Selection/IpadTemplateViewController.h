@@ -6,8 +6,8 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/PopoverControllerDelegate.h"
 #include "PreviewButtonDelegate.h"
-#include "Result/ShareContent.h"
 #include "SelectionStrip.h"
+#include "ShareContent.h"
 #include "Shell/BaseViewController.h"
 
 #include <QList>

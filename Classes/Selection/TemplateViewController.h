@@ -5,8 +5,8 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/TableViewDataSource.h"
 #include "PreviewButtonDelegate.h"
-#include "Result/ShareContent.h"
 #include "SelectionCells.h"
+#include "ShareContent.h"
 #include "Shell/BaseViewController.h"
 
 #include <QList>

@@ -1,12 +1,8 @@
 #include "NotificationRouter.h"
 
-#include "Browsing/RootViewController.h"
-#include "Browsing/SelectTemplateViewController.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
-#include "Info/WebBannerViewController.h"
-#include "Selection/IpadTemplateViewController.h"
-#include "Selection/TemplateViewController.h"
+#include "ScreenRoads.h"
 #include "Services/PushNotificationSender.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWLocalNotification.h"
@@ -21,6 +17,7 @@
 #include "Platform/UI/NavigationController.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 namespace {
@@ -135,20 +132,18 @@ void NotificationRouter::processNotification() {
 
 void NotificationRouter::showWebBanner(const QString &link) {
     platform::NavigationController *navigation = m_delegate.navigationController();
-    if (!navigation)
+    ScreenRoads *roads = m_delegate.screenRoads();
+    if (!navigation || !roads)
         return;
-    const QString file = WebBannerViewController::interfaceFileName;
-    auto banner = std::make_shared<WebBannerViewController>(
-        platform::Device::isPad() ? QStringLiteral("%1_Pad").arg(file) : file);
-    banner->setLink(link);
     auto wrapper = std::make_shared<platform::NavigationController>();
-    wrapper->setViewControllers({banner}, false);
+    wrapper->setViewControllers({roads->webBanner(link)}, false);
     navigation->presentViewController(wrapper, true);
 }
 
 void NotificationRouter::processNotificationForLocation(const QString &place, qint64 identifier) {
     platform::NavigationController *navigation = m_delegate.navigationController();
-    if (!navigation)
+    ScreenRoads *roads = m_delegate.screenRoads();
+    if (!navigation || !roads)
         return;
     if (navigation->presentedViewController())
         navigation->dismissViewController(false);
@@ -165,13 +160,13 @@ void NotificationRouter::processNotificationForLocation(const QString &place, qi
         }
         const qint64 groupId = m_delegate.currentGroup()->groupId();
         if (groupId == -1 || groupId == -2) {
-            navigation->setViewControllers({home, photoScreen(groupId)}, true);
+            navigation->setViewControllers({home, roads->photoScreen(groupId)}, true);
         } else if (pad) {
             // The tablet home shows the current group's templates itself.
             platform::NotificationCenter::defaultCenter().post(receivedNotification);
             navigation->setViewControllers({home}, true);
         } else {
-            navigation->setViewControllers({home, m_delegate.makeGroupScreen()}, true);
+            navigation->setViewControllers({home, roads->makeGroupScreen()}, true);
         }
         return;
     }
@@ -182,18 +177,12 @@ void NotificationRouter::processNotificationForLocation(const QString &place, qi
         }
         QList<platform::NavigationController::Pointer> newStack{home};
         if (!pad)
-            newStack.append(m_delegate.makeGroupScreen());
-        newStack.append(photoScreen(TemplateViewController::kTemplateType));
+            newStack.append(roads->makeGroupScreen());
+        newStack.append(roads->photoScreen(ScreenRoads::templateMode));
         navigation->setViewControllers(newStack, false);
         return;
     }
     popToRoot();
-}
-
-std::shared_ptr<platform::ViewController> NotificationRouter::photoScreen(qint64 quilleryType) {
-    if (platform::Device::isPad())
-        return m_delegate.makeIpadPhotoScreen(quilleryType);
-    return m_delegate.makePhotoScreen(quilleryType);
 }
 
 bool NotificationRouter::findGroupWithId(qint64 identifier) {

@@ -5,14 +5,9 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <memory>
 #include <optional>
 
 class kelvoAppDelegate;
-
-namespace platform {
-class ViewController;
-}
 
 // Where notifications take the user: remote and local notifications, pulled commands and
 // web banners all end in one waiting payload (the delegate's info), which this routes to an
@@ -53,8 +48,6 @@ public:
 
 private:
     void showWebBanner(const QString &link);
-    // The photo screen of the device's idiom in that mode.
-    std::shared_ptr<platform::ViewController> photoScreen(qint64 quilleryType);
 
     kelvoAppDelegate &m_delegate;
 };

@@ -3,7 +3,6 @@
 #include "Catalogue/CatalogueContext.h"
 #include "Platform/Components/MessengerUrlHandlerDelegate.h"
 #include "Platform/UI/ApplicationDelegate.h"
-#include "Result/ShareContent.h"
 #include "Services/ServiceContext.h"
 #include "Utilities/UtilityContext.h"
 
@@ -23,10 +22,8 @@
 
 class Group;
 class NotificationRouter;
+class ScreenRoads;
 class Template;
-class SelectTemplateViewController;
-class IpadTemplateViewController;
-class TemplateViewController;
 class TWSettings;
 
 namespace platform {
@@ -169,28 +166,10 @@ public:
     void watchTemplateById(qint64 templateId) override;
     void processTemplateById(qint64 templateId) override;
 
-    // Opens a screen a home screen or a group's grid asks for, on the main navigation
-    // controller: the group's grid; the phone's photo screen of a template of several photos,
-    // of a one-photo template or in the mode asked for (the editor or stickers group), or the
-    // tablet's photo screen in its mode, whose photos go on to the crop screen and from there
-    // to the shared processing screen; the about screen (pushed; a form sheet of its own on
-    // the tablet); the promotion screen (presented). Other requests are not served.
-    void openRequestedScreen(const QString &interfaceFile, qint64 quilleryType);
-    // The current group's grid, whose tiles open their photo screens.
-    std::shared_ptr<SelectTemplateViewController> makeGroupScreen();
-    // The current group's grid over the first screen of the main stack, as the processing
-    // screen's premium banner asks.
-    void showGroupOverHome(const QString &interfaceFile);
-    // The photo screen of the current template (mode -3) or of the editor or stickers group
-    // (its group id), wired on to the crop and processing screens of the main stack.
-    std::shared_ptr<TemplateViewController> makePhotoScreen(qint64 quilleryType);
-    // The tablet's photo screen in that mode, wired the same way.
-    std::shared_ptr<IpadTemplateViewController> makeIpadPhotoScreen(qint64 quilleryType);
-    // Opens the save-and-share screen ("ShareViewController") with what a screen hands over:
-    // the root of a navigation controller of its own in the form-sheet style, presented from
-    // the current navigation controller, animated; its promotion and rating requests are
-    // served. Other interface files are not served.
-    void presentShareScreen(const QString &interfaceFile, const ShareContent &content);
+    // The screens the home screen and the notification router open; null until the start-up
+    // installs them. They must outlive their use here: the start-up makes them a child.
+    ScreenRoads *screenRoads() const { return m_screenRoads; }
+    void setScreenRoads(ScreenRoads *roads) { m_screenRoads = roads; }
 
 signals:
     // The preview preload follows the current group.
@@ -237,6 +216,7 @@ private:
     bool m_instagramPrefered = false;
 
     NotificationRouter *m_router;
+    ScreenRoads *m_screenRoads = nullptr;
 
     mutable QMutex m_pushMutex;
     QString m_deviceToken;

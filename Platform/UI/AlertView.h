@@ -5,12 +5,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
 class QKeyEvent;
 class QPushButton;
-class QWidget;
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #include "LaunchedApplication.h"
 
+#include "ApplicationMain.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/Core/MainQueue.h"
@@ -7,7 +8,6 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
-#include "Shell/ApplicationMain.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/ApplicationMain.h"
+#include "ApplicationMain.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "ApplicationMain.h"
 
+#include "ApplicationRoads.h"
 #include "Catalogue/ArchiveClasses.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/CommandLine.h"
@@ -11,7 +12,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
-#include "kelvoAppDelegate.h"
+#include "Shell/kelvoAppDelegate.h"
 
 ApplicationMain::ApplicationMain() = default;
 
@@ -68,6 +69,8 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
     m_window->setRootViewController(std::make_shared<platform::NavigationController>());
     m_delegate = std::make_unique<kelvoAppDelegate>(platform::Bundle::main());
     m_delegate->beginLoadingGroups();
+    m_roads = new ApplicationRoads(*m_delegate);
+    m_delegate->setScreenRoads(m_roads);
     m_delegate->setWindow(m_window.get());
     platform::Application &application = platform::Application::shared();
     application.setDelegate(m_delegate.get());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ApplicationRoads.h"
+
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +15,10 @@ class CommandLine;
 class Window;
 } // namespace platform
 
-// The program's start: reads the command line, makes the application delegate and the main
-// window (a navigation controller as its root) and launches the application. It keeps both
-// for as long as it lives, and ends the event log's session the launch began when it goes:
-// it must go before the QApplication.
+// The program's start: reads the command line, makes the application delegate with the roads
+// between the screens installed and the main window (a navigation controller as its root) and
+// launches the application. It keeps both for as long as it lives, and ends the event log's
+// session the launch began when it goes: it must go before the QApplication.
 class ApplicationMain {
 public:
     ApplicationMain();
@@ -32,9 +35,12 @@ public:
     bool start(const QStringList &arguments, QString *error = nullptr);
 
     kelvoAppDelegate *delegate() const { return m_delegate.get(); }
+    // The screens' roads, installed into the delegate, whose child they are.
+    ApplicationRoads *roads() const { return m_roads; }
     platform::Window *window() const { return m_window.get(); }
 
 private:
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<kelvoAppDelegate> m_delegate;
+    QPointer<ApplicationRoads> m_roads;
 };
