@@ -99,6 +99,10 @@ bool tapElement(WebContentView *view, const QString &id) {
 class TestAboutScreen : public QObject {
     Q_OBJECT
 
+public:
+    // The pages draw with the window's shared GL contexts.
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
 private slots:
     void initTestCase();
     void init();

@@ -26,6 +26,10 @@ constexpr int kPageTimeoutMs = 30000;
 class WebBannerTest : public QObject {
     Q_OBJECT
 
+public:
+    // The pages draw with the window's shared GL contexts.
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
 private slots:
     void initTestCase();
     void init();

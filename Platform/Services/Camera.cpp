@@ -1,6 +1,8 @@
 #include "Camera.h"
 
-#include "MultimediaCamera.h"
+#include "CameraFactory.h"
+#include "Platform/Core/Plugins.h"
+#include "UnavailableCamera.h"
 
 namespace platform {
 
@@ -15,8 +17,15 @@ std::shared_ptr<Camera> &sharedCamera() {
 
 std::shared_ptr<Camera> Camera::shared() {
     std::shared_ptr<Camera> &camera = sharedCamera();
-    if (!camera)
-        camera = std::make_shared<MultimediaCamera>();
+    if (!camera) {
+        // Qt Multimedia is loaded with the plugin, when the camera is first asked for.
+        QString error;
+        if (CameraFactory *factory =
+                Plugins::instance<CameraFactory>(QStringLiteral("kelvo_multimedia"), &error))
+            camera = factory->makeCamera();
+        else
+            camera = std::make_shared<UnavailableCamera>(error);
+    }
     return camera;
 }
 

@@ -1,65 +1,32 @@
 #include "WebContentView.h"
 
+#include "WebPageHost.h"
+
 #include <QGuiApplication>
-#include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QTimer>
 
 #include <unistd.h>
 
 namespace platform {
 
-class WebContentView::Page : public QWebEnginePage {
-public:
-    Page(WebContentView *owner, QObject *parent) : QWebEnginePage(parent), m_owner(owner) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame) override {
-        if (!isMainFrame || !m_owner)
-            return true;
-        WebContentView::NavigationType kind = WebContentView::NavigationType::Other;
-        switch (type) {
-        case NavigationTypeLinkClicked:
-            kind = WebContentView::NavigationType::LinkClicked;
-            break;
-        case NavigationTypeFormSubmitted:
-            kind = WebContentView::NavigationType::FormSubmitted;
-            break;
-        case NavigationTypeBackForward:
-            kind = WebContentView::NavigationType::BackForward;
-            break;
-        case NavigationTypeReload:
-            kind = WebContentView::NavigationType::Reload;
-            break;
-        default:
-            break;
-        }
-        return m_owner->allows(url, kind);
-    }
-
-private:
-    QPointer<WebContentView> m_owner;
-};
-
 WebContentView::WebContentView(QWidget *parent) : QWidget(parent) {
     prepareEngine();
-    m_view = new QWebEngineView(this);
-    m_view->setPage(new Page(this, m_view));
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    WebPageSetup setup;
+    setup.contextMenu = false;
+    setup.acceptNavigation = [this](const QUrl &url, NavigationType type) {
+        return allows(url, type);
+    };
+    setup.loadStarted = [this] { m_loading = true; };
+    setup.loadFinished = [this](bool ok) {
         m_loading = false;
         emit loadFinished(ok);
-    });
+    };
+    m_page = WebPageHost::fill(this, std::move(setup));
 }
 
 WebContentView::~WebContentView() {
-    if (m_view)
-        m_view->stop();
+    if (m_page)
+        m_page->stop();
 }
 
 void WebContentView::prepareEngine() {
@@ -86,28 +53,32 @@ bool WebContentView::allows(const QUrl &url, NavigationType type) const {
 }
 
 void WebContentView::loadFile(const QString &path) {
-    m_view->load(QUrl::fromLocalFile(path));
+    if (m_page)
+        m_page->load(QUrl::fromLocalFile(path));
+    else
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
 }
 
 void WebContentView::stopLoading() {
-    m_view->stop();
+    if (m_page)
+        m_page->stop();
     m_loading = false;
 }
 
 QUrl WebContentView::url() const {
-    return m_view->url();
+    return m_page ? m_page->url() : QUrl();
 }
 
 void WebContentView::runJavaScript(const QString &script,
                                    std::function<void(const QVariant &)> done) {
-    if (done)
-        m_view->page()->runJavaScript(script, std::move(done));
-    else
-        m_view->page()->runJavaScript(script);
+    if (m_page)
+        m_page->runJavaScript(script, std::move(done));
+    else if (done)
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(QVariant()); });
 }
 
 QWidget *WebContentView::pointerTarget() const {
-    return m_view->focusProxy();
+    return m_page ? m_page->pointerTarget() : nullptr;
 }
 
 } // namespace platform

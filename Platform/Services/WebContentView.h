@@ -1,23 +1,24 @@
 #pragma once
 
-#include <QPointer>
+#include "WebPage.h"
+
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
-
-class QWebEngineView;
+#include <memory>
 
 namespace platform {
 
-// A web view (QtWebEngine) whose navigations pass a policy first: the policy sees each
-// navigation's address and kind and answers whether the view loads it. Main thread.
+// A web view (QtWebEngine, loaded with the first view; without it the view says so and loads
+// nothing) whose navigations pass a policy first: the policy sees each navigation's address and
+// kind and answers whether the view loads it. Main thread.
 class WebContentView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, Other };
+    using NavigationType = WebNavigationType;
     // True loads the navigation in this view.
     using Policy = std::function<bool(const QUrl &url, NavigationType type)>;
 
@@ -35,7 +36,8 @@ public:
     QUrl url() const;
     bool isLoading() const { return m_loading; }
 
-    // Runs a script in the page; the callback gets its result on the main thread.
+    // Runs a script in the page; the callback gets its result on the main thread (an invalid
+    // one without a web engine).
     void runJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
     // The widget that takes the pointer over the page, once the page has one.
     QWidget *pointerTarget() const;
@@ -44,11 +46,9 @@ signals:
     void loadFinished(bool ok);
 
 private:
-    class Page;
-
     bool allows(const QUrl &url, NavigationType type) const;
 
-    QPointer<QWebEngineView> m_view;
+    std::unique_ptr<WebPage> m_page;
     Policy m_policy;
     bool m_loading = false;
 };

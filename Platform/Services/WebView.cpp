@@ -1,26 +1,11 @@
 #include "WebView.h"
 
+#include "WebPageHost.h"
+
 #include <QPointer>
-#include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <QTimer>
 
 namespace platform {
-
-class WebView::Page : public QWebEnginePage {
-public:
-    Page(WebView &owner, QWebEngineProfile *profile, QObject *parent)
-        : QWebEnginePage(profile, parent), m_owner(owner) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override {
-        return !isMainFrame || m_owner.askHandler(url);
-    }
-
-private:
-    WebView &m_owner;
-};
 
 void WebView::prepareEngine() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -32,26 +17,22 @@ void WebView::prepareEngine() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
-WebView::WebView(QWidget *parent) : QWidget(parent), m_view(new QWebEngineView(this)) {
+WebView::WebView(QWidget *parent) : QWidget(parent) {
     prepareEngine();
-    // An off-the-record profile: nothing of a pushed page stays on disk. It outlives the
-    // page, which goes with the view.
-    m_view->setPage(new Page(*this, new QWebEngineProfile(this), m_view));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    connect(m_view, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
+    WebPageSetup setup;
+    // Nothing of a pushed page stays on disk.
+    setup.ownProfile = true;
+    setup.acceptNavigation = [this](const QUrl &url, WebNavigationType) { return askHandler(url); };
     // A move inside the page (to "#...") starts no load that the page is asked about.
-    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
+    setup.urlChanged = [this](const QUrl &url) {
         if (url != m_lastAsked)
             askHandler(url);
-    });
+    };
+    setup.loadFinished = [this](bool ok) { emit loadFinished(ok); };
+    m_page = WebPageHost::fill(this, std::move(setup));
 }
 
-WebView::~WebView() {
-    // The page goes before its profile.
-    delete m_view;
-}
+WebView::~WebView() = default;
 
 void WebView::setNavigationHandler(NavigationHandler handler) {
     m_handler = std::move(handler);
@@ -63,19 +44,26 @@ bool WebView::askHandler(const QUrl &url) {
 }
 
 void WebView::loadRequest(const QUrl &url) {
-    m_view->load(url);
+    if (m_page)
+        m_page->load(url);
+    else
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
 }
 
 QUrl WebView::url() const {
-    return m_view->url();
+    return m_page ? m_page->url() : QUrl();
 }
 
 void WebView::evaluateJavaScript(const QString &script, ScriptCallback callback) {
     QPointer<WebView> guard(this);
-    m_view->page()->runJavaScript(script, [guard, callback](const QVariant &result) {
+    const auto answer = [guard, callback](const QVariant &result) {
         if (guard && callback)
             callback(result.typeId() == QMetaType::QString ? result.toString() : QString());
-    });
+    };
+    if (m_page)
+        m_page->runJavaScript(script, answer);
+    else
+        QTimer::singleShot(0, this, [answer] { answer(QVariant()); });
 }
 
 } // namespace platform

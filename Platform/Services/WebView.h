@@ -1,18 +1,20 @@
 #pragma once
 
+#include "WebPage.h"
+
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
-
-class QWebEngineView;
+#include <memory>
 
 namespace platform {
 
-// A web page view over QtWebEngine. Before each load starts (a same-document move to a
-// "#..." address included) the navigation handler is asked, and the load goes on when it
-// answers true. Main thread only.
+// A web page view over QtWebEngine (loaded with the first view; without it the view says so
+// and loads nothing). Before each load starts (a same-document move to a "#..." address
+// included) the navigation handler is asked, and the load goes on when it answers true. Main
+// thread only.
 class WebView : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,7 @@ public:
     ~WebView() override;
 
     void setNavigationHandler(NavigationHandler handler);
+    // Without a web engine the load finishes at once, failed.
     void loadRequest(const QUrl &url);
     QUrl url() const;
     // Runs the script in the page and hands back its result as text (empty for a result that
@@ -38,10 +41,9 @@ signals:
     void loadFinished(bool ok);
 
 private:
-    class Page;
     bool askHandler(const QUrl &url);
 
-    QWebEngineView *m_view;
+    std::unique_ptr<WebPage> m_page;
     NavigationHandler m_handler;
     QUrl m_lastAsked;
 };

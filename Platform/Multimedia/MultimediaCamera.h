@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Camera.h"
+#include "Platform/Services/Camera.h"
 
 #include <QPointer>
 
