@@ -79,20 +79,15 @@ void GroupCollectionViewCell::setPlatinumType(quint64 variant) {
     const bool gold = variant == 2;
     m_frameView->setColors(gold ? QColor(254, 248, 196) : QColor(Qt::white),
                            gold ? QColor(234, 201, 134) : QColor(197, 197, 197));
-    switch (variant) {
-    case 0:
-        TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium1.jpg"));
-        break;
-    case 1:
-        TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium2.jpg"));
-        break;
-    case 2:
-        TileImage::setBundleImage(m_groupPreview, QStringLiteral("premium3.jpg"));
-        break;
-    default:
+    const QString premium = premiumImageName(variant);
+    if (premium.isEmpty())
         TileImage::clear(m_groupPreview);
-        break;
-    }
+    else
+        TileImage::setBundleImage(m_groupPreview, premium);
+}
+
+QString GroupCollectionViewCell::premiumImageName(quint64 variant) {
+    return variant <= 2 ? QStringLiteral("premium%1.jpg").arg(variant + 1) : QString();
 }
 
 QSizeF GroupCollectionViewCell::cellSize() {

@@ -44,6 +44,8 @@ public:
     // 0, 1, 2: premium previews (2 with the gold frame); anything else the plain frame and
     // no premium image.
     void setPlatinumType(quint64 variant);
+    // The bundle's premium preview of that variant; empty for the plain frame.
+    static QString premiumImageName(quint64 variant);
 
     // Computed at the first call and kept for the life of the process.
     static QSizeF cellSize();

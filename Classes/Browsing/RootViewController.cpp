@@ -3,6 +3,7 @@
 #include "GroupCollectionViewCell.h"
 #include "TemplateChoice.h"
 #include "TemplateCollectionViewCell.h"
+#include "TitleButton.h"
 
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
@@ -28,7 +29,6 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 
 using platform::CollectionView;
@@ -78,7 +78,17 @@ QToolButton *imageButton(const QPixmap &image) {
 
 } // namespace
 
-RootViewController::RootViewController() = default;
+RootViewController::RootViewController() {
+    // What the first frame shows of the bundle decodes on a worker while the launch goes on.
+    QStringList images{QStringLiteral("ic_info.png"),
+                       QStringLiteral("ic_fb_messenger_action_bar_back.png"),
+                       QStringLiteral("lumatic.png")};
+    const QString premium =
+        GroupCollectionViewCell::premiumImageName(quint64(TWAnalitic::platinumType()));
+    if (!premium.isEmpty())
+        images.append(premium);
+    platform::Image::preloadNamed(images);
+}
 
 RootViewController::~RootViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(
@@ -236,16 +246,12 @@ void RootViewController::loadTitles() {
     int x = 5;
     for (int index = 0; index < kTableCount; ++index) {
         const int tag = kFirstTableTag + index;
-        auto *button = new QPushButton(bundle.localizedString(QLatin1String(kTitleKeys[index])));
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+        auto *button = new TitleButton(bundle.localizedString(QLatin1String(kTitleKeys[index])));
         button->setFont(titleFont(kTitleFontSize, false));
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, Qt::white);
         button->setPalette(palette);
-        connect(button, &QPushButton::clicked, this, [this, tag] { selectTabAction(tag); });
+        connect(button, &TitleButton::clicked, this, [this, tag] { selectTabAction(tag); });
         // Fitted to the current page's larger bold font, so no title is ever cut.
         const QFontMetrics metrics(titleFont(kCurrentTitleFontSize, true));
         const QSize fitting(metrics.horizontalAdvance(button->text()), metrics.height());

@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,13 @@ Image Image::named(const QString &fileName) {
     // A decode that raced this one and won is the one kept, so that every copy shares it.
     const auto kept = decoded.constFind(path);
     return kept != decoded.cend() ? *kept : *decoded.insert(path, image);
+}
+
+void Image::preloadNamed(const QStringList &fileNames) {
+    QThreadPool::globalInstance()->start([fileNames] {
+        for (const QString &fileName : fileNames)
+            named(fileName);
+    });
 }
 
 Image Image::fromFile(const QString &path, QString *error) {

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 class QPainter;
@@ -42,6 +43,9 @@ public:
     // lacks it or it does not decode. Each file is decoded once
     // per process and its copies share the pixels.
     static Image named(const QString &fileName);
+    // Decodes the named files on a worker thread, so that named() finds them ready when a
+    // screen asks for them.
+    static void preloadNamed(const QStringList &fileNames);
 
     // The orientation that shows the pixels as the given file metadata asks.
     static Orientation orientationForTransformation(QImageIOHandler::Transformations transform);
