@@ -158,6 +158,8 @@ private slots:
     void homeGroupPreviewsComeFromTheBundle();
     void loadedPreviewAnswersAtOnceAndCallsLater();
     void groupPreviewsComeFromTheBundle();
+    void groupPreviewsComeScaledToFill_data();
+    void groupPreviewsComeScaledToFill();
     void cachedPreviewIsUsed();
     void hostPreviewIsKept();
     void titleMakesTheFileName_data();
@@ -288,6 +290,28 @@ void ImageLoadingManagerTest::groupPreviewsComeFromTheBundle() {
     QCOMPARE(missing->names.first(), QStringLiteral("no-such-group"));
     QVERIFY(m_service->requests().isEmpty());
     QVERIFY(filesUnder(cacheFolder()).isEmpty());
+}
+
+void ImageLoadingManagerTest::groupPreviewsComeScaledToFill_data() {
+    QTest::addColumn<QSize>("fill");
+    QTest::addColumn<QSize>("expected");
+    // The bundle's group previews are 290 pixels square.
+    QTest::newRow("no fill size") << QSize() << QSize(290, 290);
+    QTest::newRow("smaller square") << QSize(145, 145) << QSize(145, 145);
+    QTest::newRow("wide: covers the width") << QSize(100, 40) << QSize(100, 100);
+    QTest::newRow("tall: covers the height") << QSize(30, 120) << QSize(120, 120);
+    QTest::newRow("larger: never scaled up") << QSize(400, 400) << QSize(290, 290);
+}
+
+void ImageLoadingManagerTest::groupPreviewsComeScaledToFill() {
+    QFETCH(QSize, fill);
+    QFETCH(QSize, expected);
+    auto calls = std::make_shared<Calls>();
+    m_manager->loadGroupPreviewForName(QStringLiteral("featured"), recorder(calls), fill);
+    QTRY_COMPARE(calls->count(), 1);
+    const platform::Image image = calls->images.first();
+    QCOMPARE(image.size().toSize(), expected);
+    QCOMPARE(image.orientation(), platform::Image::Up);
 }
 
 void ImageLoadingManagerTest::cachedPreviewIsUsed() {

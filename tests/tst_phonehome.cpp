@@ -76,6 +76,14 @@ QImage shownImage(const platform::ImageView *view) {
     return view->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A bundle preview as a tile shows it: scaled down to the pixels of the tile's image, which
+// then draws it unscaled.
+QImage asShown(const QImage &file, const QImage &shown) {
+    return file.size() == shown.size()
+               ? file
+               : file.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage fileImage(const QString &path) {
     return platform::Image::fromFile(path).displayedPixels().convertToFormat(QImage::Format_RGB32);
 }
@@ -1104,7 +1112,11 @@ void PhoneHomeTest::startPageShowsBundlePreviews() {
         const QString file = platform::Bundle::main().pathForResource(
             tile->groupName() + QStringLiteral(".jpg"), QString());
         QVERIFY2(!file.isEmpty(), qPrintable(tile->groupName()));
-        QTRY_COMPARE(shownImage(tile->groupPreview()), fileImage(file));
+        QTRY_VERIFY(!tile->groupPreview()->pixmap().isNull());
+        const QImage shown = shownImage(tile->groupPreview());
+        QCOMPARE(shown, asShown(fileImage(file), shown));
+        // At the pixels it is drawn at, so the first frame scales nothing.
+        QCOMPARE(shown.size(), tile->groupPreview()->size() * tile->devicePixelRatio());
     }
     // The featured page's previews ship in the bundle too: nothing is asked of the host.
     stage.tapTitle(103);

@@ -36,6 +36,14 @@ QImage shownImage(const platform::ImageView *view) {
     return view->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A bundle preview as a tile shows it: scaled down to the pixels of the tile's image, which
+// then draws it unscaled.
+QImage asShown(const QImage &file, const QImage &shown) {
+    return file.size() == shown.size()
+               ? file
+               : file.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // The image covers the whole view in its own proportions: cropped, not squashed.
 bool fillsWithoutSquashing(const platform::ImageView *view) {
     const QRectF drawn = view->imageRect();
@@ -243,7 +251,9 @@ void TestTiles::groupTileLoadsBundlePreview() {
     cell.show();
     cell.setGroupName(QStringLiteral("featured"));
     QCOMPARE(cell.platinumType(), GroupCollectionViewCell::kOrdinaryVariant);
-    QTRY_COMPARE(shownImage(cell.groupPreview()), bundlePreview(QStringLiteral("featured.jpg")));
+    QTRY_VERIFY(!cell.groupPreview()->pixmap().isNull());
+    const QImage shown = shownImage(cell.groupPreview());
+    QCOMPARE(shown, asShown(bundlePreview(QStringLiteral("featured.jpg")), shown));
     QVERIFY(fillsWithoutSquashing(cell.groupPreview()));
 }
 
@@ -267,7 +277,8 @@ void TestTiles::reusedGroupTileDropsLatePreview() {
     deliverGroupPreviews();
     const QImage halloween = bundlePreview(QStringLiteral("halloween.jpg"));
     QVERIFY(!halloween.isNull());
-    QCOMPARE(shownImage(cell.groupPreview()), halloween);
+    const QImage shown = shownImage(cell.groupPreview());
+    QCOMPARE(shown, asShown(halloween, shown));
 }
 
 void TestTiles::platinumNeverShowsGroupPreview() {

@@ -22,6 +22,11 @@ constexpr int kTitleHeight = 22;
 constexpr int kBadgeSide = 32;
 // The least room between the title and the tile's edge or the counter.
 constexpr int kTitleMargin = 4;
+
+// The square preview above the title, inside the frame's line.
+int previewSide(int width, int height) {
+    return std::max(0, std::min(width - 2, height - kTitleHeight - 2));
+}
 } // namespace
 
 GroupCollectionViewCell::GroupCollectionViewCell(QWidget *parent)
@@ -45,14 +50,19 @@ void GroupCollectionViewCell::setGroupName(const QString &name) {
     setPlatinumType(kOrdinaryVariant);
     TileImage::clear(m_groupPreview);
     QPointer<GroupCollectionViewCell> guard(this);
+    // The preview comes at the pixel size its tile shows it at.
+    const QSize tile = cellSize().toSize();
+    const int side = previewSide(tile.width(), tile.height());
     ImageLoadingManager::defaultManager().loadGroupPreviewForName(
-        name, [guard](const platform::Image &image, const QString &loadedName) {
+        name,
+        [guard](const platform::Image &image, const QString &loadedName) {
             GroupCollectionViewCell *cell = guard.data();
             // The tile may have been reused for another group meanwhile.
             if (!cell || cell->m_groupName != loadedName)
                 return;
             TileImage::setImage(cell->m_groupPreview, image);
-        });
+        },
+        QSize(side, side) * devicePixelRatioF());
 }
 
 void GroupCollectionViewCell::setTitleText(const QString &text) {
@@ -107,8 +117,8 @@ void GroupCollectionViewCell::layoutContents() {
     const int width = contentView()->width();
     const int height = contentView()->height();
     m_frameView->setGeometry(0, 0, width, height);
-    const int previewSide = std::max(0, std::min(width - 2, height - kTitleHeight - 2));
-    m_groupPreview->setGeometry(1, 1, previewSide, previewSide);
+    const int side = previewSide(width, height);
+    m_groupPreview->setGeometry(1, 1, side, side);
     m_badgeImageView->setGeometry(width - kBadgeSide - 2, 2, kBadgeSide, kBadgeSide);
     m_groupTitle->setGeometry(1, height - kTitleHeight - 1, width - 2, kTitleHeight);
     m_groupCounter->setGeometry(width - 48, height - kTitleHeight - 1, 44, kTitleHeight);

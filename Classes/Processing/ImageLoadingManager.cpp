@@ -121,7 +121,8 @@ bool ImageLoadingManager::loadTemplatePreviewForName(const QString &title,
 }
 
 void ImageLoadingManager::loadGroupPreviewForName(const QString &name,
-                                                  const ImageLoadingHandler &handler) {
+                                                  const ImageLoadingHandler &handler,
+                                                  const QSize &fill) {
     if (!handler)
         return;
     // A queue of their own: a preload replaces the template queue and drops what waits
@@ -129,9 +130,17 @@ void ImageLoadingManager::loadGroupPreviewForName(const QString &name,
     if (!m_groupQueue)
         m_groupQueue = std::make_unique<platform::OperationQueue>(kMaxConcurrentLoads);
     const platform::Bundle *bundle = &m_bundle;
-    m_groupQueue->addOperationWithBlock([bundle, name, handler] {
-        const platform::Image image =
+    m_groupQueue->addOperationWithBlock([bundle, name, handler, fill] {
+        platform::Image image =
             platform::Image::fromData(bundle->dataForResource(name, QStringLiteral("jpg")));
+        // Scaled here rather than on the main thread when the tile is first drawn.
+        if (!image.isNull() && !fill.isEmpty()) {
+            const QImage shown = image.displayedPixels();
+            const QSize covering = shown.size().scaled(fill, Qt::KeepAspectRatioByExpanding);
+            if (covering.width() < shown.width())
+                image = platform::Image(
+                    shown.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
         platform::MainQueue::async([image, name, handler] { handler(image, name); });
     });
 }

@@ -3,6 +3,7 @@
 #include "ImageLoadingHandler.h"
 
 #include <QHash>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -51,8 +52,11 @@ public:
     // last load found nothing is loaded again.
     bool loadTemplatePreviewForName(const QString &title, const ImageLoadingHandler &handler);
     // Calls the handler on the main queue with the bundle image "<name>.jpg", null when
-    // there is none. Nothing is cached; a preload does not stop these loads.
-    void loadGroupPreviewForName(const QString &name, const ImageLoadingHandler &handler);
+    // there is none. Nothing is cached; a preload does not stop these loads. With a fill
+    // size, an image larger than needed to cover it comes scaled down to cover it, upright,
+    // so that its tile draws it as it is.
+    void loadGroupPreviewForName(const QString &name, const ImageLoadingHandler &handler,
+                                 const QSize &fill = QSize());
 
     // The previews asked for or preloaded since the last preload, by title, less those
     // dropped to stay within keptPreviewBytes().
