@@ -745,48 +745,25 @@ void IpadTemplateViewController::deleteAction() {
 
 void IpadTemplateViewController::openPhotoEditor(const Image &image) {
     using Orientation = Application::Orientation;
-    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
-                                                                         : stickerTools);
     PhotoEditorCustomization::setSupportedOrientations(
         {Orientation::LandscapeLeft, Orientation::Portrait, Orientation::LandscapeRight,
          Orientation::PortraitUpsideDown});
-    m_originalImage = CacheManager::getCachedImageWithName(image.name());
-    PhotoEditorRoad::open(*this, this, m_originalImage);
+    PhotoEditorRoad::openWithTools(*this, this, image,
+                                   m_quilleryType == kEditorType ? editorTools : stickerTools,
+                                   m_originalImage);
 }
 
 void IpadTemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
                                                       const platform::Image &) {
-    const qint64 mode = m_quilleryType;
-    TWAnalitic::sendAction(mode == kEditorType ? QStringLiteral("editor_done")
-                                               : QStringLiteral("stickers_done"));
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    startLoading();
-    QPointer<IpadTemplateViewController> guard(this);
-    QPointer<PhotoEditorController> reporter(editor);
-    navigation->dismissViewController(true, [guard, reporter, mode] {
-        IpadTemplateViewController *screen = guard.data();
-        if (!screen)
-            return;
-        if (!reporter) {
-            screen->stopLoading();
-            return;
-        }
-        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
-                                       [guard, mode](const platform::Image &result) {
-                                           IpadTemplateViewController *shown = guard.data();
-                                           if (!shown)
-                                               return;
-                                           shown->lineupAppearancesForOrientation(
-                                               Application::shared().statusBarOrientation());
-                                           ShareContent content;
-                                           content.image = result;
-                                           content.quilleryType = mode;
-                                           emit shown->presentedScreenRequested(
-                                               QStringLiteral("ShareViewController"), content);
-                                       });
-    });
+    PhotoEditorRoad::finish(*this, editor, m_originalImage,
+                            {m_quilleryType,
+                             true,
+                             {},
+                             [this](const QString &interfaceFile, const ShareContent &content) {
+                                 lineupAppearancesForOrientation(
+                                     Application::shared().statusBarOrientation());
+                                 emit presentedScreenRequested(interfaceFile, content);
+                             }});
 }
 
 void IpadTemplateViewController::photoEditorDidCancel(PhotoEditorController *) {

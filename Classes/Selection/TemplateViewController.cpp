@@ -5,7 +5,6 @@
 #include "PhotoEditorRoad.h"
 #include "PhotoIntake.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorController.h"
-#include "Platform/Components/PhotoEditor/PhotoEditorCustomization.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/NotificationCenter.h"
@@ -32,7 +31,6 @@
 
 using platform::ImageView;
 using platform::PhotoEditorController;
-using platform::PhotoEditorCustomization;
 using platform::ScrollView;
 using platform::TableView;
 
@@ -346,40 +344,22 @@ void TemplateViewController::selectIconForButton() {
 void TemplateViewController::openPhotoEditor(const Image &image) {
     if (!navigationController())
         return;
-    m_originalImage = CacheManager::getCachedImageWithName(image.name());
-    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
-                                                                         : stickerTools);
-    PhotoEditorRoad::open(*this, this, m_originalImage);
+    PhotoEditorRoad::openWithTools(*this, this, image,
+                                   m_quilleryType == kEditorType ? editorTools : stickerTools,
+                                   m_originalImage);
 }
 
 void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
                                                   const platform::Image &) {
-    const qint64 mode = m_quilleryType;
-    TWAnalitic::sendAction(mode == kEditorType ? QStringLiteral("editor_done")
-                                               : QStringLiteral("stickers_done"));
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    QPointer<TemplateViewController> guard(this);
-    QPointer<PhotoEditorController> reporter(editor);
-    navigation->dismissViewController(true, [guard, reporter, mode] {
-        TemplateViewController *screen = guard.data();
-        if (!screen || !reporter)
-            return;
-        screen->fillLastUsedCell();
-        screen->m_table->reloadData();
-        screen->startLoading();
-        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
-                                       [guard, mode](const platform::Image &result) {
-                                           if (!guard)
-                                               return;
-                                           ShareContent content;
-                                           content.image = result;
-                                           content.quilleryType = mode;
-                                           emit guard->presentedScreenRequested(
-                                               QStringLiteral("ShareViewController"), content);
-                                       });
-    });
+    PhotoEditorRoad::finish(*this, editor, m_originalImage,
+                            {m_quilleryType, false,
+                             [this] {
+                                 fillLastUsedCell();
+                                 m_table->reloadData();
+                             },
+                             [this](const QString &interfaceFile, const ShareContent &content) {
+                                 emit presentedScreenRequested(interfaceFile, content);
+                             }});
 }
 
 void TemplateViewController::photoEditorDidCancel(PhotoEditorController *) {
