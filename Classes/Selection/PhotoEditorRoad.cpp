@@ -2,6 +2,7 @@
 
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Image.h"
+#include "PhotoPicking.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorController.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorCustomization.h"
 #include "Platform/Core/Bundle.h"
@@ -12,13 +13,6 @@
 #include "Shell/BaseViewController.h"
 
 using platform::PhotoEditorController;
-
-namespace {
-
-// The editor group's mode; any other is the stickers group's.
-constexpr qint64 kEditorGroup = -1;
-
-} // namespace
 
 bool PhotoEditorRoad::open(BaseViewController &screen,
                            platform::PhotoEditorControllerDelegate *delegate,
@@ -84,7 +78,7 @@ void PhotoEditorRoad::renderAndKeep(QPointer<BaseViewController> screen,
 
 void PhotoEditorRoad::finish(BaseViewController &screen, PhotoEditorController *editor,
                              const platform::Image &original, Finish steps) {
-    const bool editorGroup = steps.quilleryType == kEditorGroup;
+    const bool editorGroup = steps.quilleryType == PhotoPicking::kEditorType;
     TWAnalitic::sendAction(editorGroup ? QStringLiteral("editor_done")
                                        : QStringLiteral("stickers_done"));
     platform::NavigationController *navigation = screen.navigationController();

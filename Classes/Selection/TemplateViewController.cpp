@@ -13,13 +13,11 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
-#include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "PreviewButton.h"
-#include "Processing/ImageLoadingManager.h"
 #include "SelectionCells.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/SelectImageButton.h"
@@ -34,15 +32,11 @@ using platform::PhotoEditorController;
 using platform::ScrollView;
 using platform::TableView;
 
-const QString TemplateViewController::analyticsName = QStringLiteral("Select photo");
 const QStringList TemplateViewController::editorTools = {
     QStringLiteral("enhance"),   QStringLiteral("focus"),  QStringLiteral("orientation"),
     QStringLiteral("crop"),      QStringLiteral("color"),  QStringLiteral("lighting"),
     QStringLiteral("sharpness"), QStringLiteral("redeye"), QStringLiteral("whiten"),
     QStringLiteral("blemish")};
-const QStringList TemplateViewController::stickerTools = {
-    QStringLiteral("stickers"), QStringLiteral("text"), QStringLiteral("draw"),
-    QStringLiteral("meme")};
 
 namespace {
 
@@ -55,7 +49,7 @@ constexpr int stripTitleHeight = SelectionCells::stripTitleHeight;
 TemplateViewController::TemplateViewController()
     : m_intake(std::make_unique<PhotoIntake>(
           PhotoIntake::Screen{this,
-                              [this] { return selectionAction(); },
+                              [this] { return selectionAction(m_quilleryType); },
                               [this](const QString &name) { addImageWithNameAndUpdate(name); },
                               [this] { noInternetMessage(); },
                               true,
@@ -178,14 +172,7 @@ void TemplateViewController::reloadTemplate() {
     if (const std::shared_ptr<Template> watched = delegate->obtainTemplate())
         watched->setMode(1);
     m_previewTitle = current->title();
-    QPointer<TemplateViewController> guard(this);
-    ImageLoadingManager::defaultManager().loadTemplatePreviewForName(
-        m_previewTitle, [guard](const platform::Image &image, const QString &name) {
-            TemplateViewController *screen = guard.data();
-            // A late answer for another template is dropped.
-            if (screen && screen->m_previewTitle == name)
-                screen->m_imgPreview->setPixmap(image.pixmap());
-        });
+    loadPreview(this, false, m_previewTitle, m_imgPreview, [this] { return m_previewTitle; });
     m_table->reloadData();
 }
 
@@ -194,13 +181,7 @@ void TemplateViewController::reloadGroup() {
         return;
     const bool editor = m_quilleryType == kEditorType;
     m_previewTitle = editor ? QStringLiteral("editor") : QStringLiteral("stickers");
-    QPointer<TemplateViewController> guard(this);
-    ImageLoadingManager::defaultManager().loadGroupPreviewForName(
-        m_previewTitle, [guard](const platform::Image &image, const QString &name) {
-            TemplateViewController *screen = guard.data();
-            if (screen && screen->m_previewTitle == name)
-                screen->m_imgPreview->setPixmap(image.pixmap());
-        });
+    loadPreview(this, true, m_previewTitle, m_imgPreview, [this] { return m_previewTitle; });
     setTitle(
         platform::Bundle::localized(editor ? "group_quillery_editor" : "group_quillery_stickers")
             .remove(QLatin1Char('\n')));
@@ -294,19 +275,6 @@ void TemplateViewController::fillFlowCell() {
     }
 }
 
-bool TemplateViewController::isOnline() {
-    const kelvoAppDelegate *delegate = appDelegate();
-    return delegate && delegate->networkStatus() != 0;
-}
-
-QString TemplateViewController::selectionAction() const {
-    if (m_quilleryType == kEditorType)
-        return QStringLiteral("photo_selected_editor");
-    if (m_quilleryType == kStickersType)
-        return QStringLiteral("photo_selected_stickers");
-    return QStringLiteral("photo_selected");
-}
-
 void TemplateViewController::noInternetMessage() {
     auto *alert =
         new platform::AlertView(QString(), platform::Bundle::localized("message_nointernet"),
@@ -323,7 +291,7 @@ void TemplateViewController::clickSelectFromLibrary() {
 }
 
 void TemplateViewController::goToCropPageWithImage(const Image &image) {
-    if (!isOnline()) {
+    if (!isOnline(*this)) {
         noInternetMessage();
         return;
     }
@@ -334,10 +302,8 @@ void TemplateViewController::goToCropPageWithImage(const Image &image) {
 }
 
 void TemplateViewController::selectIconForButton() {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
     PhotoEditorRoad::open(*this, this, m_originalImage);
 }
 
@@ -382,15 +348,11 @@ void TemplateViewController::addImageWithNameAndUpdate(const QString &name) {
 }
 
 void TemplateViewController::selectSampleImage(int tag) {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
-    if (tag < kFirstSampleTag || tag > kLastSampleTag)
-        return;
-    TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_samples"));
-    goToCropPageWithImage(
-        Image(QStringLiteral("sample_%1.jpg").arg(tag - kFirstSampleTag + 1), QDateTime()));
+    const QString name = pickSample(m_quilleryType, tag);
+    if (!name.isEmpty())
+        goToCropPageWithImage(Image(name, QDateTime()));
 }
 
 ScrollView *TemplateViewController::stripHolding(const QWidget *button) const {
@@ -398,19 +360,13 @@ ScrollView *TemplateViewController::stripHolding(const QWidget *button) const {
 }
 
 void TemplateViewController::selectImage(const Image &image, PreviewButton *button, qint64) {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
     const ScrollView *strip = stripHolding(button);
     const bool fromFlow = button && button->parentWidget() == m_photoFlowScrollView->contentView();
     goToCropPageWithImage(image);
-    if (strip == m_lastUsedScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_used"));
-    else if (strip == m_lastResultScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_edited"));
-    else if (fromFlow)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_photos"));
+    reportStrip(m_quilleryType, fromFlow ? m_photoFlowScrollView : strip, m_lastUsedScrollView,
+                m_lastResultScrollView, m_photoFlowScrollView);
 }
 
 void TemplateViewController::longPressActionForButton(PreviewButton *button, const Image &image,
@@ -421,15 +377,7 @@ void TemplateViewController::longPressActionForButton(PreviewButton *button, con
     m_removeImage = image;
     m_removeButton = button;
     m_removeIndex = index;
-    platform::MenuController &menu = platform::MenuController::shared();
-    // The menu belongs to the window and may outlive the screen.
-    menu.setMenuItems({{platform::Bundle::localized("button_delete"),
-                        [guard = QPointer<TemplateViewController>(this)] {
-                            if (guard)
-                                guard->deleteAction();
-                        }}});
-    menu.setTargetRect(QRect(button->mapTo(m_table, QPoint(0, 0)), button->size()), m_table);
-    menu.setMenuVisible(true, true);
+    showDeleteMenu(this, button, m_table, [this] { deleteAction(); });
 }
 
 void TemplateViewController::deleteAction() {
