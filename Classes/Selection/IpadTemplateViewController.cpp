@@ -18,12 +18,10 @@
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/ImageView.h"
-#include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ScrollView.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/SelectImageButton.h"
@@ -41,15 +39,11 @@ using platform::PhotoEditorController;
 using platform::PhotoEditorCustomization;
 using platform::ScrollView;
 
-const QString IpadTemplateViewController::analyticsName = QStringLiteral("Select photo");
 const QStringList IpadTemplateViewController::editorTools = {
     QStringLiteral("enhance"),   QStringLiteral("focus"),  QStringLiteral("orientation"),
     QStringLiteral("crop"),      QStringLiteral("color"),  QStringLiteral("lighting"),
     QStringLiteral("sharpness"), QStringLiteral("splash"), QStringLiteral("redeye"),
     QStringLiteral("whiten"),    QStringLiteral("blemish")};
-const QStringList IpadTemplateViewController::stickerTools = {
-    QStringLiteral("stickers"), QStringLiteral("text"), QStringLiteral("draw"),
-    QStringLiteral("meme")};
 
 namespace {
 
@@ -95,7 +89,7 @@ QWidget *makeStripSection(QLabel **title, ScrollView **strip) {
 IpadTemplateViewController::IpadTemplateViewController()
     : m_selection(SelectionStrip::Options{true, false}),
       m_intake(std::make_unique<PhotoIntake>(PhotoIntake::Screen{
-          this, [this] { return selectionAction(); },
+          this, [this] { return selectionAction(m_quilleryType); },
           [this](const QString &name) {
               if (m_singlePhotoTemplate)
                   processImage(Image(name, QDateTime()));
@@ -277,16 +271,9 @@ void IpadTemplateViewController::viewWillAppear(bool animated) {
     const kelvoAppDelegate *delegate = appDelegate();
     const std::shared_ptr<Template> current = delegate ? delegate->currentTemplate() : nullptr;
     m_previewTitle = current ? current->title() : QString();
-    if (current) {
-        QPointer<IpadTemplateViewController> guard(this);
-        ImageLoadingManager::defaultManager().loadTemplatePreviewForName(
-            m_previewTitle, [guard](const platform::Image &image, const QString &name) {
-                // A late answer for another template is dropped.
-                IpadTemplateViewController *screen = guard.data();
-                if (screen && screen->m_previewTitle == name)
-                    screen->m_previewImageView->setPixmap(image.pixmap());
-            });
-    }
+    if (current)
+        loadPreview(this, false, m_previewTitle, m_previewImageView,
+                    [this] { return m_previewTitle; });
     m_templateNameLabel->setText(m_previewTitle);
     lineupAppearancesForOrientation(Application::shared().statusBarOrientation());
 }
@@ -390,19 +377,6 @@ void IpadTemplateViewController::lineupAppearancesForOrientation(
         fillPhotoFlow();
 }
 
-QString IpadTemplateViewController::selectionAction() const {
-    if (m_quilleryType == kEditorType)
-        return QStringLiteral("photo_selected_editor");
-    if (m_quilleryType == kStickersType)
-        return QStringLiteral("photo_selected_stickers");
-    return QStringLiteral("photo_selected");
-}
-
-bool IpadTemplateViewController::isOnline() {
-    const kelvoAppDelegate *delegate = appDelegate();
-    return delegate && delegate->networkStatus() != 0;
-}
-
 void IpadTemplateViewController::needDeleteImageAlert() {
     auto *alert = new platform::AlertView(
         platform::Bundle::localized("title_delete_image")
@@ -470,14 +444,11 @@ void IpadTemplateViewController::selectSampleImage(int tag) {
         needDeleteImageAlert();
         return;
     }
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
-    if (tag < kFirstSampleTag || tag > kLastSampleTag)
+    const QString name = pickSample(m_quilleryType, tag);
+    if (name.isEmpty())
         return;
-    TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_samples"));
-    const QString name = QStringLiteral("sample_%1.jpg").arg(tag - kFirstSampleTag + 1);
     if (m_singlePhotoTemplate)
         processImage(Image(name, QDateTime()));
     else
@@ -502,10 +473,8 @@ void IpadTemplateViewController::addImageWithNameAndUpdate(const QString &name) 
 }
 
 void IpadTemplateViewController::processImages() {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const std::shared_ptr<RemoteSettings> settings = RemoteSettings::remoteSetting();
     defaults.setBool(settings && settings->logoRequired(), QStringLiteral("watermark"));
@@ -661,10 +630,8 @@ ScrollView *IpadTemplateViewController::stripHolding(const QWidget *button) cons
 }
 
 void IpadTemplateViewController::selectImage(const Image &image, PreviewButton *button, qint64) {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
     const ScrollView *strip = stripHolding(button);
     if (m_singlePhotoTemplate) {
         processImage(image);
@@ -677,12 +644,8 @@ void IpadTemplateViewController::selectImage(const Image &image, PreviewButton *
         }
         m_selection.updateProcessButton();
     }
-    if (strip == m_lastPhotosScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_used"));
-    else if (strip == m_lastResultScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_edited"));
-    else if (strip == m_photoFlowScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_photos"));
+    reportStrip(m_quilleryType, strip, m_lastPhotosScrollView, m_lastResultScrollView,
+                m_photoFlowScrollView);
 }
 
 void IpadTemplateViewController::deleteImage(const Image &image, PreviewButton *button, qint64) {
@@ -713,16 +676,7 @@ void IpadTemplateViewController::longPressActionForButton(PreviewButton *button,
     if (!strip || strip == m_photoFlowScrollView)
         return;
     m_currentImageInfo = DeleteInfo{button, image};
-    platform::MenuController &menu = platform::MenuController::shared();
-    // The menu belongs to the window and may outlive the screen.
-    menu.setMenuItems({{platform::Bundle::localized("button_delete"),
-                        [guard = QPointer<IpadTemplateViewController>(this)] {
-                            if (guard)
-                                guard->deleteAction();
-                        }}});
-    menu.setTargetRect(QRect(button->mapTo(contentView(), QPoint(0, 0)), button->size()),
-                       contentView());
-    menu.setMenuVisible(true, true);
+    showDeleteMenu(this, button, contentView(), [this] { deleteAction(); });
 }
 
 void IpadTemplateViewController::deleteAction() {
@@ -745,48 +699,25 @@ void IpadTemplateViewController::deleteAction() {
 
 void IpadTemplateViewController::openPhotoEditor(const Image &image) {
     using Orientation = Application::Orientation;
-    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
-                                                                         : stickerTools);
     PhotoEditorCustomization::setSupportedOrientations(
         {Orientation::LandscapeLeft, Orientation::Portrait, Orientation::LandscapeRight,
          Orientation::PortraitUpsideDown});
-    m_originalImage = CacheManager::getCachedImageWithName(image.name());
-    PhotoEditorRoad::open(*this, this, m_originalImage);
+    PhotoEditorRoad::openWithTools(*this, this, image,
+                                   m_quilleryType == kEditorType ? editorTools : stickerTools,
+                                   m_originalImage);
 }
 
 void IpadTemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
                                                       const platform::Image &) {
-    const qint64 mode = m_quilleryType;
-    TWAnalitic::sendAction(mode == kEditorType ? QStringLiteral("editor_done")
-                                               : QStringLiteral("stickers_done"));
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    startLoading();
-    QPointer<IpadTemplateViewController> guard(this);
-    QPointer<PhotoEditorController> reporter(editor);
-    navigation->dismissViewController(true, [guard, reporter, mode] {
-        IpadTemplateViewController *screen = guard.data();
-        if (!screen)
-            return;
-        if (!reporter) {
-            screen->stopLoading();
-            return;
-        }
-        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
-                                       [guard, mode](const platform::Image &result) {
-                                           IpadTemplateViewController *shown = guard.data();
-                                           if (!shown)
-                                               return;
-                                           shown->lineupAppearancesForOrientation(
-                                               Application::shared().statusBarOrientation());
-                                           ShareContent content;
-                                           content.image = result;
-                                           content.quilleryType = mode;
-                                           emit shown->presentedScreenRequested(
-                                               QStringLiteral("ShareViewController"), content);
-                                       });
-    });
+    PhotoEditorRoad::finish(*this, editor, m_originalImage,
+                            {m_quilleryType,
+                             true,
+                             {},
+                             [this](const QString &interfaceFile, const ShareContent &content) {
+                                 lineupAppearancesForOrientation(
+                                     Application::shared().statusBarOrientation());
+                                 emit presentedScreenRequested(interfaceFile, content);
+                             }});
 }
 
 void IpadTemplateViewController::photoEditorDidCancel(PhotoEditorController *) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue/Image.h"
+#include "PhotoPicking.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorControllerDelegate.h"
 #include "Platform/Services/ImagePickerController.h"
 #include "Platform/UI/Image.h"
@@ -41,24 +42,17 @@ class ScrollView;
 class IpadTemplateViewController : public BaseViewController,
                                    public PreviewButtonDelegate,
                                    public platform::PhotoEditorControllerDelegate,
-                                   public platform::PopoverControllerDelegate {
+                                   public platform::PopoverControllerDelegate,
+                                   public PhotoPicking {
     Q_OBJECT
 
 public:
-    static const QString analyticsName;
-    static constexpr qint64 kTemplateType = -3;
-    static constexpr qint64 kEditorType = -1;
-    static constexpr qint64 kStickersType = -2;
-    static constexpr int kFirstSampleTag = 101;
-    static constexpr int kLastSampleTag = 103;
     static constexpr int panelHeight = 225;
     static constexpr int panelWidth = 250;
     static constexpr int separatorTag = 101;
-    static constexpr int stripHeight = 76;
     static constexpr double slideSeconds = 0.3;
-    // The photo editor's tools on the tablet, in each group's mode.
+    // The photo editor's tools on the tablet in the editor group's mode.
     static const QStringList editorTools;
-    static const QStringList stickerTools;
 
     IpadTemplateViewController();
     ~IpadTemplateViewController() override;
@@ -143,8 +137,6 @@ protected:
 
 private:
     void buildSections();
-    QString selectionAction() const;
-    bool isOnline();
     void needDeleteImageAlert();
     void showPicker(std::shared_ptr<platform::ImagePickerController> picker);
     void dismissPicker(std::function<void()> done);

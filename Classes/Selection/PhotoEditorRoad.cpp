@@ -1,11 +1,15 @@
 #include "PhotoEditorRoad.h"
 
 #include "Catalogue/CacheManager.h"
+#include "Catalogue/Image.h"
+#include "PhotoPicking.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorController.h"
+#include "Platform/Components/PhotoEditor/PhotoEditorCustomization.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/NavigationController.h"
+#include "Services/TWAnalitic.h"
 #include "Shell/BaseViewController.h"
 
 using platform::PhotoEditorController;
@@ -39,6 +43,15 @@ bool PhotoEditorRoad::open(BaseViewController &screen,
     return true;
 }
 
+bool PhotoEditorRoad::openWithTools(BaseViewController &screen,
+                                    platform::PhotoEditorControllerDelegate *delegate,
+                                    const Image &image, const QStringList &tools,
+                                    platform::Image &original) {
+    platform::PhotoEditorCustomization::setToolOrder(tools);
+    original = CacheManager::getCachedImageWithName(image.name());
+    return open(screen, delegate, original);
+}
+
 void PhotoEditorRoad::renderAndKeep(QPointer<BaseViewController> screen,
                                     const PhotoEditorController &editor,
                                     const platform::Image &original,
@@ -60,5 +73,40 @@ void PhotoEditorRoad::renderAndKeep(QPointer<BaseViewController> screen,
             if (screen && done)
                 done(result);
         });
+    });
+}
+
+void PhotoEditorRoad::finish(BaseViewController &screen, PhotoEditorController *editor,
+                             const platform::Image &original, Finish steps) {
+    const bool editorGroup = steps.quilleryType == PhotoPicking::kEditorType;
+    TWAnalitic::sendAction(editorGroup ? QStringLiteral("editor_done")
+                                       : QStringLiteral("stickers_done"));
+    platform::NavigationController *navigation = screen.navigationController();
+    if (!navigation)
+        return;
+    if (steps.loadingBeforeDismiss)
+        screen.startLoading();
+    QPointer<BaseViewController> guard(&screen);
+    QPointer<PhotoEditorController> reporter(editor);
+    navigation->dismissViewController(true, [guard, reporter, original, steps = std::move(steps)] {
+        if (!guard)
+            return;
+        if (!reporter) {
+            if (steps.loadingBeforeDismiss)
+                guard->stopLoading();
+            return;
+        }
+        if (steps.dismissed)
+            steps.dismissed();
+        if (!steps.loadingBeforeDismiss)
+            guard->startLoading();
+        renderAndKeep(
+            guard, *reporter, original,
+            [mode = steps.quilleryType, handOn = steps.handOn](const platform::Image &result) {
+                ShareContent content;
+                content.image = result;
+                content.quilleryType = mode;
+                handOn(QStringLiteral("ShareViewController"), content);
+            });
     });
 }

@@ -5,7 +5,6 @@
 #include "PhotoEditorRoad.h"
 #include "PhotoIntake.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorController.h"
-#include "Platform/Components/PhotoEditor/PhotoEditorCustomization.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/NotificationCenter.h"
@@ -14,13 +13,11 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
-#include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "PreviewButton.h"
-#include "Processing/ImageLoadingManager.h"
 #include "SelectionCells.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/SelectImageButton.h"
@@ -32,19 +29,14 @@
 
 using platform::ImageView;
 using platform::PhotoEditorController;
-using platform::PhotoEditorCustomization;
 using platform::ScrollView;
 using platform::TableView;
 
-const QString TemplateViewController::analyticsName = QStringLiteral("Select photo");
 const QStringList TemplateViewController::editorTools = {
     QStringLiteral("enhance"),   QStringLiteral("focus"),  QStringLiteral("orientation"),
     QStringLiteral("crop"),      QStringLiteral("color"),  QStringLiteral("lighting"),
     QStringLiteral("sharpness"), QStringLiteral("redeye"), QStringLiteral("whiten"),
     QStringLiteral("blemish")};
-const QStringList TemplateViewController::stickerTools = {
-    QStringLiteral("stickers"), QStringLiteral("text"), QStringLiteral("draw"),
-    QStringLiteral("meme")};
 
 namespace {
 
@@ -57,7 +49,7 @@ constexpr int stripTitleHeight = SelectionCells::stripTitleHeight;
 TemplateViewController::TemplateViewController()
     : m_intake(std::make_unique<PhotoIntake>(
           PhotoIntake::Screen{this,
-                              [this] { return selectionAction(); },
+                              [this] { return selectionAction(m_quilleryType); },
                               [this](const QString &name) { addImageWithNameAndUpdate(name); },
                               [this] { noInternetMessage(); },
                               true,
@@ -180,14 +172,7 @@ void TemplateViewController::reloadTemplate() {
     if (const std::shared_ptr<Template> watched = delegate->obtainTemplate())
         watched->setMode(1);
     m_previewTitle = current->title();
-    QPointer<TemplateViewController> guard(this);
-    ImageLoadingManager::defaultManager().loadTemplatePreviewForName(
-        m_previewTitle, [guard](const platform::Image &image, const QString &name) {
-            TemplateViewController *screen = guard.data();
-            // A late answer for another template is dropped.
-            if (screen && screen->m_previewTitle == name)
-                screen->m_imgPreview->setPixmap(image.pixmap());
-        });
+    loadPreview(this, false, m_previewTitle, m_imgPreview, [this] { return m_previewTitle; });
     m_table->reloadData();
 }
 
@@ -196,13 +181,7 @@ void TemplateViewController::reloadGroup() {
         return;
     const bool editor = m_quilleryType == kEditorType;
     m_previewTitle = editor ? QStringLiteral("editor") : QStringLiteral("stickers");
-    QPointer<TemplateViewController> guard(this);
-    ImageLoadingManager::defaultManager().loadGroupPreviewForName(
-        m_previewTitle, [guard](const platform::Image &image, const QString &name) {
-            TemplateViewController *screen = guard.data();
-            if (screen && screen->m_previewTitle == name)
-                screen->m_imgPreview->setPixmap(image.pixmap());
-        });
+    loadPreview(this, true, m_previewTitle, m_imgPreview, [this] { return m_previewTitle; });
     setTitle(
         platform::Bundle::localized(editor ? "group_quillery_editor" : "group_quillery_stickers")
             .remove(QLatin1Char('\n')));
@@ -296,19 +275,6 @@ void TemplateViewController::fillFlowCell() {
     }
 }
 
-bool TemplateViewController::isOnline() {
-    const kelvoAppDelegate *delegate = appDelegate();
-    return delegate && delegate->networkStatus() != 0;
-}
-
-QString TemplateViewController::selectionAction() const {
-    if (m_quilleryType == kEditorType)
-        return QStringLiteral("photo_selected_editor");
-    if (m_quilleryType == kStickersType)
-        return QStringLiteral("photo_selected_stickers");
-    return QStringLiteral("photo_selected");
-}
-
 void TemplateViewController::noInternetMessage() {
     auto *alert =
         new platform::AlertView(QString(), platform::Bundle::localized("message_nointernet"),
@@ -325,7 +291,7 @@ void TemplateViewController::clickSelectFromLibrary() {
 }
 
 void TemplateViewController::goToCropPageWithImage(const Image &image) {
-    if (!isOnline()) {
+    if (!isOnline(*this)) {
         noInternetMessage();
         return;
     }
@@ -336,50 +302,30 @@ void TemplateViewController::goToCropPageWithImage(const Image &image) {
 }
 
 void TemplateViewController::selectIconForButton() {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
     PhotoEditorRoad::open(*this, this, m_originalImage);
 }
 
 void TemplateViewController::openPhotoEditor(const Image &image) {
     if (!navigationController())
         return;
-    m_originalImage = CacheManager::getCachedImageWithName(image.name());
-    PhotoEditorCustomization::setToolOrder(m_quilleryType == kEditorType ? editorTools
-                                                                         : stickerTools);
-    PhotoEditorRoad::open(*this, this, m_originalImage);
+    PhotoEditorRoad::openWithTools(*this, this, image,
+                                   m_quilleryType == kEditorType ? editorTools : stickerTools,
+                                   m_originalImage);
 }
 
 void TemplateViewController::photoEditorDidFinish(PhotoEditorController *editor,
                                                   const platform::Image &) {
-    const qint64 mode = m_quilleryType;
-    TWAnalitic::sendAction(mode == kEditorType ? QStringLiteral("editor_done")
-                                               : QStringLiteral("stickers_done"));
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    QPointer<TemplateViewController> guard(this);
-    QPointer<PhotoEditorController> reporter(editor);
-    navigation->dismissViewController(true, [guard, reporter, mode] {
-        TemplateViewController *screen = guard.data();
-        if (!screen || !reporter)
-            return;
-        screen->fillLastUsedCell();
-        screen->m_table->reloadData();
-        screen->startLoading();
-        PhotoEditorRoad::renderAndKeep(screen, *reporter, screen->m_originalImage,
-                                       [guard, mode](const platform::Image &result) {
-                                           if (!guard)
-                                               return;
-                                           ShareContent content;
-                                           content.image = result;
-                                           content.quilleryType = mode;
-                                           emit guard->presentedScreenRequested(
-                                               QStringLiteral("ShareViewController"), content);
-                                       });
-    });
+    PhotoEditorRoad::finish(*this, editor, m_originalImage,
+                            {m_quilleryType, false,
+                             [this] {
+                                 fillLastUsedCell();
+                                 m_table->reloadData();
+                             },
+                             [this](const QString &interfaceFile, const ShareContent &content) {
+                                 emit presentedScreenRequested(interfaceFile, content);
+                             }});
 }
 
 void TemplateViewController::photoEditorDidCancel(PhotoEditorController *) {
@@ -402,15 +348,11 @@ void TemplateViewController::addImageWithNameAndUpdate(const QString &name) {
 }
 
 void TemplateViewController::selectSampleImage(int tag) {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
-    if (tag < kFirstSampleTag || tag > kLastSampleTag)
-        return;
-    TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_samples"));
-    goToCropPageWithImage(
-        Image(QStringLiteral("sample_%1.jpg").arg(tag - kFirstSampleTag + 1), QDateTime()));
+    const QString name = pickSample(m_quilleryType, tag);
+    if (!name.isEmpty())
+        goToCropPageWithImage(Image(name, QDateTime()));
 }
 
 ScrollView *TemplateViewController::stripHolding(const QWidget *button) const {
@@ -418,19 +360,13 @@ ScrollView *TemplateViewController::stripHolding(const QWidget *button) const {
 }
 
 void TemplateViewController::selectImage(const Image &image, PreviewButton *button, qint64) {
-    if (!isOnline()) {
-        showNoInternetMessage();
+    if (!checkOnline(*this))
         return;
-    }
     const ScrollView *strip = stripHolding(button);
     const bool fromFlow = button && button->parentWidget() == m_photoFlowScrollView->contentView();
     goToCropPageWithImage(image);
-    if (strip == m_lastUsedScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_used"));
-    else if (strip == m_lastResultScrollView)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_edited"));
-    else if (fromFlow)
-        TWAnalitic::sendAction(selectionAction(), QStringLiteral("from_last_photos"));
+    reportStrip(m_quilleryType, fromFlow ? m_photoFlowScrollView : strip, m_lastUsedScrollView,
+                m_lastResultScrollView, m_photoFlowScrollView);
 }
 
 void TemplateViewController::longPressActionForButton(PreviewButton *button, const Image &image,
@@ -441,15 +377,7 @@ void TemplateViewController::longPressActionForButton(PreviewButton *button, con
     m_removeImage = image;
     m_removeButton = button;
     m_removeIndex = index;
-    platform::MenuController &menu = platform::MenuController::shared();
-    // The menu belongs to the window and may outlive the screen.
-    menu.setMenuItems({{platform::Bundle::localized("button_delete"),
-                        [guard = QPointer<TemplateViewController>(this)] {
-                            if (guard)
-                                guard->deleteAction();
-                        }}});
-    menu.setTargetRect(QRect(button->mapTo(m_table, QPoint(0, 0)), button->size()), m_table);
-    menu.setMenuVisible(true, true);
+    showDeleteMenu(this, button, m_table, [this] { deleteAction(); });
 }
 
 void TemplateViewController::deleteAction() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue/Image.h"
+#include "PhotoPicking.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorControllerDelegate.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/TableViewDataSource.h"
@@ -36,21 +37,14 @@ class TableView;
 class TemplateViewController : public BaseViewController,
                                public platform::TableViewDataSource,
                                public PreviewButtonDelegate,
-                               public platform::PhotoEditorControllerDelegate {
+                               public platform::PhotoEditorControllerDelegate,
+                               public PhotoPicking {
     Q_OBJECT
 
 public:
-    static const QString analyticsName;
-    static constexpr qint64 kTemplateType = -3;
-    static constexpr qint64 kEditorType = -1;
-    static constexpr qint64 kStickersType = -2;
-    static constexpr int kFirstSampleTag = 101;
-    static constexpr int kLastSampleTag = 103;
-    static constexpr int stripHeight = 76;
     static constexpr double removeSeconds = 0.3;
-    // The photo editor's tools in each group's mode.
+    // The photo editor's tools in the editor group's mode.
     static const QStringList editorTools;
-    static const QStringList stickerTools;
 
     TemplateViewController();
     ~TemplateViewController() override;
@@ -153,9 +147,6 @@ private:
     void buildCells();
     // The editor or stickers group's preview and title.
     void reloadGroup();
-    // The action of this screen's selection events.
-    QString selectionAction() const;
-    bool isOnline();
     // The photo editor with the mode's tools on the photo, over the navigation controller.
     void openPhotoEditor(const Image &image);
     // Rebuilds a strip's thumbnails; answers how many it removed.
