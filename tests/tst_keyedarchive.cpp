@@ -241,7 +241,10 @@ void KeyedArchiveTest::valuesRoundTrip_data() {
 
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     const QDateTime early = QDateTime::fromMSecsSinceEpoch(-86400001, Qt::UTC);
-    for (const auto &[name, format] : formats) {
+    for (const auto &entry : formats) {
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        const char *name = entry.first;
+        const Format format = entry.second;
         auto row = [&](const char *what, const QVariant &value, const QVariant &expected) {
             QTest::addRow("%s %s", name, what) << format << value << expected;
         };

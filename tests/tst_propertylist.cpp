@@ -264,7 +264,10 @@ void PropertyListTest::valuesRoundTrip_data() {
         longList.append(i);
     const QList<std::pair<const char *, Format>> formats{{"binary", Format::Binary},
                                                          {"xml", Format::Xml}};
-    for (const auto &[name, format] : formats) {
+    for (const auto &entry : formats) {
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        const char *name = entry.first;
+        const Format format = entry.second;
         auto row = [&](const char *what, const QVariant &value, const QVariant &expected) {
             QTest::addRow("%s %s", name, what) << format << value << expected;
         };
