@@ -2,13 +2,12 @@
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/TWSettings.h"
 #include "DesktopReceiver.h"
-#include "EventLogFixture.h"
 #include "Finger.h"
 #include "Info/AboutViewController.h"
 #include "Info/ChangeSettingsViewController.h"
 #include "Info/FAQViewController.h"
+#include "LaunchedApplication.h"
 #include "Platform/Core/Codable.h"
-#include "Platform/Core/Device.h"
 #include "Platform/Core/PreferredLanguages.h"
 #include "Platform/Services/MailComposeViewController.h"
 #include "Platform/Services/Reachability.h"
@@ -19,7 +18,6 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
-#include "RunningApplication.h"
 #include "Shell/kelvoAppDelegate.h"
 #include "Utilities/Utility.h"
 
@@ -128,8 +126,7 @@ private:
     AboutViewController *openAbout();
     void tapRow(AboutViewController *about, int row);
 
-    std::unique_ptr<EventLogFixture> m_env;
-    std::unique_ptr<RunningApplication> m_app;
+    std::unique_ptr<LaunchedApplication> m_app;
 };
 
 void TestAboutScreen::initTestCase() {
@@ -138,20 +135,14 @@ void TestAboutScreen::initTestCase() {
 }
 
 void TestAboutScreen::init() {
-    m_env = std::make_unique<EventLogFixture>();
-    QVERIFY2(m_env->isReady(), qPrintable(m_env->errorString()));
-    m_app = std::make_unique<RunningApplication>(*m_env);
-    QVERIFY(m_app->start());
+    m_app = std::make_unique<LaunchedApplication>();
+    QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
+    QVERIFY2(m_app->launch(), qPrintable(m_app->errorString()));
 }
 
 void TestAboutScreen::cleanup() {
     m_app.reset();
-    // Screens let go at the last turn are deleted now, their web views with them.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_env.reset();
     platform::PreferredLanguages::setFirstForTesting(std::nullopt);
-    platform::Device::setIdiom(platform::Device::Idiom::Phone);
     UrlHandlers::clearTestingAnswers();
     UrlHandlers::clearCache();
 }
@@ -220,7 +211,7 @@ void TestAboutScreen::onlyFourRowsAct() {
     QTRY_COMPARE(QString::fromLatin1(m_app->top()->metaObject()->className()), screen);
     QCOMPARE(m_app->top()->navigationItem()->title(), title);
     QVERIFY(!m_app->presented());
-    QVERIFY(m_app->opened.isEmpty());
+    QVERIFY(m_app->opened().isEmpty());
     if (m_app->top() == about)
         return;
     // Its back (or done) button returns to the about screen.
@@ -238,9 +229,9 @@ void TestAboutScreen::backGoesHome() {
 }
 
 void TestAboutScreen::tabletFormSheetClosesWithBack() {
-    m_app.reset();
-    m_app = std::make_unique<RunningApplication>(*m_env);
-    QVERIFY(m_app->start({QStringLiteral("--idiom"), QStringLiteral("tablet")}));
+    m_app->quit();
+    QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("tablet")}),
+             qPrintable(m_app->errorString()));
     m_app->tapInfo();
     platform::NavigationController *sheet = nullptr;
     QTRY_VERIFY((sheet = qobject_cast<platform::NavigationController *>(m_app->presented())));
@@ -273,7 +264,7 @@ void TestAboutScreen::followButtons() {
     QVERIFY(about);
     QPushButton *button = twitter ? about->twitterButton() : about->facebookButton();
     Finger(button).tap(button->rect().center());
-    QCOMPARE(m_app->opened, QList<QUrl>{expected});
+    QCOMPARE(m_app->opened(), QList<QUrl>{expected});
     QCOMPARE(m_app->top(), static_cast<platform::ViewController *>(about));
 }
 
@@ -442,7 +433,7 @@ void TestAboutScreen::helpPagesInTheUsersLanguage() {
     QCOMPARE(loadedPage(web), page);
     QCOMPARE(pageHeading(web), heading);
     // The page's own first load went nowhere else.
-    QVERIFY(m_app->opened.isEmpty());
+    QVERIFY(m_app->opened().isEmpty());
 }
 
 void TestAboutScreen::faqLinksGoOutside_data() {
@@ -478,11 +469,11 @@ void TestAboutScreen::faqLinksGoOutside() {
                      .arg(href));
     QVERIFY(tapElement(faq->web(), id));
     if (expected.isValid())
-        QTRY_COMPARE(m_app->opened, QList<QUrl>{expected});
+        QTRY_COMPARE(m_app->opened(), QList<QUrl>{expected});
     else
         QTest::qWait(500);
     if (!expected.isValid())
-        QVERIFY(m_app->opened.isEmpty());
+        QVERIFY(m_app->opened().isEmpty());
     // The page stays.
     QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
     QCOMPARE(pageHeading(faq->web()), QStringLiteral("Frequently asked questions"));

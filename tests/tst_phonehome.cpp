@@ -186,9 +186,7 @@ public:
         platform::CollectionViewCell *cell = table->cellForItemAtIndexPath(IndexPath(0, row));
         if (!cell)
             return false;
-        const QRect shown =
-            QRect(cell->mapTo(table, QPoint(0, 0)), cell->size()).intersected(table->rect());
-        Finger(table).tap(shown.center());
+        Finger(table).tapShownPart(cell);
         return true;
     }
     void tapTitle(int tag) {

@@ -1,13 +1,13 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "Info/MirellePromoViewController.h"
+#include "LaunchedApplication.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/Services/StoreProductViewController.h"
 #include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
-#include "RunningApplication.h"
 #include "ScriptedResponse.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
@@ -73,8 +73,7 @@ private slots:
 private:
     MirellePromoViewController *openFromTheTile();
 
-    std::unique_ptr<EventLogFixture> m_env;
-    std::unique_ptr<RunningApplication> m_app;
+    std::unique_ptr<LaunchedApplication> m_app;
 };
 
 void TestPromotion::initTestCase() {
@@ -83,21 +82,17 @@ void TestPromotion::initTestCase() {
 }
 
 void TestPromotion::init() {
-    m_env = std::make_unique<EventLogFixture>();
-    QVERIFY2(m_env->isReady(), qPrintable(m_env->errorString()));
+    m_app = std::make_unique<LaunchedApplication>();
+    QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
     TWPasteBoardSuite::resetForName(StoreManager::attributionPasteboardName);
-    m_app = std::make_unique<RunningApplication>(*m_env);
-    QVERIFY(m_app->start());
+    QVERIFY2(m_app->launch(), qPrintable(m_app->errorString()));
 }
 
 void TestPromotion::cleanup() {
-    m_app.reset();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MirellePromoViewController::setRandomSource({});
     platform::UrlHandlers::clearTestingAnswers();
     TWPasteBoardSuite::resetForName(StoreManager::attributionPasteboardName);
-    m_env.reset();
+    m_app.reset();
 }
 
 MirellePromoViewController *TestPromotion::openFromTheTile() {
@@ -124,10 +119,10 @@ void TestPromotion::storeSheetRoad() {
     QFETCH(int, status);
     platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
     if (status != 200)
-        m_env->service().script(mirellePage(), ScriptedResponse::answer(status));
+        m_app->service().script(mirellePage(), ScriptedResponse::answer(status));
     // The banner's page answers a little late, so the load can be seen.
     else
-        m_env->service().script(mirellePage(), ScriptedResponse::delayed(200));
+        m_app->service().script(mirellePage(), ScriptedResponse::delayed(200));
     StoreManager *store = StoreManager::defaultManager();
 
     store->buyMirelle();
@@ -136,22 +131,22 @@ void TestPromotion::storeSheetRoad() {
     store->buyMirelle();
     if (installed) {
         QTest::qWait(300);
-        QVERIFY(m_env->service().requests(mirellePage()).isEmpty());
+        QVERIFY(m_app->service().requests(mirellePage()).isEmpty());
         QVERIFY(!m_app->presented());
         return;
     }
     QTRY_VERIFY(!store->caching());
-    QCOMPARE(m_env->service().requests(mirellePage()).size(), 1);
+    QCOMPARE(m_app->service().requests(mirellePage()).size(), 1);
 
     if (status != 200) {
         QTest::qWait(100);
         QVERIFY(!m_app->presented());
-        QVERIFY(attributionEvent(*m_env).isEmpty());
-        QVERIFY(loggedEvents(*m_env, "mirellelab").isEmpty());
+        QVERIFY(attributionEvent(m_app->fixture()).isEmpty());
+        QVERIFY(loggedEvents(m_app->fixture(), "mirellelab").isEmpty());
         // A later tap tries again.
         store->buyMirelle();
         QTRY_VERIFY(!store->caching());
-        QCOMPARE(m_env->service().requests(mirellePage()).size(), 2);
+        QCOMPARE(m_app->service().requests(mirellePage()).size(), 2);
         QVERIFY(!m_app->presented());
         return;
     }
@@ -160,10 +155,10 @@ void TestPromotion::storeSheetRoad() {
     QCOMPARE(sheet->productIdentifier(), StoreManager::mirelleItemIdentifier);
     QVERIFY(sheet->pageView()->toPlainText().contains(QStringLiteral("Mirelle Lab")));
     double seconds = 0;
-    QCOMPARE(attributionEvent(*m_env, &seconds),
+    QCOMPARE(attributionEvent(m_app->fixture(), &seconds),
              QStringLiteral("get_mirellelab_banner_processing_accept"));
-    QCOMPARE(seconds, double(m_env->now().toMSecsSinceEpoch()) / 1000);
-    QCOMPARE(loggedEvents(*m_env, "mirellelab"),
+    QCOMPARE(seconds, double(m_app->fixture().now().toMSecsSinceEpoch()) / 1000);
+    QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"),
              QStringList{"get_mirellelab_banner_processing_accept "});
 
     // Closing the sheet starts the install tracking.
@@ -230,7 +225,7 @@ void TestPromotion::promotionAnswers() {
     MirellePromoViewController::setRandomSource([random] { return random; });
     platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
     if (storeStatus != 200)
-        m_env->service().script(mirellePage(), ScriptedResponse::answer(storeStatus));
+        m_app->service().script(mirellePage(), ScriptedResponse::answer(storeStatus));
     MirellePromoViewController *promotion = openFromTheTile();
     QVERIFY(promotion);
     TWAnalitic::addLabel(QStringLiteral("earlier_label"));
@@ -239,26 +234,26 @@ void TestPromotion::promotionAnswers() {
 
     if (!accept) {
         QTRY_VERIFY(!m_app->presented());
-        QCOMPARE(loggedEvents(*m_env, "mirellelab"), QStringList{event + " "});
-        QVERIFY(attributionEvent(*m_env).isEmpty());
+        QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"), QStringList{event + " "});
+        QVERIFY(attributionEvent(m_app->fixture()).isEmpty());
         return;
     }
     if (installed) {
         // The other application opens; nothing is logged and the promotion stays.
-        QCOMPARE(m_app->opened.size(), 1);
-        QCOMPARE(m_app->opened.first().scheme(), TWAnalitic::mirelleScheme);
+        QCOMPARE(m_app->opened().size(), 1);
+        QCOMPARE(m_app->opened().first().scheme(), TWAnalitic::mirelleScheme);
         QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
-        QVERIFY(loggedEvents(*m_env, "mirellelab").isEmpty());
+        QVERIFY(loggedEvents(m_app->fixture(), "mirellelab").isEmpty());
         return;
     }
     if (storeStatus != 200) {
         // The overlay comes and goes; the promotion stays for another try.
-        QTRY_VERIFY(m_env->service().requests(mirellePage()).size() == 1);
+        QTRY_VERIFY(m_app->service().requests(mirellePage()).size() == 1);
         QTRY_VERIFY(!promotion->loadingViewController()->view()->isVisible());
         QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
         QVERIFY(!promotion->presentedViewController());
-        QVERIFY(loggedEvents(*m_env, "mirellelab").isEmpty());
-        QVERIFY(attributionEvent(*m_env).isEmpty());
+        QVERIFY(loggedEvents(m_app->fixture(), "mirellelab").isEmpty());
+        QVERIFY(attributionEvent(m_app->fixture()).isEmpty());
         return;
     }
     StoreProductViewController *sheet = nullptr;
@@ -266,8 +261,8 @@ void TestPromotion::promotionAnswers() {
         (sheet = qobject_cast<StoreProductViewController *>(promotion->presentedViewController())));
     QVERIFY(!promotion->loadingViewController()->view()->isVisible());
     // Logged without the earlier label, and attributed.
-    QCOMPARE(loggedEvents(*m_env, "mirellelab"), QStringList{event + " "});
-    QCOMPARE(attributionEvent(*m_env), event);
+    QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"), QStringList{event + " "});
+    QCOMPARE(attributionEvent(m_app->fixture()), event);
     QVERIFY(!TWAnalitic::shared()->isTrackingPending());
     // Done closes the sheet and the promotion, then the tracking starts.
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
@@ -279,12 +274,14 @@ void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
     MirellePromoViewController *promotion = openFromTheTile();
     QVERIFY(promotion);
     QVERIFY(!promotion->screenName());
+    // The launch's own becoming active is logged before.
+    const qsizetype atLaunch = loggedEvents(m_app->fixture(), "app_").size();
     TWAnalitic::addLabel(QStringLiteral("current_label"));
     platform::Application &application = platform::Application::shared();
     application.enterState(platform::Application::State::Background);
     application.enterState(platform::Application::State::Active);
     // The service may take them in either order.
-    QStringList logged = loggedEvents(*m_env, "app_");
+    QStringList logged = loggedEvents(m_app->fixture(), "app_").mid(atLaunch);
     logged.sort();
     QCOMPARE(logged, (QStringList{"app_become_active current_label",
                                   "app_enter_background current_label"}));

@@ -277,8 +277,7 @@ void ScreenshotTest::editorScreenFromItsTile() {
     page->layoutIfNeeded();
     platform::CollectionViewCell *cell = page->cellForItemAtIndexPath(tile);
     QVERIFY(cell);
-    Finger(page).tap(
-        QRect(cell->mapTo(page, QPoint(0, 0)), cell->size()).intersected(page->rect()).center());
+    Finger(page).tapShownPart(cell);
     TemplateViewController *screen = nullptr;
     QTRY_VERIFY((screen = qobject_cast<TemplateViewController *>(
                      delegate->navigationController()->topViewController())));

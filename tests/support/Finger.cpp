@@ -35,6 +35,15 @@ void Finger::tap(QPoint point) {
     release();
 }
 
+void Finger::tapShownPart(const QWidget *inside) {
+    QWidget *widget = m_widget;
+    QVERIFY(widget);
+    QVERIFY(inside);
+    tap(QRect(inside->mapTo(widget, QPoint(0, 0)), inside->size())
+            .intersected(widget->rect())
+            .center());
+}
+
 void Finger::doubleTap(QPoint point) {
     QWidget *widget = m_widget;
     QVERIFY(widget);

@@ -18,6 +18,9 @@ public:
     void release(int stepMs = 1);
 
     void tap(QPoint point);
+    // Taps the middle of the part of `inside`, a widget inside this one, that shows in this
+    // one: a tile half scrolled out of its page is tapped where it can be seen.
+    void tapShownPart(const QWidget *inside);
     // Two taps at one point in quick succession. Separate tap() calls never make one: each
     // release moves the events' clock past the double-click time.
     void doubleTap(QPoint point);

@@ -10,13 +10,19 @@
 #include <memory>
 
 class ApplicationMain;
+class RootViewController;
 class kelvoAppDelegate;
+
 namespace platform {
 class NavigationController;
-}
+class ViewController;
+} // namespace platform
 
-// The application started as the program starts it, against kelvo-service and a home of the
-// test's own (EventLogFixture), with the outside-URL opener recording instead of opening.
+// The application started as the program starts it, in this process, against kelvo-service and
+// a home of the test's own (EventLogFixture), on Wi-Fi, with the outside-URL opener recording
+// instead of opening. It can end and start again on the same home. When it goes, open alerts
+// are answered with their first button, and the screens it let go are deleted before the home
+// and the service go.
 class LaunchedApplication {
 public:
     LaunchedApplication();
@@ -29,7 +35,8 @@ public:
     EventLogFixture &fixture() { return *m_fixture; }
     LocalServiceFixture &service() { return m_fixture->service(); }
 
-    // Starts the program; false with errorString() when it does not start.
+    // Starts the program with extra command-line arguments and waits for its window; false with
+    // errorString() when it does not start or its window does not come.
     bool launch(const QStringList &extraArguments = {});
     // Launches and waits until the push token has been handed over.
     bool launchWithToken(const QStringList &extraArguments = {});
@@ -37,10 +44,23 @@ public:
     void quit();
     ApplicationMain *program() const { return m_program.get(); }
     kelvoAppDelegate *delegate() const;
+
     platform::NavigationController *navigation() const;
     // The class names of the main navigation stack, bottom first.
     QStringList stack() const;
+    // The first screen of the main stack, and it as the phone's home screen (null on the
+    // tablet).
+    platform::ViewController *first() const;
+    RootViewController *home() const;
+    platform::ViewController *top() const;
+    // The screen presented over the main navigation controller, if any.
+    platform::ViewController *presented() const;
 
+    // Taps the home screen's info button.
+    void tapInfo();
+    // Taps the tile of the group with that name on the home screen's group page; false when
+    // it has none.
+    bool tapGroupTile(const QString &name);
     // The user minimizes the window / brings it back.
     bool goToBackground();
     bool becomeActive();
@@ -49,7 +69,7 @@ public:
     QList<ServiceRequest> events(const QString &action);
     // Waits for the numbered hit at the hit counter.
     bool waitForHit(qint64 id, int timeoutMs = 5000);
-    // Outside URLs the application asked the desktop to open.
+    // Outside URLs the application asked the desktop to open, in order.
     QList<QUrl> opened() const { return m_opened; }
 
 private:
