@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVariantList>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -261,17 +262,21 @@ TWAnalitic::TWAnalitic()
     }
     m_info.insert(QStringLiteral("%first_install_date%"), firstInstallDate);
 
-    QString unifiedId = deviceId;
-    if (const std::optional<QString> stored = KeychainWrapper::keychainStringFromMatchingIdentifier(
-            KeychainWrapper::UnifiedIdIdentifier))
-        unifiedId = *stored;
-    else if (!KeychainWrapper::createKeychainValue(deviceId, KeychainWrapper::UnifiedIdIdentifier))
-        qWarning("The shared identifier could not be stored; the device identifier stands in");
-    if (!KeychainWrapper::keychainStringFromMatchingIdentifier(
-            KeychainWrapper::UnifiedDescriptionIdentifier))
-        KeychainWrapper::createKeychainValue(KeychainWrapper::DefaultUnifiedDescription,
-                                             KeychainWrapper::UnifiedDescriptionIdentifier);
-    m_info.insert(QStringLiteral("%unicUUID%"), unifiedId);
+    m_unifiedId = QtConcurrent::run([deviceId] {
+        QString unifiedId = deviceId;
+        if (const std::optional<QString> stored =
+                KeychainWrapper::keychainStringFromMatchingIdentifier(
+                    KeychainWrapper::UnifiedIdIdentifier))
+            unifiedId = *stored;
+        else if (!KeychainWrapper::createKeychainValue(deviceId,
+                                                       KeychainWrapper::UnifiedIdIdentifier))
+            qWarning("The shared identifier could not be stored; the device identifier stands in");
+        if (!KeychainWrapper::keychainStringFromMatchingIdentifier(
+                KeychainWrapper::UnifiedDescriptionIdentifier))
+            KeychainWrapper::createKeychainValue(KeychainWrapper::DefaultUnifiedDescription,
+                                                 KeychainWrapper::UnifiedDescriptionIdentifier);
+        return unifiedId;
+    });
 
     m_info.insert(QStringLiteral("%device%"), platform::Device::machineName());
     m_info.insert(QStringLiteral("%os_version%"), platform::Device::systemVersion());
@@ -297,6 +302,7 @@ TWAnalitic::TWAnalitic()
 }
 
 TWAnalitic::~TWAnalitic() {
+    m_unifiedId.waitForFinished();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_operationQueue.reset();
     m_backgroundQueue->waitForDone();
@@ -448,6 +454,7 @@ QString TWAnalitic::buildRequestInfo() const {
     QHash<QString, QString> values;
     for (auto it = m_info.cbegin(); it != m_info.cend(); ++it)
         values.insert(it.key(), EventQuery::encoded(it.value().toString()));
+    values.insert(QStringLiteral("%unicUUID%"), EventQuery::encoded(m_unifiedId.result()));
     const ServiceContext *context = ServiceContext::current();
     values.insert(QStringLiteral("%network_key%"), context && context->networkStatus() == 2
                                                        ? QStringLiteral("wifi")

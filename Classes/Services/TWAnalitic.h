@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -163,6 +164,9 @@ private:
     void scheduleTrackingTick();
 
     QVariantMap m_info;
+    // The identifier shared through the keychain: read, or stored when there is none, on a
+    // worker, since the keychain may take a while to answer; the first event waits for it.
+    QFuture<QString> m_unifiedId;
     mutable QMutex m_labelMutex;
     std::optional<QString> m_label;
     std::unique_ptr<platform::OperationQueue> m_operationQueue;
