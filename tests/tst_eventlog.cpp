@@ -7,6 +7,8 @@
 #include "Platform/Core/PropertyList.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/CloudRecordStore.h"
+#include "Platform/Services/Keychain.h"
+#include "Platform/Services/KeychainBackend.h"
 #include "Platform/Services/MemoryKeychain.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/Application.h"
@@ -18,15 +20,49 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <numeric>
 
 using platform::UserDefaults;
 
 namespace {
+
+// A keychain that, while held, answers each call only once the test lets it (or after a long
+// wait).
+class HeldKeychain : public platform::KeychainBackend {
+public:
+    platform::KeychainResult read(const QString &service, const QString &account) override {
+        wait();
+        return m_items.read(service, account);
+    }
+    platform::KeychainResult write(const QString &service, const QString &account,
+                                   const QByteArray &data) override {
+        wait();
+        return m_items.write(service, account, data);
+    }
+    platform::KeychainResult remove(const QString &service, const QString &account) override {
+        wait();
+        return m_items.remove(service, account);
+    }
+
+    std::atomic<bool> held{false};
+    QSemaphore gate;
+    std::atomic<int> answered{0};
+
+private:
+    void wait() {
+        if (held)
+            gate.tryAcquire(1, 10000);
+        ++answered;
+    }
+
+    platform::MemoryKeychain m_items;
+};
 
 const QString kDeviceId = QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -120,6 +156,7 @@ private slots:
     void newUserPaths();
     void sharedKeychainIdentifier_data();
     void sharedKeychainIdentifier();
+    void sessionStartsWhileTheKeychainWaits();
     void premiumVariant_data();
     void premiumVariant();
     void configIdOnEvents_data();
@@ -624,6 +661,29 @@ void TestEventLog::sharedKeychainIdentifier() {
     };
     QCOMPARE(text(KeychainWrapper::UnifiedIdIdentifier), locked ? QString() : expectedId);
     QCOMPARE(text(KeychainWrapper::UnifiedDescriptionIdentifier), expectedDescription);
+}
+
+// The keychain may be slow to answer: the session starts without it, and the first event
+// carries the identifier it holds once it has answered.
+void TestEventLog::sessionStartsWhileTheKeychainWaits() {
+    storeDeviceId();
+    withoutCloud();
+    auto keychain = std::make_shared<HeldKeychain>();
+    platform::Keychain::shared().setBackend(keychain);
+    QVERIFY(KeychainWrapper::createKeychainValue(QStringLiteral("HELD"),
+                                                 KeychainWrapper::UnifiedIdIdentifier));
+    const int answeredBefore = keychain->answered;
+    keychain->held = true;
+
+    TWAnalitic::createSession();
+    QCOMPARE(keychain->answered, answeredBefore);
+
+    keychain->held = false;
+    keychain->gate.release(8);
+    const std::optional<ServiceRequest> request =
+        m_fixture->event(TWAnalitic::sendAction(QStringLiteral("effect_apply")));
+    QVERIFY(request);
+    QCOMPARE(EventLogFixture::item(*request, "tarnwell_unified_id"), QStringLiteral("HELD"));
 }
 
 void TestEventLog::premiumVariant_data() {
