@@ -87,7 +87,7 @@ RootViewController::RootViewController() {
         GroupCollectionViewCell::premiumImageName(quint64(TWAnalitic::platinumType()));
     if (!premium.isEmpty())
         images.append(premium);
-    platform::Image::preloadNamed(images);
+    m_imagesPreload = platform::Image::preloadNamed(images);
 }
 
 RootViewController::~RootViewController() {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class Group;
@@ -151,4 +152,6 @@ private:
     std::shared_ptr<platform::BarButtonItem> m_btnInfo;
     std::shared_ptr<platform::BarButtonItem> m_btnMessenger;
     QList<std::shared_ptr<Group>> m_categoryGroups;
+    // The first frame's bundle images, decoding while the launch goes on.
+    std::future<void> m_imagesPreload;
 };

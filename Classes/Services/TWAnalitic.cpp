@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVariantList>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +261,9 @@ TWAnalitic::TWAnalitic()
     }
     m_info.insert(QStringLiteral("%first_install_date%"), firstInstallDate);
 
-    m_unifiedId = QtConcurrent::run([deviceId] {
+    // A thread of its own, done long before the process ends: Qt's shared pool would keep an
+    // idle thread until exit.
+    m_unifiedId = std::async(std::launch::async, [deviceId] {
         QString unifiedId = deviceId;
         if (const std::optional<QString> stored =
                 KeychainWrapper::keychainStringFromMatchingIdentifier(
@@ -302,7 +303,7 @@ TWAnalitic::TWAnalitic()
 }
 
 TWAnalitic::~TWAnalitic() {
-    m_unifiedId.waitForFinished();
+    m_unifiedId.wait();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_operationQueue.reset();
     m_backgroundQueue->waitForDone();
@@ -454,7 +455,8 @@ QString TWAnalitic::buildRequestInfo() const {
     QHash<QString, QString> values;
     for (auto it = m_info.cbegin(); it != m_info.cend(); ++it)
         values.insert(it.key(), EventQuery::encoded(it.value().toString()));
-    values.insert(QStringLiteral("%unicUUID%"), EventQuery::encoded(m_unifiedId.result()));
+    values.insert(QStringLiteral("%unicUUID%"),
+                  EventQuery::encoded(std::shared_future<QString>(m_unifiedId).get()));
     const ServiceContext *context = ServiceContext::current();
     values.insert(QStringLiteral("%network_key%"), context && context->networkStatus() == 2
                                                        ? QStringLiteral("wifi")

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFuture>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -11,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -166,7 +166,7 @@ private:
     QVariantMap m_info;
     // The identifier shared through the keychain: read, or stored when there is none, on a
     // worker, since the keychain may take a while to answer; the first event waits for it.
-    QFuture<QString> m_unifiedId;
+    std::shared_future<QString> m_unifiedId;
     mutable QMutex m_labelMutex;
     std::optional<QString> m_label;
     std::unique_ptr<platform::OperationQueue> m_operationQueue;

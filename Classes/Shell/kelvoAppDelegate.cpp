@@ -38,7 +38,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
-#include <QtConcurrent>
 #include <QtDebug>
 
 #include <cstdlib>
@@ -313,18 +312,19 @@ void kelvoAppDelegate::setArrGroups(std::optional<GroupList> groups) {
 }
 
 void kelvoAppDelegate::beginLoadingGroups() {
-    if (m_groupsDecode.isValid())
+    if (m_groupsDecode.valid())
         return;
     const QByteArray data =
         m_bundle.dataForResource(QStringLiteral("pro-serialized"), QStringLiteral("xml"));
-    m_groupsDecode = QtConcurrent::run(
-        [data] { return platform::KeyedUnarchiver::unarchivedFirstObject(data); });
+    m_groupsDecode = std::async(std::launch::async, [data] {
+        return platform::KeyedUnarchiver::unarchivedFirstObject(data);
+    });
 }
 
 void kelvoAppDelegate::loadGroups() {
     checkVersion();
     beginLoadingGroups();
-    const std::optional<QVariant> decoded = m_groupsDecode.result();
+    const std::optional<QVariant> decoded = m_groupsDecode.get();
     if (decoded) {
         if (std::optional<GroupList> groups = groupsFromVariant(*decoded)) {
             m_groups = std::move(groups);

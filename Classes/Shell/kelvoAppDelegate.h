@@ -6,7 +6,6 @@
 #include "Services/ServiceContext.h"
 #include "Utilities/UtilityContext.h"
 
-#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -16,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -193,7 +193,9 @@ private:
 
     std::optional<GroupList> m_groups;
     std::once_flag m_groupsLoad;
-    QFuture<std::optional<QVariant>> m_groupsDecode;
+    // A thread of its own, done long before the process ends: Qt's shared pool would keep an
+    // idle thread until exit.
+    std::future<std::optional<QVariant>> m_groupsDecode;
     std::shared_ptr<Group> m_currentGroup;
     bool m_isPlatinumGroup = false;
     std::shared_ptr<Template> m_currentTemplate;

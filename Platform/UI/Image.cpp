@@ -10,7 +10,6 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QPainter>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +97,8 @@ Image Image::named(const QString &fileName) {
     return kept != decoded.cend() ? *kept : *decoded.insert(path, image);
 }
 
-void Image::preloadNamed(const QStringList &fileNames) {
-    QThreadPool::globalInstance()->start([fileNames] {
+std::future<void> Image::preloadNamed(const QStringList &fileNames) {
+    return std::async(std::launch::async, [fileNames] {
         for (const QString &fileName : fileNames)
             named(fileName);
     });

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTransform>
 
+#include <future>
+
 class QPainter;
 
 namespace platform {
@@ -43,9 +45,9 @@ public:
     // lacks it or it does not decode. Each file is decoded once
     // per process and its copies share the pixels.
     static Image named(const QString &fileName);
-    // Decodes the named files on a worker thread, so that named() finds them ready when a
-    // screen asks for them.
-    static void preloadNamed(const QStringList &fileNames);
+    // Decodes the named files on a thread of their own, so that named() finds them ready when
+    // a screen asks for them. The returned future waits for the thread when it goes.
+    [[nodiscard]] static std::future<void> preloadNamed(const QStringList &fileNames);
 
     // The orientation that shows the pixels as the given file metadata asks.
     static Orientation orientationForTransformation(QImageIOHandler::Transformations transform);
