@@ -455,6 +455,7 @@ QString TWAnalitic::buildRequestInfo() const {
     QHash<QString, QString> values;
     for (auto it = m_info.cbegin(); it != m_info.cend(); ++it)
         values.insert(it.key(), EventQuery::encoded(it.value().toString()));
+    // Each caller reads through its own copy: events are logged from any thread.
     values.insert(QStringLiteral("%unicUUID%"),
                   EventQuery::encoded(std::shared_future<QString>(m_unifiedId).get()));
     const ServiceContext *context = ServiceContext::current();
