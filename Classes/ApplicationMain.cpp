@@ -8,6 +8,7 @@
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/Core/ServiceSettings.h"
 #include "Platform/Services/DocumentInteractionController.h"
+#include "Platform/Services/MailComposeViewController.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
@@ -52,6 +53,7 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
         !platform::ServiceSettings::configure(commandLine.settingsFile(), error))
         return false;
     platform::DocumentInteractionController::removeEarlierHandOffs();
+    platform::MailComposeViewController::removeEarlierAttachments();
     if (const std::optional<platform::Device::Idiom> idiom = commandLine.idiom())
         platform::Device::setIdiom(*idiom);
     if (commandLine.landscape())

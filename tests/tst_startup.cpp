@@ -16,6 +16,7 @@
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/DocumentInteractionController.h"
+#include "Platform/Services/MailComposeViewController.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
@@ -536,13 +537,15 @@ void StartupTest::urlInLaunchOptions() {
 void StartupTest::startRemovesEarlierHandOffCopies() {
     const QDir temporary(platform::HomeRoot::temporaryDirectory());
     const QString inbox = platform::DocumentInteractionController::inboxDirectory();
-    QCOMPARE(QFileInfo(inbox).dir().absolutePath(), temporary.absolutePath());
+    const QString attachments = platform::MailComposeViewController::attachmentDirectory();
+    for (const QString &folder : {inbox, attachments})
+        QCOMPARE(QFileInfo(folder).dir().absolutePath(), temporary.absolutePath());
     const QStringList copies{
         QStringLiteral("5d1c2a8e-0f6b-4c4e-9a57-2b1f3c4d5e6f/img.igo"),
         QStringLiteral("5d1c2a8e-0f6b-4c4e-9a57-2b1f3c4d5e6f/img.igo.annotation.json"),
         QStringLiteral("9e8d7c6b-5a49-4382-b1a0-f9e8d7c6b5a4/img.wai")};
     const QString other = temporary.filePath(QStringLiteral("kept-elsewhere.txt"));
-    QStringList files{other};
+    QStringList files{other, QDir(attachments).filePath(QStringLiteral("kelvo.jpg"))};
     for (const QString &copy : copies)
         files << QDir(inbox).filePath(copy);
     for (const QString &path : std::as_const(files)) {
@@ -553,8 +556,10 @@ void StartupTest::startRemovesEarlierHandOffCopies() {
     }
 
     QVERIFY(launch());
-    QVERIFY2(QDir(inbox).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             qPrintable(QDir(inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',')));
+    for (const QString &folder : {inbox, attachments})
+        QVERIFY2(
+            QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            qPrintable(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',')));
     QVERIFY(QFile::exists(other));
 }
 

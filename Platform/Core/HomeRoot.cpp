@@ -104,6 +104,12 @@ QString HomeRoot::temporaryDirectory() {
                           : made(QDir(base).filePath(QStringLiteral("tmp")));
 }
 
+void HomeRoot::removeTemporaryFolder(const QString &name, const char *what) {
+    QDir folder(QDir(temporaryDirectory()).filePath(name));
+    if (folder.exists() && !folder.removeRecursively())
+        qWarning("HomeRoot: %s are left in %s", what, qPrintable(folder.path()));
+}
+
 QString HomeRoot::preferencesDirectory() {
     const QString base = root();
     return made(base.isEmpty()

@@ -20,6 +20,9 @@ public:
     static QString cachesDirectory();
     static QString documentsDirectory();
     static QString temporaryDirectory();
+    // Removes the folder `name` of the temporary folder with all it holds; a warning names
+    // `what` when some of it stays.
+    static void removeTemporaryFolder(const QString &name, const char *what);
     static QString preferencesDirectory();
     static QString picturesDirectory();
 };

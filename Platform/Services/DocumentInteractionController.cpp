@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 constexpr int kMenuWidth = 220;
+const QLatin1String inboxFolderName("Inbox");
 
 } // namespace
 
@@ -61,14 +62,11 @@ QList<DesktopApplication> DocumentInteractionController::applications() const {
 }
 
 QString DocumentInteractionController::inboxDirectory() {
-    return QDir(HomeRoot::temporaryDirectory()).filePath(QStringLiteral("Inbox"));
+    return QDir(HomeRoot::temporaryDirectory()).filePath(inboxFolderName);
 }
 
 void DocumentInteractionController::removeEarlierHandOffs() {
-    const QDir inbox(inboxDirectory());
-    if (inbox.exists() && !QDir(inbox).removeRecursively())
-        qWarning("DocumentInteractionController: copies of earlier hand-offs are left in %s",
-                 qPrintable(inbox.path()));
+    HomeRoot::removeTemporaryFolder(inboxFolderName, "copies of earlier hand-offs");
 }
 
 bool DocumentInteractionController::presentOpenInMenuFromRect(const QRect &rect, QWidget *view,

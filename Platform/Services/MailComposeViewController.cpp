@@ -18,6 +18,8 @@ namespace platform {
 
 namespace {
 
+const QLatin1String attachmentFolderName("MailAttachments");
+
 // A file name without folders, so the attachment stays in its own folder.
 bool isPlainFileName(const QString &name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -60,7 +62,11 @@ void MailComposeViewController::addAttachmentData(const QByteArray &data, const 
 }
 
 QString MailComposeViewController::attachmentDirectory() {
-    return QDir(HomeRoot::temporaryDirectory()).filePath(QStringLiteral("MailAttachments"));
+    return QDir(HomeRoot::temporaryDirectory()).filePath(attachmentFolderName);
+}
+
+void MailComposeViewController::removeEarlierAttachments() {
+    HomeRoot::removeTemporaryFolder(attachmentFolderName, "attachments of earlier mails");
 }
 
 void MailComposeViewController::loadView() {

@@ -55,6 +55,9 @@ public:
 
     // "MailAttachments" in the home root's temporary folder.
     static QString attachmentDirectory();
+    // Removes the attachments of earlier runs' mails, which the mail program has long read;
+    // called once at start-up, before any mail of this run.
+    static void removeEarlierAttachments();
 
 protected:
     void loadView() override;
