@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "ScreenStage.h"
 
 #include "Browsing/DeluxeCollectionReusableView.h"
 #include "Browsing/GroupCollectionReusableView.h"
@@ -9,15 +10,12 @@
 #include "Browsing/SelectTemplateViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
 #include "Browsing/TemplateCollectionViewFlowLayout.h"
-#include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/UserDefaults.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
-#include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/CollectionReusableView.h"
 #include "Platform/UI/CollectionView.h"
@@ -27,12 +25,10 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Services/RemoteSettings.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QLabel>
-#include <QThreadPool>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -83,22 +79,9 @@ std::shared_ptr<Group> makeGroup(const QString &name, const QString &title, int 
     return group;
 }
 
-// The grid as a user meets it: the delegate on the bundle with a current group, the event log
-// at kelvo-service, and the grid pushed over a first screen. Its requests are recorded.
-class Stage {
+// The grid as a user meets it (ScreenStage), with a current group. Its requests are recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        delegate.startReachability();
-        delegate.wifiReach()->setSimulatedStatus(2);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-    }
-    ~Stage() { Application::shared().setDelegate(nullptr); }
-
     bool show(const std::shared_ptr<Group> &group) {
         delegate.setCurrentGroup(group);
         grid = std::make_shared<SelectTemplateViewController>();
@@ -106,8 +89,7 @@ public:
                          [this](const QString &file, qint64 mode) {
                              requests << QStringLiteral("%1 %2").arg(file).arg(mode);
                          });
-        navigation->pushViewController(grid, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return push(grid);
     }
     CollectionView *view() const { return grid->collectionView(); }
     platform::CollectionReusableView *header() const {
@@ -137,10 +119,6 @@ public:
         return found;
     }
 
-    EventLogFixture events;
-    kelvoAppDelegate delegate;
-    std::shared_ptr<platform::NavigationController> navigation;
-    platform::Window window;
     std::shared_ptr<SelectTemplateViewController> grid;
     QStringList requests;
     QObject context;
@@ -152,7 +130,6 @@ class GroupGridTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -178,25 +155,14 @@ private:
     std::unique_ptr<Stage> m_stage;
 };
 
-void GroupGridTest::initTestCase() {
-    ArchiveClasses::registerAll();
-    platform::Reachability::setRealBackendsEnabled(false);
-}
-
 void GroupGridTest::init() {
-    platform::Animation::setInstant(true);
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
     QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
 }
 
 void GroupGridTest::cleanup() {
-    for (AlertView *alert : AlertView::visibleAlerts())
-        alert->dismissWithClickedButtonIndex(0);
-    QThreadPool::globalInstance()->waitForDone();
     m_stage.reset();
-    QCoreApplication::processEvents();
-    ImageLoadingManager::defaultManager().stopLoading();
 }
 
 void GroupGridTest::headerPlacement_data() {
@@ -412,7 +378,7 @@ void GroupGridTest::tapWithoutNetworkChangesNothing() {
     defaults.setObject(QStringLiteral("old caption"), QStringLiteral("text"));
     Stage &stage = *m_stage;
     QVERIFY(stage.show(makeGroup(QStringLiteral("art"), QStringLiteral("Art"), 3)));
-    stage.delegate.wifiReach()->setSimulatedStatus(0);
+    stage.setNetworkStatus(0);
     stage.tapItem(0);
     QCOMPARE(AlertView::visibleAlerts().size(), 1);
     QCOMPARE(AlertView::visibleAlerts().first()->message(), localized("message_nointernet"));

@@ -2,28 +2,25 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "GalleryPick.h"
+#include "ScreenStage.h"
 #include "StoredPhotos.h"
 
-#include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Services/ImagePickerController.h"
 #include "Platform/Services/PhotoLibrary.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/ImageView.h"
-#include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Selection/MultiTemplateViewController.h"
 #include "Selection/PhotoIntake.h"
 #include "Selection/PreviewButton.h"
@@ -31,7 +28,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -49,23 +45,10 @@ QString overLimitTitle(int limit) {
     return localized("title_delete_image").replace(QStringLiteral("%d"), QString::number(limit));
 }
 
-// The multi-photo screen as a user meets it: the delegate on the bundle with a current template
-// of several photos, the event log at kelvo-service, and the screen pushed over a first screen.
-// The screens it asks for are recorded as their photos' names.
-class Stage {
+// The multi-photo screen as a user meets it (ScreenStage), with a current template of several
+// photos. The screens it asks for are recorded as their photos' names.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        delegate.startReachability();
-        setNetworkStatus(2);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-    }
-    ~Stage() { Application::shared().setDelegate(nullptr); }
-
     bool show(qint32 strong, qint32 most, const QString &title = QStringLiteral("Pop Art\nTrio"),
               bool face = false) {
         rulesTemplate = std::make_shared<Template>();
@@ -82,12 +65,9 @@ public:
                                  names << image.name();
                              requests << names.join(QLatin1Char(' '));
                          });
-        navigation->pushViewController(screen, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return push(screen);
     }
-    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
 
-    void tap(QWidget *widget) { Finger(widget).tap(widget->rect().center()); }
     // A user's source of a photo: "s1" to "s3" the samples, "rN" the recent thumbnail N, "eN"
     // the result thumbnail N.
     void use(const QString &source) {
@@ -168,10 +148,6 @@ public:
         return found;
     }
 
-    EventLogFixture events;
-    kelvoAppDelegate delegate;
-    std::shared_ptr<platform::NavigationController> navigation;
-    platform::Window window;
     std::shared_ptr<Template> rulesTemplate;
     std::shared_ptr<MultiTemplateViewController> screen;
     QStringList requests;
@@ -196,7 +172,6 @@ class MultiTemplateScreenTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -219,28 +194,14 @@ private:
     std::unique_ptr<Stage> m_stage;
 };
 
-void MultiTemplateScreenTest::initTestCase() {
-    ArchiveClasses::registerAll();
-    platform::Reachability::setRealBackendsEnabled(false);
-}
-
 void MultiTemplateScreenTest::init() {
-    platform::Animation::setInstant(true);
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
     QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
-    CacheManager::sharedInstance().setNeedToUpdateRecents(true);
-    CacheManager::sharedInstance().setNeedToUpdateResults(true);
 }
 
 void MultiTemplateScreenTest::cleanup() {
-    platform::MenuController::shared().setMenuVisible(false, false);
-    m_stage->closeAlerts();
-    QThreadPool::globalInstance()->waitForDone();
     m_stage.reset();
-    QCoreApplication::processEvents();
-    ImageLoadingManager::defaultManager().stopLoading();
-    platform::Animation::setInstant(true);
 }
 
 void MultiTemplateScreenTest::headerAndCap_data() {
@@ -390,14 +351,7 @@ void MultiTemplateScreenTest::deletingFromTheStrip() {
     PreviewButton *second = stage.screen->scrollViewItems().value(1);
     QVERIFY(second);
     if (byMenu) {
-        Finger finger(second);
-        finger.press({32, 32});
-        platform::MenuController &menu = platform::MenuController::shared();
-        QTRY_VERIFY(menu.isMenuVisible());
-        finger.release();
-        QPushButton *remove = menu.buttonWithTitle(localized("button_delete"));
-        QVERIFY(remove);
-        stage.tap(remove);
+        QVERIFY(stage.chooseFromEditMenu(second, {32, 32}, localized("button_delete")));
     } else {
         Finger(second).drag({32, 40}, {32, 0});
     }
@@ -424,11 +378,7 @@ void MultiTemplateScreenTest::menuDeleteFindsItsPhotoAgain() {
     // The menu opens on the third photo; meanwhile a drag takes out the first, which moves the
     // third to slot 2.
     PreviewButton *third = stage.screen->scrollViewItems().value(2);
-    Finger finger(third);
-    finger.press({32, 32});
-    platform::MenuController &menu = platform::MenuController::shared();
-    QTRY_VERIFY(menu.isMenuVisible());
-    finger.release();
+    QVERIFY(stage.holdForEditMenu(third, {32, 32}));
     Finger(stage.screen->scrollViewItems().value(0)).drag({32, 40}, {32, 0});
     QCOMPARE(stage.shownSlots(), (QStringList{"1:sample_2.jpg", "2:sample_3.jpg", "3:-"}));
     // The delete takes the photo of the button it was opened on, not the slot it had then.
@@ -445,10 +395,7 @@ void MultiTemplateScreenTest::nothingMovesWhileTheStripAnimates() {
     platform::Animation::setInstant(false);
     PreviewButton *first = stage.screen->scrollViewItems().value(0);
     PreviewButton *third = stage.screen->scrollViewItems().value(2);
-    Finger finger(third);
-    finger.press({32, 32});
-    QTRY_VERIFY(platform::MenuController::shared().isMenuVisible());
-    finger.release();
+    QVERIFY(stage.holdForEditMenu(third, {32, 32}));
     Finger(first).drag({32, 40}, {32, 0});
     QVERIFY(stage.screen->isAnimating());
     // Neither a photo, nor a drag, nor the menu's delete lands meanwhile.
@@ -518,10 +465,7 @@ void MultiTemplateScreenTest::emptiedStoredStripLosesItsRow() {
         QDir(CacheManager::pathToCacheFolder(QStringLiteral("RecentImages"))).filePath(recent)));
     // The result by the menu: gone at once, and its row with it.
     PreviewButton *result = Stage::thumbnailsOf(stage.screen->lastResultScrollView()).value(0);
-    Finger finger(result);
-    finger.press({32, 32});
-    QTRY_VERIFY(platform::MenuController::shared().isMenuVisible());
-    finger.release();
+    QVERIFY(stage.holdForEditMenu(result, {32, 32}));
     stage.screen->deleteItemAction();
     QCOMPARE(table->numberOfRows(), 3);
     QVERIFY(CacheManager::sharedInstance().resultImages()->isEmpty());

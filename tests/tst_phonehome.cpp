@@ -1,12 +1,12 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "LocalServiceFixture.h"
+#include "ScreenStage.h"
 
 #include "Browsing/GroupCollectionViewCell.h"
 #include "Browsing/RootViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
 #include "Browsing/TileImage.h"
-#include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
@@ -14,7 +14,6 @@
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/UserDefaults.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/ActivityIndicator.h"
 #include "Platform/UI/AlertView.h"
@@ -28,7 +27,6 @@
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Window.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Processing/LoadingOperation.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
@@ -148,20 +146,12 @@ QStringList lowered(const QStringList &values) {
     return result;
 }
 
-// The application as a phone user meets it: the delegate with the bundle's catalogue, the
-// event log and the previews at kelvo-service, and the home screen in the window's
-// navigation controller. The screens its taps ask for are recorded.
-class Stage {
+// The application as a phone user meets it (ScreenStage): the delegate with the bundle's
+// catalogue, the previews at kelvo-service, and the home screen as the first screen of the
+// window's navigation controller. The screens its taps ask for are recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        delegate.startReachability();
-        setNetworkStatus(2);
-        window.setRootViewController(navigation);
-    }
-    ~Stage() { Application::shared().setDelegate(nullptr); }
+    Stage() : ScreenStage(FirstScreen::None) {}
 
     bool show() {
         home = std::make_shared<RootViewController>();
@@ -169,11 +159,8 @@ public:
                          [this](const QString &file, qint64 mode, bool modal) {
                              requests.append({file, mode, modal});
                          });
-        navigation->pushViewController(home, false);
-        window.makeKeyAndVisible();
-        return QTest::qWaitForWindowExposed(&window);
+        return push(home);
     }
-    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
 
     CollectionView *page(int tag) const { return home->tableForTag(tag); }
     platform::ScrollView *pager() const { return home->tablesScrollView(); }
@@ -203,23 +190,8 @@ public:
         }
     }
 
-    // The events of that action kelvo-service has received, once everything logged so far
-    // has arrived.
-    QList<ServiceRequest> eventsOf(const QString &action) {
-        QList<ServiceRequest> found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
-            if (EventLogFixture::item(request, QStringLiteral("e_action")) == action)
-                found << request;
-        }
-        return found;
-    }
-
     GroupList catalogue() { return delegate.arrGroups().value_or(GroupList()); }
 
-    EventLogFixture events;
-    kelvoAppDelegate delegate;
-    std::shared_ptr<platform::NavigationController> navigation;
-    platform::Window window;
     std::shared_ptr<RootViewController> home;
     QList<ScreenRequest> requests;
     QObject context;
@@ -240,7 +212,6 @@ class PhoneHomeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -282,12 +253,6 @@ private:
     std::unique_ptr<Stage> m_stage;
 };
 
-void PhoneHomeTest::initTestCase() {
-    ArchiveClasses::registerAll();
-    platform::Reachability::setRealBackendsEnabled(false);
-    platform::Animation::setInstant(true);
-}
-
 void PhoneHomeTest::init() {
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
@@ -295,11 +260,7 @@ void PhoneHomeTest::init() {
 }
 
 void PhoneHomeTest::cleanup() {
-    platform::Animation::setInstant(true);
-    for (AlertView *alert : AlertView::visibleAlerts())
-        alert->dismissWithClickedButtonIndex(0);
     m_stage.reset();
-    ImageLoadingManager::defaultManager().stopLoading();
     Application::shared().enterState(Application::State::Inactive);
 }
 

@@ -1,20 +1,18 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "ScreenStage.h"
 
 #include "Browsing/DeluxeCollectionReusableView.h"
 #include "Browsing/GroupCollectionReusableView.h"
 #include "Browsing/GroupTableViewCell.h"
 #include "Browsing/IpadRootViewController.h"
 #include "Browsing/TemplateCollectionViewCell.h"
-#include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/UserDefaults.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
-#include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/CollectionView.h"
@@ -24,7 +22,6 @@
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Shell/BaseViewController.h"
@@ -82,21 +79,12 @@ GroupList testCatalogue() {
             makeGroup(QStringLiteral("empty"), 20, 0)};
 }
 
-// The tablet as its user meets it: the delegate with a test catalogue, the event log at
-// kelvo-service, and the tablet home in the window's navigation controller. The screens its
-// taps ask for are recorded.
-class Stage {
+// The tablet as its user meets it (ScreenStage): the delegate with a test catalogue, and the
+// tablet home as the only screen of the window's navigation controller. The screens its taps
+// ask for are recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        delegate.startReachability();
-        setNetworkStatus(2);
-        delegate.setArrGroups(testCatalogue());
-        window.setRootViewController(navigation);
-    }
-    ~Stage() { Application::shared().setDelegate(nullptr); }
+    Stage() : ScreenStage(FirstScreen::None) { delegate.setArrGroups(testCatalogue()); }
 
     bool show() {
         home = std::make_shared<IpadRootViewController>();
@@ -105,10 +93,8 @@ public:
                              requests.append({file, mode, sheet});
                          });
         navigation->setViewControllers({home}, false);
-        window.makeKeyAndVisible();
-        return QTest::qWaitForWindowExposed(&window);
+        return showWindow();
     }
-    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
     GroupList catalogue() { return delegate.arrGroups().value_or(GroupList()); }
     platform::TableView *table() const { return home->groupsTableView(); }
     CollectionView *grid() const { return home->templateCollectionView(); }
@@ -136,24 +122,12 @@ public:
         return grid()->supplementaryViewForElementKind(CollectionView::elementKindSectionHeader,
                                                        IndexPath(0, 0));
     }
-    QList<ServiceRequest> eventsOf(const QString &action) {
-        QList<ServiceRequest> found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
-            if (EventLogFixture::item(request, QStringLiteral("e_action")) == action)
-                found << request;
-        }
-        return found;
-    }
     QString leftButtonName() {
         const std::shared_ptr<platform::BarButtonItem> item =
             home->navigationItem()->leftBarButtonItem();
         return item && item->customView() ? item->customView()->objectName() : QString();
     }
 
-    EventLogFixture events;
-    kelvoAppDelegate delegate;
-    std::shared_ptr<platform::NavigationController> navigation;
-    platform::Window window;
     std::shared_ptr<IpadRootViewController> home;
     QList<ScreenRequest> requests;
     QObject context;
@@ -187,9 +161,6 @@ private:
 };
 
 void TabletHomeTest::initTestCase() {
-    ArchiveClasses::registerAll();
-    platform::Reachability::setRealBackendsEnabled(false);
-    platform::Animation::setInstant(true);
     platform::Device::setIdiom(platform::Device::Idiom::Pad);
 }
 
@@ -201,10 +172,7 @@ void TabletHomeTest::init() {
 }
 
 void TabletHomeTest::cleanup() {
-    for (AlertView *alert : AlertView::visibleAlerts())
-        alert->dismissWithClickedButtonIndex(0);
     m_stage.reset();
-    ImageLoadingManager::defaultManager().stopLoading();
     Application::shared().setStatusBarOrientation(Orientation::Portrait);
     Application::shared().enterState(Application::State::Inactive);
 }

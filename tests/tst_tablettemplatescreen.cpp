@@ -1,8 +1,8 @@
 #include "CameraJpeg.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "ScreenStage.h"
 
-#include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
@@ -12,7 +12,6 @@
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Services/ImagePickerController.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
@@ -21,7 +20,6 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Window.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Selection/IpadTemplateViewController.h"
 #include "Selection/PreviewButton.h"
 #include "Shell/BaseViewController.h"
@@ -30,7 +28,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -71,26 +68,9 @@ std::shared_ptr<Template> makeTemplate(int strong, int upTo) {
     return entry;
 }
 
-// The tablet photo screen as its user meets it: the delegate with a current template, the
-// event log at kelvo-service, the screen pushed over a first screen. What it asks for is
-// recorded.
-class Stage {
+// The tablet photo screen as its user meets it (ScreenStage). What it asks for is recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        delegate.startReachability();
-        setNetworkStatus(2);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-    }
-    ~Stage() {
-        navigation->dismissViewController(false);
-        Application::shared().setDelegate(nullptr);
-    }
-
     bool show(qint64 mode) {
         screen = std::make_shared<IpadTemplateViewController>();
         screen->setQuilleryType(mode);
@@ -105,11 +85,8 @@ public:
                          &context, [this](const QString &file, const ShareContent &content) {
                              presentations.append({file, content.quilleryType});
                          });
-        navigation->pushViewController(screen, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return push(screen);
     }
-    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
-    void tap(QWidget *widget) { Finger(widget).tap(widget->rect().center()); }
     void tapSample(int number) { tap(screen->sampleButton(100 + number)); }
     // The sections on show, top to bottom (left to right for the panel).
     QStringList sections() const {
@@ -138,10 +115,6 @@ public:
         return nullptr;
     }
 
-    EventLogFixture events;
-    kelvoAppDelegate delegate;
-    std::shared_ptr<platform::NavigationController> navigation;
-    platform::Window window;
     std::shared_ptr<IpadTemplateViewController> screen;
     QStringList requests;
     QList<QPair<QString, qint64>> presentations;
@@ -178,29 +151,17 @@ private:
 };
 
 void TabletTemplateScreenTest::initTestCase() {
-    ArchiveClasses::registerAll();
-    platform::Reachability::setRealBackendsEnabled(false);
     platform::Device::setIdiom(platform::Device::Idiom::Pad);
 }
 
 void TabletTemplateScreenTest::init() {
-    platform::Animation::setInstant(true);
     Application::shared().setStatusBarOrientation(Orientation::Portrait);
     m_stage = std::make_unique<Stage>();
     QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
-    CacheManager::sharedInstance().setNeedToUpdateRecents(true);
-    CacheManager::sharedInstance().setNeedToUpdateResults(true);
-    CacheManager::sharedInstance().setNeedToUpdateFlow(true);
 }
 
 void TabletTemplateScreenTest::cleanup() {
-    platform::Animation::setInstant(true);
-    platform::MenuController::shared().setMenuVisible(false, false);
-    for (AlertView *alert : AlertView::visibleAlerts())
-        alert->dismissWithClickedButtonIndex(0);
     m_stage.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    ImageLoadingManager::defaultManager().stopLoading();
     Application::shared().setStatusBarOrientation(Orientation::Portrait);
     for (const char *name :
          {"RecentImages", "RecentImagesPreviews", "ResultsFolder", "ResultsPreviewFolder"})

@@ -4,8 +4,8 @@
 #include "Finger.h"
 #include "FrameCamera.h"
 #include "GalleryPick.h"
+#include "ScreenStage.h"
 
-#include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
 #include "Platform/Components/PhotoEditor/BrushStroke.h"
@@ -19,7 +19,6 @@
 #include "Platform/Services/ImagePickerController.h"
 #include "Platform/Services/ImagePickerInfo.h"
 #include "Platform/Services/PhotoLibrary.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
@@ -31,7 +30,6 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
-#include "Processing/ImageLoadingManager.h"
 #include "Selection/PhotoIntake.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
@@ -159,27 +157,13 @@ std::shared_ptr<Template> makeTemplate(const QString &title, bool face, bool ani
     return entry;
 }
 
-// The application as a user meets the photo screen of a template: the delegate on the bundle
-// with a current template, the event log at kelvo-service, a photo library in the test home,
-// and the screen pushed over a first screen in the window's navigation controller. The screens
-// it asks for are recorded.
-class Stage {
+// The photo screen of a template as its user meets it (ScreenStage), with a current template
+// and a photo library in the test home. The screens it asks for are recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        delegate.startReachability();
-        setNetworkStatus(2);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
+    Stage() {
         delegate.setCurrentTemplate(
             makeTemplate(QStringLiteral("Cool\nBreeze"), false, false, false));
-    }
-    ~Stage() {
-        navigation->dismissViewController(false);
-        Application::shared().setDelegate(nullptr);
     }
 
     // Shows the screen, in that mode when one is given.
@@ -198,12 +182,9 @@ public:
                          [this](const QString &file, const ShareContent &content) {
                              presentations.append({file, content.image, content.quilleryType});
                          });
-        navigation->pushViewController(screen, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return push(screen);
     }
-    void setNetworkStatus(int status) { delegate.wifiReach()->setSimulatedStatus(status); }
 
-    void tap(QWidget *widget) { Finger(widget).tap(widget->rect().center()); }
     bool overlayShown() const {
         LoadingViewController *overlay = screen->loadingViewController();
         return overlay->isViewLoaded() && overlay->view()->isVisible();
@@ -261,10 +242,6 @@ public:
         return texts;
     }
 
-    EventLogFixture events;
-    kelvoAppDelegate delegate;
-    std::shared_ptr<platform::NavigationController> navigation;
-    platform::Window window;
     std::shared_ptr<TemplateViewController> screen;
     QList<Request> requests;
     QList<Presentation> presentations;
@@ -304,7 +281,6 @@ class TemplateScreenTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -347,33 +323,17 @@ private:
     std::unique_ptr<Stage> m_stage;
 };
 
-void TemplateScreenTest::initTestCase() {
-    ArchiveClasses::registerAll();
-    platform::Reachability::setRealBackendsEnabled(false);
-}
-
 void TemplateScreenTest::init() {
     // A painter that cannot start leaves part of the screen undrawn.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
-    platform::Animation::setInstant(true);
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
     QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
-    CacheManager::sharedInstance().setNeedToUpdateRecents(true);
-    CacheManager::sharedInstance().setNeedToUpdateResults(true);
-    CacheManager::sharedInstance().setNeedToUpdateFlow(true);
 }
 
 void TemplateScreenTest::cleanup() {
     platform::Camera::setShared(nullptr);
-    platform::MenuController::shared().setMenuVisible(false, false);
-    for (AlertView *alert : AlertView::visibleAlerts())
-        alert->dismissWithClickedButtonIndex(0);
-    QThreadPool::globalInstance()->waitForDone();
     m_stage.reset();
-    // Screens dismissed last go at the next turn of the loop: not after the application.
-    QCoreApplication::processEvents();
-    ImageLoadingManager::defaultManager().stopLoading();
     QFile::remove(PhotoIntake::workFilePath());
 }
 
@@ -805,15 +765,8 @@ void TemplateScreenTest::deleteFromTheEditMenu() {
     auto *button = screen.lastUsedScrollView()->contentView()->findChild<PreviewButton *>();
     QVERIFY(button);
     const QString name = button->image()->name();
-    Finger finger(button);
-    finger.press({32, 32});
-    platform::MenuController &menu = platform::MenuController::shared();
-    QTRY_VERIFY(menu.isMenuVisible());
-    finger.release();
-    QPushButton *remove = menu.buttonWithTitle(localized("button_delete"));
-    QVERIFY(remove);
-    stage.tap(remove);
-    QVERIFY(!menu.isMenuVisible());
+    QVERIFY(stage.chooseFromEditMenu(button, {32, 32}, localized("button_delete")));
+    QVERIFY(!platform::MenuController::shared().isMenuVisible());
     // It slides up out of the strip, then the strip holds the other photo only.
     QTRY_VERIFY(!filesIn(QStringLiteral("RecentImages")).contains(name));
     QTRY_COMPARE(screen.lastUsedScrollView()
