@@ -1,7 +1,7 @@
 #include "ApplicationMain.h"
 #include "Platform/Core/CommandLine.h"
 #include "Platform/Core/TerminationSignals.h"
-#include "Platform/Services/WebView.h"
+#include "Platform/Services/WebEngineFlags.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -29,7 +29,7 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Web banners share the window's GL contexts and need their engine's flags.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    platform::WebView::prepareEngine();
+    platform::WebEngineFlags::prepare();
     QApplication app(argc, argv);
     QTextStream errors(stderr);
 

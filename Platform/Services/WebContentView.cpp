@@ -1,16 +1,14 @@
 #include "WebContentView.h"
 
+#include "WebEngineFlags.h"
 #include "WebPageHost.h"
 
-#include <QGuiApplication>
 #include <QTimer>
-
-#include <unistd.h>
 
 namespace platform {
 
 WebContentView::WebContentView(QWidget *parent) : QWidget(parent) {
-    prepareEngine();
+    WebEngineFlags::prepare();
     WebPageSetup setup;
     setup.contextMenu = false;
     setup.acceptNavigation = [this](const QUrl &url, NavigationType type) {
@@ -27,25 +25,6 @@ WebContentView::WebContentView(QWidget *parent) : QWidget(parent) {
 WebContentView::~WebContentView() {
     if (m_page)
         m_page->stop();
-}
-
-void WebContentView::prepareEngine() {
-    static const bool prepared = [] {
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        const auto add = [&flags](const QByteArray &flag) {
-            if (!flags.split(' ').contains(flag))
-                flags += (flags.isEmpty() ? "" : " ") + flag;
-        };
-        if (::geteuid() == 0)
-            add("--no-sandbox");
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            add("--disable-gpu");
-            add("--disable-dev-shm-usage");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-        return true;
-    }();
-    static_cast<void>(prepared);
 }
 
 bool WebContentView::allows(const QUrl &url, NavigationType type) const {

@@ -25,10 +25,6 @@ public:
     explicit WebContentView(QWidget *parent = nullptr);
     ~WebContentView() override;
 
-    // Chromium's sandbox cannot start for root, and a display without a GPU wants software
-    // drawing: the engine's flags say so before the first view starts it.
-    static void prepareEngine();
-
     // Without a policy every navigation loads.
     void setNavigationPolicy(Policy policy) { m_policy = std::move(policy); }
     void loadFile(const QString &path);

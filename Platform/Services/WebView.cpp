@@ -1,5 +1,6 @@
 #include "WebView.h"
 
+#include "WebEngineFlags.h"
 #include "WebPageHost.h"
 
 #include <QPointer>
@@ -7,18 +8,8 @@
 
 namespace platform {
 
-void WebView::prepareEngine() {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    for (const QByteArray &flag : {QByteArray("--no-sandbox"), QByteArray("--disable-gpu"),
-                                   QByteArray("--disable-dev-shm-usage")}) {
-        if (!flags.contains(flag))
-            flags += (flags.isEmpty() ? "" : " ") + flag;
-    }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-}
-
 WebView::WebView(QWidget *parent) : QWidget(parent) {
-    prepareEngine();
+    WebEngineFlags::prepare();
     WebPageSetup setup;
     // Nothing of a pushed page stays on disk.
     setup.ownProfile = true;

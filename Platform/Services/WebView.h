@@ -33,10 +33,6 @@ public:
     // is not text, or a failure).
     void evaluateJavaScript(const QString &script, ScriptCallback callback);
 
-    // QtWebEngine refuses to start as root, and a headless session has no GPU or large
-    // shared memory: the flags it needs here, set before the first web view is made.
-    static void prepareEngine();
-
 signals:
     void loadFinished(bool ok);
 
