@@ -12,20 +12,19 @@
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
-#include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
-#include "Platform/UI/Window.h"
 #include "Platform/UI/ZoomScrollView.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Result/CropView.h"
 #include "Result/CropViewController.h"
 #include "Result/InstagraCropViewDelegate.h"
+#include "ScreenStage.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
 #include "Shell/kelvoAppDelegate.h"
@@ -38,7 +37,6 @@
 #include <memory>
 
 using platform::AlertView;
-using platform::Application;
 
 namespace {
 
@@ -84,24 +82,11 @@ public:
     void instagramCropCancel() override { ++cancelled; }
 };
 
-// The crop screen as a user meets it: the delegate with a current template, the screen pushed
-// over a first screen in the window's navigation controller, its process requests recorded.
-class Stage {
+// The crop screen as a user meets it (ScreenStage, in the test's home): the delegate with a
+// current template, the screen pushed over a first screen, its process requests recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-        useTemplate({{1.0, 1.5, 0.75}});
-    }
-    ~Stage() {
-        for (AlertView *alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        Application::shared().setDelegate(nullptr);
-    }
+    Stage() : ScreenStage(FirstScreen::Plain, Services::None) { useTemplate({{1.0, 1.5, 0.75}}); }
 
     void useTemplate(const QList<QList<double>> &entries, const QString &group = "collage",
                      bool animated = false) {
@@ -121,8 +106,7 @@ public:
         screen = std::make_shared<CropViewController>();
         screen->setImages(images);
         connect();
-        navigation->pushViewController(screen, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return push(screen);
     }
 
     bool showInstagram(const platform::Image &canvas, InstagramListener *listener) {
@@ -132,7 +116,7 @@ public:
         screen->setInstagramCropDelegate(listener);
         connect();
         navigation->setViewControllers({screen}, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return showWindow();
     }
 
     void connect() {
@@ -146,7 +130,6 @@ public:
                          });
     }
 
-    void tap(QWidget *widget) { Finger(widget).tap(widget->rect().center()); }
     void tapProcess() { screen->navigationItem()->rightBarButtonItem()->trigger(); }
     // The user zooms in and drags the photo.
     void frame(double zoom, QPointF offset) {
@@ -156,9 +139,6 @@ public:
         screen->cropView()->scrollView()->setContentOffset(offset);
     }
 
-    kelvoAppDelegate delegate;
-    platform::Window window;
-    std::shared_ptr<platform::NavigationController> navigation;
     std::shared_ptr<CropViewController> screen;
     QObject context;
     QList<Request> requests;

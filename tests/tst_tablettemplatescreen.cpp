@@ -157,7 +157,7 @@ void TabletTemplateScreenTest::initTestCase() {
 void TabletTemplateScreenTest::init() {
     Application::shared().setStatusBarOrientation(Orientation::Portrait);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void TabletTemplateScreenTest::cleanup() {
@@ -386,7 +386,7 @@ void TabletTemplateScreenTest::editorRoad() {
     // The editor group shows no results section; the stickers group does.
     QCOMPARE(stage.screen->lastResultView()->isVisible(), mode == kStickers);
     QList<ServiceRequest> logged;
-    for (const ServiceRequest &request : stage.events.eventsSoFar())
+    for (const ServiceRequest &request : stage.events->eventsSoFar())
         if (EventLogFixture::item(request, QStringLiteral("e_action")) == event)
             logged << request;
     QCOMPARE(logged.size(), 1);

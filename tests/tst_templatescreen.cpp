@@ -222,7 +222,7 @@ public:
     // the service.
     QStringList loggedEvents(const QStringList &prefixes) {
         QStringList found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
+        for (const ServiceRequest &request : events->eventsSoFar()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
             for (const QString &prefix : prefixes) {
                 if (action.startsWith(prefix)) {
@@ -328,7 +328,7 @@ void TemplateScreenTest::init() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void TemplateScreenTest::cleanup() {
