@@ -1,5 +1,6 @@
 #include "Finger.h"
 #include "LaunchedApplication.h"
+#include "StoredPhotos.h"
 #include "TemplateScreenOpener.h"
 
 #include "ApplicationMain.h"
@@ -169,15 +170,10 @@ void ScreenshotTest::photoScreenWithFilledStrips() {
     platform::Window *window = m_app->program()->window();
 
     // Photos picked and results made earlier.
-    for (quint32 seed = 1; seed <= 5; ++seed) {
-        const QString path = m_app->fixture().scratchPath(QStringLiteral("photo%1.jpg").arg(seed));
-        QVERIFY(CameraJpeg::write(
-            path, CameraJpeg::encode(CameraJpeg::scene(QSize(480, 360), 12, seed), 0, 90)));
-        QVERIFY(CacheManager::addImageAtPathToRecents(path));
-    }
+    for (quint32 seed = 1; seed <= 5; ++seed)
+        QVERIFY(!StoredPhotos::addRecent(QSize(480, 360), seed).isEmpty());
     for (quint32 seed = 6; seed <= 8; ++seed)
-        CacheManager::addToResults(
-            CameraJpeg::encode(CameraJpeg::scene(QSize(360, 480), 12, seed), 0, 90));
+        StoredPhotos::addResult(seed, QSize(360, 480));
 
     // A tap on a one-photo template of the home screen.
     kelvoAppDelegate *delegate = m_app->delegate();
@@ -223,12 +219,8 @@ void ScreenshotTest::editorScreenFromItsTile() {
     platform::Window *window = m_app->program()->window();
 
     // Photos picked earlier, and photos of the camera in the library.
-    for (quint32 seed = 1; seed <= 3; ++seed) {
-        const QString path = m_app->fixture().scratchPath(QStringLiteral("photo%1.jpg").arg(seed));
-        QVERIFY(CameraJpeg::write(
-            path, CameraJpeg::encode(CameraJpeg::scene(QSize(480, 360), 12, seed), 0, 90)));
-        QVERIFY(CacheManager::addImageAtPathToRecents(path));
-    }
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        QVERIFY(!StoredPhotos::addRecent(QSize(480, 360), seed).isEmpty());
     const QString album = platform::PhotoLibrary().savedPhotosPath();
     QVERIFY(QDir().mkpath(album));
     for (quint32 seed = 4; seed <= 7; ++seed)
