@@ -27,8 +27,8 @@ class ViewController;
 // A test that keeps a home of its own takes the stage without the event log and reachability.
 // When it goes, the edit menu is hidden, open alerts are answered with their first button,
 // background work ends, whatever is presented is dismissed and the delegate is cleared; once the
-// home has gone too, the screens let go are deleted and image loading stops, so that the next
-// stage starts from nothing.
+// stage's own home has gone too, the screens let go are deleted and image loading stops, so that
+// the next stage starts from nothing.
 class ScreenStage {
 public:
     enum class FirstScreen {
