@@ -1,3 +1,4 @@
+#include "FileTree.h"
 #include "TestHome.h"
 
 #include "Platform/Core/AtomicFileWriter.h"
@@ -5,7 +6,6 @@
 #include "Platform/Services/CloudRecordStore.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,15 +61,6 @@ QStringList deviceIds(const QList<CloudRecord> &records) {
     for (const CloudRecord &record : records)
         ids.append(record.fields.value(QStringLiteral("DeviceId")).toString());
     return ids;
-}
-
-QStringList allFiles(const QString &root) {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -170,7 +161,7 @@ void TestCloudRecordStore::oldestFirstAndReplacedKeepsItsPlace() {
     QCOMPARE(save(*m_store, deviceInfo("first again", 0, "C")), QString());
     QCOMPARE(deviceIds(query(*m_store, "DeviceInfo", "DeviceOrder", 0).records),
              QStringList({"first again", "second", "third"}));
-    QCOMPARE(allFiles(storeRoot()).size(), 3);
+    QCOMPARE(FileTree::relativeFilesBelow(storeRoot()).size(), 3);
 }
 
 void TestCloudRecordStore::missingTypeGivesNoRecords() {
@@ -230,7 +221,7 @@ void TestCloudRecordStore::refusedRecordsWriteNothing() {
     QFETCH(QVariant, value);
     const CloudRecord record{type, {{"DeviceOrder", value}}, name};
     QVERIFY(!save(*m_store, record).isEmpty());
-    QCOMPARE(allFiles(m_root->path()), QStringList());
+    QCOMPARE(FileTree::relativeFilesBelow(m_root->path()), QStringList());
     if (!CloudRecordStore::isValidRecordType(type))
         QVERIFY(!query(*m_store, type, "DeviceOrder", 0).error.isEmpty());
 }
@@ -247,7 +238,8 @@ void TestCloudRecordStore::containerComesFromSettings() {
 
     QVERIFY(useContainer("iCloud.test.shared"));
     QCOMPARE(save(*m_store, deviceInfo("AAA", 0, "R1")), QString());
-    QCOMPARE(allFiles(storeRoot()), QStringList({"iCloud.test.shared/DeviceInfo/R1.json"}));
+    QCOMPARE(FileTree::relativeFilesBelow(storeRoot()),
+             QStringList({"iCloud.test.shared/DeviceInfo/R1.json"}));
 
     QVERIFY(useContainer("../outside"));
     QVERIFY(!save(*m_store, deviceInfo("BBB", 0, "R2")).isEmpty());
@@ -255,7 +247,8 @@ void TestCloudRecordStore::containerComesFromSettings() {
 
     QVERIFY(platform::ServiceSettings::shared().load(QString()));
     QCOMPARE(m_store->container(), CloudRecordStore::defaultContainer);
-    QCOMPARE(allFiles(storeRoot()), QStringList({"iCloud.test.shared/DeviceInfo/R1.json"}));
+    QCOMPARE(FileTree::relativeFilesBelow(storeRoot()),
+             QStringList({"iCloud.test.shared/DeviceInfo/R1.json"}));
 }
 
 void TestCloudRecordStore::storesOnTheSameRootShareRecords() {
@@ -293,8 +286,10 @@ void TestCloudRecordStore::concurrentSavesAllLand() {
     ids.removeDuplicates();
     QCOMPARE(ids.size(), 2 * perStore);
     // No temporary file is left beside the records.
-    QCOMPARE(allFiles(storeRoot()).filter(QRegularExpression("\\.json$")).size(), 2 * perStore);
-    QCOMPARE(allFiles(storeRoot()).size(), 2 * perStore);
+    QCOMPARE(
+        FileTree::relativeFilesBelow(storeRoot()).filter(QRegularExpression("\\.json$")).size(),
+        2 * perStore);
+    QCOMPARE(FileTree::relativeFilesBelow(storeRoot()).size(), 2 * perStore);
 }
 
 QTEST_GUILESS_MAIN(TestCloudRecordStore)

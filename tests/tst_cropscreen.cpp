@@ -1,6 +1,5 @@
 #include "ApplicationMain.h"
 #include "Browsing/RootViewController.h"
-#include "CameraJpeg.h"
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
@@ -12,23 +11,23 @@
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
-#include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
-#include "Platform/UI/Window.h"
 #include "Platform/UI/ZoomScrollView.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Result/CropView.h"
 #include "Result/CropViewController.h"
 #include "Result/InstagraCropViewDelegate.h"
+#include "ScreenStage.h"
 #include "Selection/PreviewButton.h"
 #include "Selection/TemplateViewController.h"
 #include "Shell/kelvoAppDelegate.h"
+#include "StoredPhotos.h"
 #include "TemplateScreenOpener.h"
 
 #include <QDir>
@@ -38,7 +37,6 @@
 #include <memory>
 
 using platform::AlertView;
-using platform::Application;
 
 namespace {
 
@@ -47,12 +45,6 @@ struct Request {
     QStringList images;
     std::shared_ptr<ProcessInfo> info;
 };
-
-QString storePhoto(const QSize &size, quint32 seed) {
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("crop-%1.jpg").arg(seed));
-    CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(size, 12, seed), 0, 90));
-    return CacheManager::addImageAtPathToRecents(path).value_or(QString());
-}
 
 QVariantList ratios(const QList<QList<double>> &entries) {
     QVariantList aspects;
@@ -84,24 +76,11 @@ public:
     void instagramCropCancel() override { ++cancelled; }
 };
 
-// The crop screen as a user meets it: the delegate with a current template, the screen pushed
-// over a first screen in the window's navigation controller, its process requests recorded.
-class Stage {
+// The crop screen as a user meets it (ScreenStage, in the test's home): the delegate with a
+// current template, the screen pushed over a first screen, its process requests recorded.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-        useTemplate({{1.0, 1.5, 0.75}});
-    }
-    ~Stage() {
-        for (AlertView *alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        Application::shared().setDelegate(nullptr);
-    }
+    Stage() : ScreenStage(FirstScreen::Plain, Services::None) { useTemplate({{1.0, 1.5, 0.75}}); }
 
     void useTemplate(const QList<QList<double>> &entries, const QString &group = "collage",
                      bool animated = false) {
@@ -121,8 +100,7 @@ public:
         screen = std::make_shared<CropViewController>();
         screen->setImages(images);
         connect();
-        navigation->pushViewController(screen, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return push(screen);
     }
 
     bool showInstagram(const platform::Image &canvas, InstagramListener *listener) {
@@ -132,7 +110,7 @@ public:
         screen->setInstagramCropDelegate(listener);
         connect();
         navigation->setViewControllers({screen}, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return showWindow();
     }
 
     void connect() {
@@ -146,7 +124,6 @@ public:
                          });
     }
 
-    void tap(QWidget *widget) { Finger(widget).tap(widget->rect().center()); }
     void tapProcess() { screen->navigationItem()->rightBarButtonItem()->trigger(); }
     // The user zooms in and drags the photo.
     void frame(double zoom, QPointF offset) {
@@ -156,9 +133,6 @@ public:
         screen->cropView()->scrollView()->setContentOffset(offset);
     }
 
-    kelvoAppDelegate delegate;
-    platform::Window window;
-    std::shared_ptr<platform::NavigationController> navigation;
     std::shared_ptr<CropViewController> screen;
     QObject context;
     QList<Request> requests;
@@ -210,7 +184,7 @@ void TestCropScreen::init() {
 
 void TestCropScreen::onePhotoFillsTheScreen() {
     Stage stage;
-    const QString photo = storePhoto({400, 300}, 1);
+    const QString photo = StoredPhotos::addRecent({400, 300}, 1);
     stage.useTemplate({{1.0, 1.5, 0.75}, {0.5}});
     QVERIFY(stage.show({photo}));
     QCOMPARE(stage.screen->title(), QStringLiteral("Crop photo"));
@@ -263,7 +237,7 @@ void TestCropScreen::firstAspectAndButtons() {
     Stage stage;
     stage.useTemplate(entries);
     stage.delegate.setInstagramPrefered(squarePrefered);
-    QVERIFY(stage.show({storePhoto(photo, 2)}));
+    QVERIFY(stage.show({StoredPhotos::addRecent(photo, 2)}));
     QCOMPARE(stage.screen->currentAspect(), aspect);
     QCOMPARE(stage.screen->itemSquareFrame()->isVisible(), shown[0]);
     QCOMPARE(stage.screen->itemHorFrame()->isVisible(), shown[1]);
@@ -279,7 +253,8 @@ void TestCropScreen::firstAspectAndButtons() {
 void TestCropScreen::aspectButtonsChangeTheFrame() {
     Stage stage;
     stage.useTemplate({{1.0, 1.5}, {0.75, 1.5}});
-    QVERIFY(stage.show({storePhoto({400, 300}, 3), storePhoto({300, 400}, 4)}));
+    QVERIFY(stage.show(
+        {StoredPhotos::addRecent({400, 300}, 3), StoredPhotos::addRecent({300, 400}, 4)}));
     CropView *crop = stage.screen->cropView();
     QCOMPARE(stage.screen->currentAspect(), 1.5f);
     QVERIFY(stage.screen->itemSquareFrame()->isVisible());
@@ -308,8 +283,9 @@ void TestCropScreen::aspectButtonsChangeTheFrame() {
 void TestCropScreen::switchingPhotosKeepsEachCrop() {
     Stage stage;
     stage.useTemplate({{1.0}});
-    const QStringList photos{storePhoto({800, 600}, 5), storePhoto({600, 800}, 6),
-                             storePhoto({640, 480}, 7)};
+    const QStringList photos{StoredPhotos::addRecent({800, 600}, 5),
+                             StoredPhotos::addRecent({600, 800}, 6),
+                             StoredPhotos::addRecent({640, 480}, 7)};
     QVERIFY(stage.show(photos));
     const QList<PreviewButton *> strip = stage.screen->thumbnails();
     QCOMPARE(strip.size(), 3);
@@ -360,7 +336,7 @@ void TestCropScreen::switchingPhotosKeepsEachCrop() {
 
 void TestCropScreen::turns() {
     Stage stage;
-    QVERIFY(stage.show({storePhoto({400, 300}, 8)}));
+    QVERIFY(stage.show({StoredPhotos::addRecent({400, 300}, 8)}));
     stage.tap(stage.screen->rotateLeftButton());
     QCOMPARE(stage.screen->cropView()->rotationAngle(), 3);
     stage.tap(stage.screen->rotateRightButton());
@@ -382,7 +358,8 @@ void TestCropScreen::turnInProgressEndsBeforeTheCropIsRead() {
     QFETCH(bool, viaThumbnail);
     Stage stage;
     stage.useTemplate({{1.5}});
-    const QStringList photos{storePhoto({400, 300}, 18), storePhoto({400, 300}, 19)};
+    const QStringList photos{StoredPhotos::addRecent({400, 300}, 18),
+                             StoredPhotos::addRecent({400, 300}, 19)};
     QVERIFY(stage.show(photos));
     CropView *crop = stage.screen->cropView();
     // The turn shows on the screen, and the user goes on before it has ended.
@@ -414,7 +391,7 @@ void TestCropScreen::turnInProgressEndsBeforeTheCropIsRead() {
 
 void TestCropScreen::pinchLeavesTheBarLookingAsItWas() {
     Stage stage;
-    QVERIFY(stage.show({storePhoto({400, 300}, 20)}));
+    QVERIFY(stage.show({StoredPhotos::addRecent({400, 300}, 20)}));
     platform::NavigationBar *bar = stage.navigation->navigationBar();
     QAbstractButton *process =
         bar->buttonForItem(stage.screen->navigationItem()->rightBarButtonItem().get());
@@ -481,7 +458,7 @@ void TestCropScreen::collageRequest() {
         defaults.setBool(watermark.toBool(), QStringLiteral("watermark"));
     Stage stage;
     stage.useTemplate({{1.0}}, QStringLiteral("collage"), animatedTemplate);
-    QVERIFY(stage.show({storePhoto({400, 300}, 9)}));
+    QVERIFY(stage.show({StoredPhotos::addRecent({400, 300}, 9)}));
     stage.tapProcess();
     QCOMPARE(stage.requests.size(), 1);
     const ProcessInfo &info = *stage.requests[0].info;
@@ -502,7 +479,7 @@ void TestCropScreen::caricatureRequestSetsItsDefaults() {
     Stage stage;
     stage.useTemplate({{0.75}}, QStringLiteral("anim"));
     platform::UserDefaults::standard().setObject(QStringLiteral("Hi"), QStringLiteral("text"));
-    QVERIFY(stage.show({storePhoto({300, 400}, 10)}));
+    QVERIFY(stage.show({StoredPhotos::addRecent({300, 400}, 10)}));
     stage.tapProcess();
     QCOMPARE(stage.requests.size(), 1);
     auto *cartoon = dynamic_cast<ProcessInfoCartoon *>(stage.requests[0].info.get());
@@ -528,7 +505,8 @@ void TestCropScreen::caricatureRequestSetsItsDefaults() {
 
 void TestCropScreen::processingTwiceBuildsTheRequestAgain() {
     Stage stage;
-    QVERIFY(stage.show({storePhoto({400, 300}, 11), storePhoto({400, 300}, 12)}));
+    QVERIFY(stage.show(
+        {StoredPhotos::addRecent({400, 300}, 11), StoredPhotos::addRecent({400, 300}, 12)}));
     stage.tapProcess();
     stage.tap(stage.screen->rotateRightButton());
     stage.tapProcess();
@@ -547,8 +525,8 @@ void TestCropScreen::processingTwiceBuildsTheRequestAgain() {
 
 void TestCropScreen::unreadablePhotoIsNeverSent() {
     Stage stage;
-    const QString good = storePhoto({400, 300}, 13);
-    const QString gone = storePhoto({300, 400}, 14);
+    const QString good = StoredPhotos::addRecent({400, 300}, 13);
+    const QString gone = StoredPhotos::addRecent({300, 400}, 14);
     const std::optional<QString> goneFile = CacheManager::getCachedImagePathWithName(gone);
     QVERIFY(goneFile && QFile::remove(*goneFile));
     QVERIFY(stage.show({good, gone}));
@@ -595,8 +573,9 @@ void TestCropScreen::instagramModeCutsASquare() {
 void TestCropScreen::screenshotWithThreePhotos() {
     Stage stage;
     stage.useTemplate({{1.0, 1.5, 0.75}});
-    QVERIFY(stage.show(
-        {storePhoto({800, 600}, 15), storePhoto({600, 800}, 16), storePhoto({640, 480}, 17)}));
+    QVERIFY(stage.show({StoredPhotos::addRecent({800, 600}, 15),
+                        StoredPhotos::addRecent({600, 800}, 16),
+                        StoredPhotos::addRecent({640, 480}, 17)}));
     stage.window.resize(320, 568);
     QTRY_VERIFY(stage.screen->thumbnails().size() == 3);
     const QImage shot = stage.window.grab().toImage();

@@ -9,14 +9,12 @@
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
-#include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SectionedTableView.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
-#include "Platform/UI/Window.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Result/EffectSettingsViewController.h"
@@ -24,6 +22,7 @@
 #include "Result/ProcessViewController.h"
 #include "Result/ResultViewController.h"
 #include "Result/ShareViewController.h"
+#include "ScreenStage.h"
 #include "Shell/LoadingViewController.h"
 #include "Shell/kelvoAppDelegate.h"
 
@@ -34,7 +33,6 @@
 #include <memory>
 
 using platform::AlertView;
-using platform::Application;
 using platform::IndexPath;
 
 namespace {
@@ -128,25 +126,11 @@ const QStringList optionEvents{
     QStringLiteral("add_text"), QStringLiteral("add_text_after_addtexttooltip"),
     QStringLiteral("remove_logo"), QStringLiteral("postprocessing_quillery_select")};
 
-// A result screen as the processing screen leaves it, over a first screen in the window's
-// navigation controller, with a current template; its options button opens the screen under
-// test.
-class Sheet {
+// A result screen as the processing screen leaves it (ScreenStage, in the test's home), over a
+// first screen, with a current template; its options button opens the screen under test.
+class Sheet : public ScreenStage {
 public:
-    Sheet()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        window.setRootViewController(navigation);
-        window.resize(320, 568);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-    }
-    ~Sheet() {
-        for (AlertView *alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        Application::shared().setDelegate(nullptr);
-    }
+    Sheet() : ScreenStage(FirstScreen::Plain, Services::None) {}
 
     void useTemplate(bool text, bool animated, const QString &group = QStringLiteral("collage")) {
         auto entry = std::make_shared<Template>();
@@ -167,7 +151,7 @@ public:
         result->setImages({Image(QStringLiteral("photo-1.jpg"), QDateTime::currentDateTime())});
         result->setResutData(CameraJpeg::encode(CameraJpeg::scene({300, 400}, 12, 1), 0, 92));
         navigation->setViewControllers({navigation->viewControllers().first(), result}, false);
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!showWindow())
             return nullptr;
         auto *button = qobject_cast<QAbstractButton *>(result->settingsButton()->customView());
         Finger(button).tap(QPoint(5, 5));
@@ -179,9 +163,6 @@ public:
 
     EffectSettingsViewController *options() const { return presentedOptions(navigation.get()); }
 
-    kelvoAppDelegate delegate;
-    platform::Window window;
-    std::shared_ptr<platform::NavigationController> navigation;
     std::shared_ptr<ResultViewController> result;
     QObject context;
     QStringList reruns;

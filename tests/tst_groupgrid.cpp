@@ -104,7 +104,7 @@ public:
     }
     QStringList categoryEvents() {
         QStringList found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
+        for (const ServiceRequest &request : events->eventsSoFar()) {
             if (EventLogFixture::item(request, QStringLiteral("e_action")) ==
                 QLatin1String("template_selected_from_category")) {
                 // The label, then the tiles it lists, as the log received them.
@@ -158,7 +158,7 @@ private:
 void GroupGridTest::init() {
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void GroupGridTest::cleanup() {

@@ -1,4 +1,5 @@
 #include "EncodedImage.h"
+#include "FileTree.h"
 #include "LocalServiceFixture.h"
 #include "TestHome.h"
 
@@ -18,7 +19,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QSemaphore>
@@ -64,15 +64,6 @@ bool writeFile(const QString &path, const QByteArray &data) {
 
 QString cacheFolder() {
     return CacheManager::pathToCacheFolder(QStringLiteral("Images"));
-}
-
-QStringList filesUnder(const QString &folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    return files;
 }
 
 bool allLoaded(const ImageLoadingManager &manager) {
@@ -242,7 +233,7 @@ void ImageLoadingManagerTest::homeGroupPreviewsComeFromTheBundle() {
         QCOMPARE(it.value()->images.first().pixels(), platform::Image::fromFile(file).pixels());
     }
     QVERIFY(m_service->requests().isEmpty());
-    QVERIFY(filesUnder(cacheFolder()).isEmpty());
+    QVERIFY(FileTree::relativeFilesBelow(cacheFolder()).isEmpty());
 }
 
 void ImageLoadingManagerTest::loadedPreviewAnswersAtOnceAndCallsLater() {
@@ -289,7 +280,7 @@ void ImageLoadingManagerTest::groupPreviewsComeFromTheBundle() {
     QVERIFY(missing->images.first().isNull());
     QCOMPARE(missing->names.first(), QStringLiteral("no-such-group"));
     QVERIFY(m_service->requests().isEmpty());
-    QVERIFY(filesUnder(cacheFolder()).isEmpty());
+    QVERIFY(FileTree::relativeFilesBelow(cacheFolder()).isEmpty());
 }
 
 void ImageLoadingManagerTest::groupPreviewsComeScaledToFill_data() {
@@ -335,7 +326,7 @@ void ImageLoadingManagerTest::hostPreviewIsKept() {
     QVERIFY(waitUntilSettled(*m_manager, title));
 
     // Kept whole under its own name, with nothing else left beside it.
-    QCOMPARE(filesUnder(cacheFolder()), QStringList{fileName});
+    QCOMPARE(FileTree::relativeFilesBelow(cacheFolder()), QStringList{fileName});
     const platform::Image kept = platform::Image::fromFile(QDir(cacheFolder()).filePath(fileName));
     QCOMPARE(kept.pixels(), calls->images.first().pixels());
 
@@ -618,7 +609,7 @@ void ImageLoadingManagerTest::failedLoadIsNotKept() {
     QCoreApplication::processEvents();
     QCOMPARE(first->count(), 0);
     QVERIFY(!m_manager->images().value(title)->hasImage());
-    QVERIFY(filesUnder(cacheFolder()).isEmpty());
+    QVERIFY(FileTree::relativeFilesBelow(cacheFolder()).isEmpty());
 
     // The next request tries again, and every waiting caller gets the image.
     m_service->clearScripts();
@@ -639,7 +630,8 @@ void ImageLoadingManagerTest::failedLoadIsNotKept() {
     QCOMPARE(int(m_service->requests(path).size()), askedBefore + 1);
     QCOMPARE(second->images.first().pixels().size(), QSize(24, 24));
     QVERIFY(waitUntilSettled(*m_manager, title));
-    QCOMPARE(filesUnder(cacheFolder()), QStringList{QStringLiteral("failing_preview.jpg")});
+    QCOMPARE(FileTree::relativeFilesBelow(cacheFolder()),
+             QStringList{QStringLiteral("failing_preview.jpg")});
 }
 
 void ImageLoadingManagerTest::hostileTitleStaysInsideTheCache_data() {
@@ -671,7 +663,7 @@ void ImageLoadingManagerTest::hostileTitleStaysInsideTheCache() {
     QCoreApplication::processEvents();
     QCOMPARE(calls->count(), 0);
     QVERIFY(m_service->requests().isEmpty());
-    QVERIFY(filesUnder(m_home->path()).isEmpty());
+    QVERIFY(FileTree::relativeFilesBelow(m_home->path()).isEmpty());
     const QString target = QDir::cleanPath(QDir(cacheFolder()).filePath(fileName));
     QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
 }
@@ -760,7 +752,7 @@ void ImageLoadingManagerTest::decodedPreviewsStayWithinTheBudget() {
         QVERIFY(!recorded->images.first().isNull());
     }
     // Every download is in the cache, decoded or not.
-    QCOMPARE(filesUnder(cacheFolder()).size(), titles.size());
+    QCOMPARE(FileTree::relativeFilesBelow(cacheFolder()).size(), titles.size());
 
     const qint64 previewBytes = 512 * 512 * 4;
     const int fit = int(ImageLoadingManager::keptPreviewBytes() / previewBytes);

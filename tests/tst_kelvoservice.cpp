@@ -1,6 +1,8 @@
 #include "ConfigurationStore.h"
 #include "HitCounterRoute.h"
 #include "LocalServiceFixture.h"
+#include "ServiceProcess.h"
+#include "ServiceReply.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -23,38 +24,6 @@
 Q_DECLARE_METATYPE(ScriptedResponse)
 
 namespace {
-
-struct Reply {
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0;
-    QByteArray body;
-    QByteArray contentType;
-    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
-    QHash<QByteArray, QByteArray> headers;
-};
-
-Reply collect(QNetworkReply *reply) {
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(10000))
-        qWarning("no answer within 10 s");
-    Reply result;
-    result.error = reply->error();
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        result.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        result.headers.insert(pair.first.toLower(), pair.second);
-    result.contentType = result.header("Content-Type");
-    reply->deleteLater();
-    return result;
-}
-
-QNetworkRequest requestFor(const QUrl &url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    return request;
-}
 
 // The raw answer of one request on a fresh connection, read until the service closes it or
 // stays silent for a second.
@@ -81,38 +50,6 @@ QString settingsFile(const QString &folder, const QJsonObject &values) {
 const QString eventQuery = QStringLiteral(
     "e_category=common&e_action=effect_apply&e_value=home&value1=cats&session_idx=1&event_id="
     "3000000000&country=US&uuid=0F3C&lang=en&app_id=3");
-
-// The executable, started on a free port; stopped by the test or killed at the end.
-class ServiceProcess {
-public:
-    explicit ServiceProcess(const QStringList &arguments) {
-        m_process.setProgram(QStringLiteral(KELVO_SERVICE_EXECUTABLE));
-        m_process.setArguments(arguments);
-        m_process.start();
-    }
-    ~ServiceProcess() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    // The port from the "listening" line; 0 when the process ended or said nothing.
-    quint16 waitForPort() {
-        while (!m_output.contains('\n') && m_process.waitForReadyRead(10000))
-            m_output += m_process.readAllStandardOutput();
-        const int at = m_output.indexOf("http://127.0.0.1:");
-        if (at < 0)
-            return 0;
-        return quint16(m_output.mid(at + 17).split(' ').first().toUInt());
-    }
-    QProcess &process() { return m_process; }
-    QByteArray output() { return m_output += m_process.readAllStandardOutput(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 } // namespace
 
@@ -201,8 +138,9 @@ void TestKelvoService::routesAnswer() {
     QFETCH(int, status);
     QFETCH(QByteArray, contentType);
 
-    const Reply reply = collect(m_network->sendCustomRequest(
-        requestFor(m_service->url(pathAndQuery)), method, method == "POST" ? "x" : QByteArray()));
+    const ServiceReply reply = ServiceReply::collect(
+        m_network->sendCustomRequest(ServiceReply::requestFor(m_service->url(pathAndQuery)), method,
+                                     method == "POST" ? "x" : QByteArray()));
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.contentType, contentType);
     if (status != 200)
@@ -240,11 +178,14 @@ void TestKelvoService::sharedBasePathIsToldApartByQuery() {
     LocalServiceFixture service(file);
     QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
 
-    const Reply reply = collect(m_network->get(requestFor(service.url("/stats/log.php?" + query))));
+    const ServiceReply reply = ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(service.url("/stats/log.php?" + query))));
     QCOMPARE(reply.contentType, contentType);
     QCOMPARE(reply.status, query == QLatin1String("x=1") ? 404 : 200);
     // The defaults' paths are not served by this instance.
-    QCOMPARE(collect(m_network->get(requestFor(service.url("/log.php?" + eventQuery)))).status,
+    QCOMPARE(ServiceReply::collect(
+                 m_network->get(ServiceReply::requestFor(service.url("/log.php?" + eventQuery))))
+                 .status,
              404);
 }
 
@@ -260,13 +201,13 @@ void TestKelvoService::answersWhileTheTestThreadBlocks() {
 }
 
 void TestKelvoService::recordsEveryRequest() {
-    QNetworkRequest get = requestFor(m_service->url("/log.php?" + eventQuery));
+    QNetworkRequest get = ServiceReply::requestFor(m_service->url("/log.php?" + eventQuery));
     get.setRawHeader("X-Probe", "first");
-    collect(m_network->get(get));
+    ServiceReply::collect(m_network->get(get));
     const QByteArray binary("\x00\xff\x10 body", 8);
-    QNetworkRequest post = requestFor(m_service->url("/upload.php/"));
+    QNetworkRequest post = ServiceReply::requestFor(m_service->url("/upload.php/"));
     post.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    collect(m_network->post(post, binary));
+    ServiceReply::collect(m_network->post(post, binary));
 
     const QList<ServiceRequest> requests = m_service->requests();
     QCOMPARE(requests.size(), 2);
@@ -297,12 +238,13 @@ void TestKelvoService::recordsJsonLines() {
     QString error;
     QVERIFY2(m_service->recordTo(file, &error), qPrintable(error));
 
-    collect(m_network->get(requestFor(m_service->url("/log.php?" + eventQuery))));
-    QNetworkRequest post = requestFor(m_service->url("/addtask"));
+    ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(m_service->url("/log.php?" + eventQuery))));
+    QNetworkRequest post = ServiceReply::requestFor(m_service->url("/addtask"));
     post.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     const QByteArray binary("\x89PNG\r\n\x1a\n\x00\x00", 10);
-    collect(m_network->post(post, binary));
-    collect(m_network->post(post, "app_id=1&data=%3Ctask%3E"));
+    ServiceReply::collect(m_network->post(post, binary));
+    ServiceReply::collect(m_network->post(post, "app_id=1&data=%3Ctask%3E"));
 
     QFile lines(file);
     QVERIFY(lines.open(QIODevice::ReadOnly));
@@ -358,7 +300,8 @@ void TestKelvoService::recordFileIsPrivate() {
     const bool recording = m_service->recordTo(file, &error);
     ::umask(mask);
     QVERIFY2(recording, qPrintable(error));
-    collect(m_network->get(requestFor(m_service->url("/log.php?" + eventQuery))));
+    ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(m_service->url("/log.php?" + eventQuery))));
 
     struct stat status {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
@@ -409,7 +352,8 @@ void TestKelvoService::scriptedAnswers() {
     const QString path = pathAndQuery.section(QLatin1Char('?'), 0, 0);
     m_service->script(path, script);
     for (int round = 0; round < 2; ++round) {
-        const Reply reply = collect(m_network->get(requestFor(m_service->url(pathAndQuery))));
+        const ServiceReply reply = ServiceReply::collect(
+            m_network->get(ServiceReply::requestFor(m_service->url(pathAndQuery))));
         QCOMPARE(reply.error, error);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.body, body);
@@ -421,7 +365,8 @@ void TestKelvoService::scriptedAnswers() {
     QCOMPARE(m_service->requests(path).size(), 2);
 
     m_service->clearScripts();
-    const Reply unscripted = collect(m_network->get(requestFor(m_service->url(pathAndQuery))));
+    const ServiceReply unscripted = ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(m_service->url(pathAndQuery))));
     QCOMPARE(unscripted.status, path == QLatin1String("/getresult") ? 404 : 200);
 }
 
@@ -433,7 +378,8 @@ void TestKelvoService::scriptedCountsHandOverInOrder() {
     QList<int> statuses;
     QList<QByteArray> bodies;
     for (int i = 0; i < 4; ++i) {
-        const Reply reply = collect(m_network->get(requestFor(m_service->url(path))));
+        const ServiceReply reply =
+            ServiceReply::collect(m_network->get(ServiceReply::requestFor(m_service->url(path))));
         statuses.append(reply.status);
         bodies.append(reply.body);
     }
@@ -447,36 +393,40 @@ void TestKelvoService::scriptedCountsHandOverInOrder() {
 void TestKelvoService::scriptedDelayHoldsTheAnswer() {
     m_service->script(QStringLiteral("/slow"), ScriptedResponse::answer(200, "slow").after(400));
 
-    QNetworkReply *slow = m_network->get(requestFor(m_service->url("/slow")));
+    QNetworkReply *slow = m_network->get(ServiceReply::requestFor(m_service->url("/slow")));
     QVERIFY(m_service->waitForRequests(QStringLiteral("/slow"), 1));
-    QNetworkReply *quick = m_network->get(requestFor(m_service->url("/log.php?" + eventQuery)));
+    QNetworkReply *quick =
+        m_network->get(ServiceReply::requestFor(m_service->url("/log.php?" + eventQuery)));
     QList<QString> finishedOrder;
     connect(slow, &QNetworkReply::finished, this, [&] { finishedOrder.append("slow"); });
     connect(quick, &QNetworkReply::finished, this, [&] { finishedOrder.append("quick"); });
 
-    const Reply slowReply = collect(slow);
-    collect(quick);
+    const ServiceReply slowReply = ServiceReply::collect(slow);
+    ServiceReply::collect(quick);
     QCOMPARE(finishedOrder, QList<QString>({"quick", "slow"}));
     QCOMPARE(slowReply.body, QByteArray("slow"));
 }
 
 void TestKelvoService::delayedAnswerToAClientThatGaveUp() {
     m_service->script(QStringLiteral("/slow"), ScriptedResponse::answer(200, "late").after(300));
-    QNetworkRequest request = requestFor(m_service->url("/slow"));
+    QNetworkRequest request = ServiceReply::requestFor(m_service->url("/slow"));
     request.setTransferTimeout(50);
-    QCOMPARE(collect(m_network->get(request)).error, QNetworkReply::OperationCanceledError);
+    QCOMPARE(ServiceReply::collect(m_network->get(request)).error,
+             QNetworkReply::OperationCanceledError);
 
     // The delayed answer finds its connection gone; the service keeps answering.
     QTest::qWait(400);
     m_service->clearScripts();
-    QCOMPARE(collect(m_network->get(requestFor(m_service->url("/log.php?" + eventQuery)))).status,
+    QCOMPARE(ServiceReply::collect(
+                 m_network->get(ServiceReply::requestFor(m_service->url("/log.php?" + eventQuery))))
+                 .status,
              200);
 }
 
 void TestKelvoService::droppedConnection() {
     m_service->script(QStringLiteral("/log.php"), ScriptedResponse::dropped());
-    const Reply reply =
-        collect(m_network->get(requestFor(m_service->url("/log.php?" + eventQuery))));
+    const ServiceReply reply = ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(m_service->url("/log.php?" + eventQuery))));
     QCOMPARE(reply.error, QNetworkReply::RemoteHostClosedError);
     QCOMPARE(reply.status, 0);
     QVERIFY(!m_service->requests(QStringLiteral("/log.php")).isEmpty());
@@ -521,7 +471,8 @@ void TestKelvoService::cutShortBody() {
     QCOMPARE(raw.mid(split + 4), whole.left(whole.size() / 2));
 
     // A client sees a failure, never a complete answer.
-    const Reply reply = collect(m_network->get(requestFor(m_service->url(path))));
+    const ServiceReply reply =
+        ServiceReply::collect(m_network->get(ServiceReply::requestFor(m_service->url(path))));
     QCOMPARE(reply.error, QNetworkReply::RemoteHostClosedError);
     QVERIFY(reply.body.size() < qMax<qsizetype>(whole.size(), 1));
 }
@@ -533,7 +484,8 @@ void TestKelvoService::headAnswerHasNoBody() {
     QVERIFY2(raw.endsWith("\r\n\r\n"), raw.constData());
     QVERIFY(!raw.contains("\r\nContent-Length: 0\r\n"));
 
-    const Reply reply = collect(m_network->head(requestFor(m_service->url("/nowhere"))));
+    const ServiceReply reply = ServiceReply::collect(
+        m_network->head(ServiceReply::requestFor(m_service->url("/nowhere"))));
     QCOMPARE(reply.status, 404);
     QVERIFY(reply.body.isEmpty());
 }
@@ -541,7 +493,9 @@ void TestKelvoService::headAnswerHasNoBody() {
 void TestKelvoService::configurationIsServedAndReplaceable() {
     const QUrl url = m_service->url("/ioslumatic/pro_conf.json?country=US");
     const QJsonObject served =
-        QJsonDocument::fromJson(collect(m_network->get(requestFor(url))).body).object();
+        QJsonDocument::fromJson(
+            ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).body)
+            .object();
     QCOMPARE(served, ConfigurationStore::defaultConfiguration());
     for (const char *banner : {"mirelle_banner_postdownload", "mirelle_banner_processing",
                                "platinum_banner_processing", "teaser_processing"}) {
@@ -556,7 +510,9 @@ void TestKelvoService::configurationIsServedAndReplaceable() {
 
     const QJsonObject replaced{{"config_id", 42}, {"branding", QJsonObject{{"by_default", false}}}};
     QVERIFY(m_service->setConfiguration(replaced));
-    QCOMPARE(QJsonDocument::fromJson(collect(m_network->get(requestFor(url))).body).object(),
+    QCOMPARE(QJsonDocument::fromJson(
+                 ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).body)
+                 .object(),
              replaced);
 
     // The file in the data folder is what is served, even when edited by hand.
@@ -566,11 +522,12 @@ void TestKelvoService::configurationIsServedAndReplaceable() {
         QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
         edited.write("{ not json");
     }
-    QCOMPARE(collect(m_network->get(requestFor(url))).body, QByteArray("{ not json"));
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).body,
+             QByteArray("{ not json"));
     QCOMPARE(m_service->configuration(), QByteArray("{ not json"));
 
     QVERIFY(QFile::remove(file));
-    QCOMPARE(collect(m_network->get(requestFor(url))).status, 404);
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).status, 404);
 }
 
 void TestKelvoService::sharedSettingsPointAtTheFixture() {
@@ -589,7 +546,8 @@ void TestKelvoService::sharedSettingsPointAtTheFixture() {
     QUrl hit = shared.baseUrl(Service::HitCounter);
     hit.setPath(hit.path() + QStringLiteral("/log.php"));
     hit.setQuery(QStringLiteral("id=1706&r=3"));
-    QCOMPARE(collect(m_network->get(requestFor(hit))).contentType, QByteArray("image/gif"));
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(hit))).contentType,
+             QByteArray("image/gif"));
 
     m_service.reset();
     QCOMPARE(platform::ServiceSettings::shared().baseUrl(Service::EventLog),
@@ -615,7 +573,7 @@ void TestKelvoService::executableStopsCleanlyOnSignal() {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/log.php?%2&uuid=%3")
                                      .arg(port)
                                      .arg(eventQuery, marker)));
-    QCOMPARE(collect(m_network->get(request)).status, 200);
+    QCOMPARE(ServiceReply::collect(m_network->get(request)).status, 200);
 
     ::kill(pid_t(service.process().processId()), signalNumber);
     QVERIFY(service.process().waitForFinished(10000));
@@ -657,7 +615,7 @@ void TestKelvoService::executableKeepsTheConfigurationInItsDataFolder() {
     const quint16 port = service.waitForPort();
     QVERIFY2(port != 0, service.process().readAllStandardError().constData());
 
-    const Reply reply = collect(m_network->get(QNetworkRequest(
+    const ServiceReply reply = ServiceReply::collect(m_network->get(QNetworkRequest(
         QUrl(QStringLiteral("http://127.0.0.1:%1/ioslumatic/pro_conf.json?uuid=1").arg(port)))));
     QCOMPARE(reply.status, 200);
     QFile kept(file);

@@ -139,7 +139,7 @@ public:
     // In the order of their labels: events travel side by side and may arrive in any order.
     QStringList selectionEvents() {
         QStringList found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
+        for (const ServiceRequest &request : events->eventsSoFar()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
             if (action == QLatin1String("photo_selected"))
                 found << EventLogFixture::item(request, QStringLiteral("e_value"));
@@ -197,7 +197,7 @@ private:
 void MultiTemplateScreenTest::init() {
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void MultiTemplateScreenTest::cleanup() {

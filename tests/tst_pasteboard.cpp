@@ -1,9 +1,10 @@
+#include "FileTree.h"
+
 #include "Platform/Services/Pasteboard.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,15 +39,6 @@ int runChild() {
         QTextStream(stdout) << pasteboard->string();
     }
     return 0;
-}
-
-QStringList allFiles(const QString &root) {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -90,14 +82,14 @@ void TestPasteboard::cleanup() {
 
 void TestPasteboard::missingPasteboardIsMadeOnlyWhenAsked() {
     QVERIFY(!Pasteboard::withName("lumatic2mirellelab", false));
-    QCOMPARE(allFiles(m_folder->path()), QStringList());
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()), QStringList());
 
     const std::shared_ptr<Pasteboard> made = Pasteboard::withName("lumatic2mirellelab", true);
     QVERIFY(made);
     QCOMPARE(made->name(), QStringLiteral("lumatic2mirellelab"));
     QVERIFY(made->string().isNull());
     QVERIFY(!made->isPersistent());
-    QCOMPARE(allFiles(m_folder->path()),
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()),
              QStringList({"runtime/tarnwell-pasteboards/lumatic2mirellelab"}));
     QVERIFY(Pasteboard::withName("lumatic2mirellelab", false));
 }
@@ -126,16 +118,19 @@ void TestPasteboard::persistenceMovesThePasteboard() {
 
     pasteboard->setPersistent(true);
     QVERIFY(pasteboard->isPersistent());
-    QCOMPARE(allFiles(m_folder->path()), QStringList({"data/tarnwell-pasteboards/mark"}));
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()),
+             QStringList({"data/tarnwell-pasteboards/mark"}));
     QCOMPARE(Pasteboard::withName("mark", false)->string(), QStringLiteral("kept"));
     // Making it persistent again changes nothing.
     pasteboard->setPersistent(true);
-    QCOMPARE(allFiles(m_folder->path()), QStringList({"data/tarnwell-pasteboards/mark"}));
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()),
+             QStringList({"data/tarnwell-pasteboards/mark"}));
 
     pasteboard->setString("changed");
     pasteboard->setPersistent(false);
     QVERIFY(!pasteboard->isPersistent());
-    QCOMPARE(allFiles(m_folder->path()), QStringList({"runtime/tarnwell-pasteboards/mark"}));
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()),
+             QStringList({"runtime/tarnwell-pasteboards/mark"}));
     QCOMPARE(pasteboard->string(), QStringLiteral("changed"));
 }
 
@@ -151,7 +146,7 @@ void TestPasteboard::removedPasteboardIsGone() {
     QVERIFY(!Pasteboard::withName("runtime mark", false));
     QVERIFY(!Pasteboard::withName("persistent mark", false));
     QVERIFY(persistent->string().isNull());
-    QCOMPARE(allFiles(m_folder->path()), QStringList());
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()), QStringList());
 }
 
 void TestPasteboard::namesStayInsideTheFolder_data() {
@@ -180,7 +175,7 @@ void TestPasteboard::namesStayInsideTheFolder() {
     // Two names never share a file, and every file stays in the runtime folder.
     QCOMPARE(Pasteboard::withName(name, false)->string(), QStringLiteral("by name"));
     QCOMPARE(Pasteboard::withName(twin, false)->string(), QStringLiteral("by twin"));
-    const QStringList files = allFiles(m_folder->path());
+    const QStringList files = FileTree::relativeFilesBelow(m_folder->path());
     QCOMPARE(files.size(), 2);
     for (const QString &file : files)
         QVERIFY2(file.startsWith("runtime/tarnwell-pasteboards/") && file.count('/') == 2,
@@ -198,7 +193,7 @@ void TestPasteboard::unusableNamesGiveNoPasteboard() {
     QFETCH(QString, name);
     QVERIFY(!Pasteboard::withName(name, true));
     Pasteboard::removePasteboardWithName(name);
-    QCOMPARE(allFiles(m_folder->path()), QStringList());
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()), QStringList());
 }
 
 void TestPasteboard::damagedFileHoldsNoText() {
@@ -263,7 +258,7 @@ void TestPasteboard::generalPasteboardIsTheClipboard() {
 
     general->setString(QString());
     QVERIFY(general->string().isNull());
-    QCOMPARE(allFiles(m_folder->path()), QStringList());
+    QCOMPARE(FileTree::relativeFilesBelow(m_folder->path()), QStringList());
 }
 
 int main(int argc, char *argv[]) {

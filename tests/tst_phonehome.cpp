@@ -256,7 +256,7 @@ private:
 void PhoneHomeTest::init() {
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void PhoneHomeTest::cleanup() {
@@ -1088,7 +1088,8 @@ void PhoneHomeTest::startPageShowsBundlePreviews() {
         QTRY_COMPARE(shownImage(tile->preview()), fileImage(file));
         QVERIFY(!tile->loadActivity()->isVisible());
     }
-    QVERIFY(stage.events.service().requests(LocalServiceFixture::previewPath(QString())).isEmpty());
+    QVERIFY(
+        stage.events->service().requests(LocalServiceFixture::previewPath(QString())).isEmpty());
 }
 
 // A catalogue whose instagram page holds templates without bundle previews, one of them also
@@ -1101,8 +1102,8 @@ void PhoneHomeTest::hostPreviewsReachTheTiles() {
     groups[2] = makeGroup(QStringLiteral("art"), {QStringLiteral("Ink Outline")});
     stage.delegate.setArrGroups(groups);
     const QString inkFile = LoadingOperation::fileNameForTitle(QStringLiteral("Ink Outline"));
-    stage.events.service().script(LocalServiceFixture::previewPath(inkFile),
-                                  ScriptedResponse::delayed(300));
+    stage.events->service().script(LocalServiceFixture::previewPath(inkFile),
+                                   ScriptedResponse::delayed(300));
     QVERIFY(stage.show());
 
     stage.showPage(100);
@@ -1123,7 +1124,7 @@ void PhoneHomeTest::hostPreviewsReachTheTiles() {
     }
     // One request per title, though two tiles waited for the same preview.
     for (const QString &title : hostTitles)
-        QCOMPARE(stage.events.service()
+        QCOMPARE(stage.events->service()
                      .requests(LocalServiceFixture::previewPath(
                          LoadingOperation::fileNameForTitle(title)))
                      .size(),
@@ -1144,8 +1145,8 @@ void PhoneHomeTest::latePreviewOfReusedTileIsDropped() {
     groups[0] = makeGroup(QStringLiteral("long"), titles);
     stage.delegate.setArrGroups(groups);
     const QString slow = LoadingOperation::fileNameForTitle(titles.first());
-    stage.events.service().script(LocalServiceFixture::previewPath(slow),
-                                  ScriptedResponse::delayed(800));
+    stage.events->service().script(LocalServiceFixture::previewPath(slow),
+                                   ScriptedResponse::delayed(800));
     QVERIFY(stage.show());
     stage.tapTitle(103);
     CollectionView *table = stage.page(103);

@@ -8,11 +8,9 @@
 #include "ImageLikeness.h"
 #include "Platform/Components/MessengerSharer.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorController.h"
-#include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/UserDefaults.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/AnimatedImageView.h"
@@ -23,14 +21,13 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TapGesture.h"
-#include "Platform/UI/Window.h"
 #include "Platform/UI/ZoomScrollView.h"
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Result/EffectSettingsViewController.h"
 #include "Result/ResultViewController.h"
+#include "ScreenStage.h"
 #include "Services/TWAnalitic.h"
-#include "Shell/kelvoAppDelegate.h"
 #include "Utilities/Utility.h"
 
 #include <QBuffer>
@@ -77,25 +74,11 @@ QRectF fitted(const QSizeF &area, const QSizeF &size) {
             shown};
 }
 
-// The result screen as the processing screen leaves it: over a first screen in the window's
-// navigation controller, with a current template, given the request, the photos and the data.
-class Stage {
+// The result screen as the processing screen leaves it (ScreenStage, in the test's home): over
+// a first screen, with a current template, given the request, the photos and the data.
+class Stage : public ScreenStage {
 public:
-    Stage()
-        : delegate(platform::Bundle::main()),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
-        window.setRootViewController(navigation);
-        window.resize(320, 568);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
-        useTemplate();
-    }
-    ~Stage() {
-        for (AlertView *alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        Application::shared().setDelegate(nullptr);
-    }
+    Stage() : ScreenStage(FirstScreen::Plain, Services::None) { useTemplate(); }
 
     void useTemplate(bool animated = false, bool text = false) {
         auto entry = std::make_shared<Template>();
@@ -124,7 +107,7 @@ public:
         screen->setImages({Image(QStringLiteral("photo-1.jpg"), QDateTime::currentDateTime())});
         screen->setResutData(data);
         navigation->setViewControllers({navigation->viewControllers().first(), screen}, false);
-        return QTest::qWaitForWindowExposed(&window);
+        return showWindow();
     }
 
     // A re-run's new result: the processing screen hands it over and leaves.
@@ -165,9 +148,6 @@ public:
         std::shared_ptr<ProcessInfo> info;
     };
 
-    kelvoAppDelegate delegate;
-    platform::Window window;
-    std::shared_ptr<platform::NavigationController> navigation;
     std::shared_ptr<ResultViewController> screen;
     QObject context;
     QList<QPair<QString, ShareContent>> shared;
@@ -223,8 +203,6 @@ private:
 };
 
 void TestResultScreen::initTestCase() {
-    platform::Reachability::setRealBackendsEnabled(false);
-    platform::Animation::setInstant(true);
     m_touchScreen.reset(QTest::createTouchDevice());
 }
 

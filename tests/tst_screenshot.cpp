@@ -1,5 +1,6 @@
-#include "EventLogFixture.h"
 #include "Finger.h"
+#include "LaunchedApplication.h"
+#include "StoredPhotos.h"
 #include "TemplateScreenOpener.h"
 
 #include "ApplicationMain.h"
@@ -12,8 +13,6 @@
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
-#include "Platform/Core/Device.h"
-#include "Platform/Core/HomeRoot.h"
 #include "Platform/Services/PhotoLibrary.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/Animation.h"
@@ -51,6 +50,7 @@ class ScreenshotTest : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void windowShowsHome_data();
     void windowShowsHome();
@@ -58,20 +58,12 @@ private slots:
     void editorScreenFromItsTile();
     void premiumGridAndSeveralPhotos();
     void tabletScreensInBothOrientations();
+
+private:
+    std::unique_ptr<LaunchedApplication> m_app;
 };
 
 namespace {
-
-// Starts the application as the program does, in that idiom, on the fixture's kelvo-service.
-bool startProgram(ApplicationMain &program, EventLogFixture &fixture, const QString &idiom,
-                  QString *error) {
-    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
-    return fixture.service().writeSettingsFile(settings, error) &&
-           program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"), idiom,
-                          QStringLiteral("--home"), platform::HomeRoot::path(),
-                          QStringLiteral("--settings"), settings},
-                         error);
-}
 
 // Saves the picture under the artifacts folder and answers its path; empty on failure.
 QString saveArtifact(const QImage &shot, const QString &name) {
@@ -101,9 +93,13 @@ void ScreenshotTest::initTestCase() {
     platform::Animation::setInstant(true);
 }
 
+void ScreenshotTest::init() {
+    m_app = std::make_unique<LaunchedApplication>();
+    QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
+}
+
 void ScreenshotTest::cleanup() {
-    platform::Application::shared().enterState(platform::Application::State::Inactive);
-    platform::Device::setIdiom(platform::Device::Idiom::Phone);
+    m_app.reset();
 }
 
 void ScreenshotTest::windowShowsHome_data() {
@@ -117,20 +113,15 @@ void ScreenshotTest::windowShowsHome() {
     QFETCH(QString, idiom);
     QFETCH(QSize, size);
 
-    EventLogFixture fixture;
-    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    ApplicationMain program;
-    QString error;
-    QVERIFY2(startProgram(program, fixture, idiom, &error), qPrintable(error));
-    platform::Window *window = program.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY2(m_app->launch({QStringLiteral("--idiom"), idiom}), qPrintable(m_app->errorString()));
+    platform::Window *window = m_app->program()->window();
     QCOMPARE(window->size(), size);
 
     // On the phone the home screen's group tiles are drawn with their previews first.
     QList<platform::ImageView *> previews;
     if (idiom == QLatin1String("phone")) {
         auto *home = qobject_cast<RootViewController *>(
-            program.delegate()->navigationController()->topViewController());
+            m_app->delegate()->navigationController()->topViewController());
         QVERIFY(home);
         platform::CollectionView *page = home->tableForTag(RootViewController::kCategoryTableTag);
         page->layoutIfNeeded();
@@ -151,7 +142,7 @@ void ScreenshotTest::windowShowsHome() {
     // What was kept is the window, with the navigation bar across its top.
     const QImage saved(path);
     QCOMPARE(saved.size(), shot.size());
-    platform::NavigationBar *bar = program.delegate()->navigationController()->navigationBar();
+    platform::NavigationBar *bar = m_app->delegate()->navigationController()->navigationBar();
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->mapTo(window, QPoint(0, 0)), QPoint(0, 0));
     QCOMPARE(bar->width(), size.width());
@@ -174,27 +165,18 @@ void ScreenshotTest::windowShowsHome() {
 }
 
 void ScreenshotTest::photoScreenWithFilledStrips() {
-    EventLogFixture fixture;
-    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    ApplicationMain program;
-    QString error;
-    QVERIFY2(startProgram(program, fixture, QStringLiteral("phone"), &error), qPrintable(error));
-    platform::Window *window = program.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("phone")}),
+             qPrintable(m_app->errorString()));
+    platform::Window *window = m_app->program()->window();
 
     // Photos picked and results made earlier.
-    for (quint32 seed = 1; seed <= 5; ++seed) {
-        const QString path = fixture.scratchPath(QStringLiteral("photo%1.jpg").arg(seed));
-        QVERIFY(CameraJpeg::write(
-            path, CameraJpeg::encode(CameraJpeg::scene(QSize(480, 360), 12, seed), 0, 90)));
-        QVERIFY(CacheManager::addImageAtPathToRecents(path));
-    }
+    for (quint32 seed = 1; seed <= 5; ++seed)
+        QVERIFY(!StoredPhotos::addRecent(QSize(480, 360), seed).isEmpty());
     for (quint32 seed = 6; seed <= 8; ++seed)
-        CacheManager::addToResults(
-            CameraJpeg::encode(CameraJpeg::scene(QSize(360, 480), 12, seed), 0, 90));
+        StoredPhotos::addResult(seed, QSize(360, 480));
 
     // A tap on a one-photo template of the home screen.
-    kelvoAppDelegate *delegate = program.delegate();
+    kelvoAppDelegate *delegate = m_app->delegate();
     TemplateViewController *screen =
         TemplateScreenOpener::open(*delegate, QStringLiteral("Haunted Neon"));
     QVERIFY(screen);
@@ -232,27 +214,13 @@ void ScreenshotTest::photoScreenWithFilledStrips() {
 void ScreenshotTest::editorScreenFromItsTile() {
     // A painter that cannot start leaves part of the window undrawn.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
-    EventLogFixture fixture;
-    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    const QString settings = fixture.scratchPath(QStringLiteral("ServiceSettings.json"));
-    QVERIFY(fixture.service().writeSettingsFile(settings));
-    ApplicationMain program;
-    QString error;
-    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--idiom"),
-                            QStringLiteral("phone"), QStringLiteral("--home"),
-                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
-                           &error),
-             qPrintable(error));
-    platform::Window *window = program.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("phone")}),
+             qPrintable(m_app->errorString()));
+    platform::Window *window = m_app->program()->window();
 
     // Photos picked earlier, and photos of the camera in the library.
-    for (quint32 seed = 1; seed <= 3; ++seed) {
-        const QString path = fixture.scratchPath(QStringLiteral("photo%1.jpg").arg(seed));
-        QVERIFY(CameraJpeg::write(
-            path, CameraJpeg::encode(CameraJpeg::scene(QSize(480, 360), 12, seed), 0, 90)));
-        QVERIFY(CacheManager::addImageAtPathToRecents(path));
-    }
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        QVERIFY(!StoredPhotos::addRecent(QSize(480, 360), seed).isEmpty());
     const QString album = platform::PhotoLibrary().savedPhotosPath();
     QVERIFY(QDir().mkpath(album));
     for (quint32 seed = 4; seed <= 7; ++seed)
@@ -261,7 +229,7 @@ void ScreenshotTest::editorScreenFromItsTile() {
             CameraJpeg::encode(CameraJpeg::scene(QSize(400, 400), 12, seed), 0, 90)));
 
     // A tap on the editor group's tile of the home screen.
-    kelvoAppDelegate *delegate = program.delegate();
+    kelvoAppDelegate *delegate = m_app->delegate();
     auto *home =
         qobject_cast<RootViewController *>(delegate->navigationController()->topViewController());
     QVERIFY(home);
@@ -313,18 +281,13 @@ void ScreenshotTest::editorScreenFromItsTile() {
 
 void ScreenshotTest::premiumGridAndSeveralPhotos() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
-    EventLogFixture fixture;
-    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    ApplicationMain program;
-    QString error;
-    QVERIFY2(startProgram(program, fixture, QStringLiteral("phone"), &error), qPrintable(error));
-    platform::Window *window = program.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("phone")}),
+             qPrintable(m_app->errorString()));
+    platform::Window *window = m_app->program()->window();
     // The store's lists are read again from this test's home.
     CacheManager::sharedInstance().setNeedToUpdateRecents(true);
     CacheManager::sharedInstance().setNeedToUpdateResults(true);
-    kelvoAppDelegate *delegate = program.delegate();
-    delegate->wifiReach()->setSimulatedStatus(2);
+    kelvoAppDelegate *delegate = m_app->delegate();
     platform::NavigationController *navigation = delegate->navigationController();
     const kelvoAppDelegate::GroupList groups =
         delegate->arrGroups().value_or(kelvoAppDelegate::GroupList());
@@ -338,7 +301,7 @@ void ScreenshotTest::premiumGridAndSeveralPhotos() {
     // The premium group's grid, as the processing screen's banner opens it.
     delegate->setCurrentGroup(named(QStringLiteral("platinum")));
     QVERIFY(delegate->currentGroup());
-    program.roads()->showGroupOverHome(QStringLiteral("SelectTemplateViewController"));
+    m_app->program()->roads()->showGroupOverHome(QStringLiteral("SelectTemplateViewController"));
     SelectTemplateViewController *grid = nullptr;
     QTRY_VERIFY(
         (grid = qobject_cast<SelectTemplateViewController *>(navigation->topViewController())));
@@ -368,7 +331,8 @@ void ScreenshotTest::premiumGridAndSeveralPhotos() {
         if (entry->title() == QLatin1String("Party Collage"))
             delegate->setCurrentTemplate(entry);
     QVERIFY(delegate->currentTemplate());
-    program.roads()->openRequestedScreen(QStringLiteral("MultiTemplateViewController"), 0);
+    m_app->program()->roads()->openRequestedScreen(QStringLiteral("MultiTemplateViewController"),
+                                                   0);
     MultiTemplateViewController *photos = nullptr;
     QTRY_VERIFY(
         (photos = qobject_cast<MultiTemplateViewController *>(navigation->topViewController())));
@@ -398,15 +362,10 @@ void ScreenshotTest::premiumGridAndSeveralPhotos() {
 }
 
 void ScreenshotTest::tabletScreensInBothOrientations() {
-    EventLogFixture fixture;
-    QVERIFY2(fixture.isReady(), qPrintable(fixture.errorString()));
-    ApplicationMain program;
-    QString error;
-    QVERIFY2(startProgram(program, fixture, QStringLiteral("tablet"), &error), qPrintable(error));
-    platform::Window *window = program.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    program.delegate()->wifiReach()->setSimulatedStatus(2);
-    platform::NavigationController *navigation = program.delegate()->navigationController();
+    QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("tablet")}),
+             qPrintable(m_app->errorString()));
+    platform::Window *window = m_app->program()->window();
+    platform::NavigationController *navigation = m_app->delegate()->navigationController();
     auto *home = qobject_cast<IpadRootViewController *>(navigation->topViewController());
     QVERIFY(home);
     using Orientation = platform::Application::Orientation;

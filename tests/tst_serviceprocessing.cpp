@@ -4,6 +4,8 @@
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/ServiceSettings.h"
 #include "ProcessingCatalogue.h"
+#include "ServiceProcess.h"
+#include "ServiceReply.h"
 #include "TestHome.h"
 
 #include <QBuffer>
@@ -22,7 +24,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,36 +34,6 @@
 namespace {
 
 using Secret = platform::ServiceSettings::Secret;
-
-struct Reply {
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0;
-    QByteArray body;
-    QByteArray contentType;
-    QByteArray contentLength;
-};
-
-Reply collect(QNetworkReply *reply) {
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(30000))
-        qWarning("no answer within 30 s");
-    Reply result;
-    result.error = reply->error();
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        result.body = reply->readAll();
-    result.contentType = reply->rawHeader("Content-Type");
-    result.contentLength = reply->rawHeader("Content-Length");
-    reply->deleteLater();
-    return result;
-}
-
-QNetworkRequest requestFor(const QUrl &url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    return request;
-}
 
 // A photo with detail everywhere, so every effect and crop changes something.
 QImage photo(const QSize &size, int seed = 0) {
@@ -194,35 +165,6 @@ QByteArray formBody(const QByteArray &applicationId, const QByteArray &xml,
     return "app_id=" + applicationId + "&data=" + encodedForUrl(xml) + "&sign_data=" + signature;
 }
 
-// The executable, started with its own data folder; killed at the end when still running.
-class ServiceProcess {
-public:
-    ServiceProcess(const QStringList &arguments, const QProcessEnvironment &environment) {
-        m_process.setProgram(QStringLiteral(KELVO_SERVICE_EXECUTABLE));
-        m_process.setArguments(arguments);
-        m_process.setProcessEnvironment(environment);
-        m_process.start();
-    }
-    ~ServiceProcess() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    quint16 waitForPort() {
-        while (!m_output.contains('\n') && m_process.waitForReadyRead(20000))
-            m_output += m_process.readAllStandardOutput();
-        const qsizetype at = m_output.indexOf("http://127.0.0.1:");
-        return at < 0 ? 0 : quint16(m_output.mid(at + 17).split(' ').first().toUInt());
-    }
-    QProcess &process() { return m_process; }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
 } // namespace
 
 class TestServiceProcessing : public QObject {
@@ -272,10 +214,11 @@ private slots:
     void executableRejectsBadProcessingOptions();
 
 private:
-    Reply upload(const QByteArray &data, const QString &fileName = QStringLiteral("photo.jpg"));
+    ServiceReply upload(const QByteArray &data,
+                        const QString &fileName = QStringLiteral("photo.jpg"));
     // Uploads a generated photo ("upload:WxH") or names a sample ("sample:N"); empty on failure.
     QString photoUrl(const QString &source, int seed);
-    Reply postTask(const QByteArray &xml);
+    ServiceReply postTask(const QByteArray &xml);
     // Asks for the result until it is no longer in progress; getResult: the poll address
     // without the query, this instance's "/getresult" when empty.
     QHash<QString, QString> poll(const QString &requestId, QStringList *statuses = nullptr,
@@ -300,7 +243,7 @@ void TestServiceProcessing::cleanup() {
     m_home.reset();
 }
 
-Reply TestServiceProcessing::upload(const QByteArray &data, const QString &fileName) {
+ServiceReply TestServiceProcessing::upload(const QByteArray &data, const QString &fileName) {
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -308,10 +251,10 @@ Reply TestServiceProcessing::upload(const QByteArray &data, const QString &fileN
     part.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
     part.setBody(data);
     multipart->append(part);
-    QNetworkReply *reply =
-        m_network->post(requestFor(m_service->url(QStringLiteral("/upload.php/"))), multipart);
+    QNetworkReply *reply = m_network->post(
+        ServiceReply::requestFor(m_service->url(QStringLiteral("/upload.php/"))), multipart);
     multipart->setParent(reply);
-    return collect(reply);
+    return ServiceReply::collect(reply);
 }
 
 QString TestServiceProcessing::photoUrl(const QString &source, int seed) {
@@ -319,15 +262,15 @@ QString TestServiceProcessing::photoUrl(const QString &source, int seed) {
     const QString value = source.section(QLatin1Char(':'), 1);
     if (kind == QLatin1String("sample"))
         return base() + "/lumatic/samples/" + value + ".jpg";
-    const Reply reply = upload(encoded(photo(sizeFromText(value), seed), "JPEG"));
+    const ServiceReply reply = upload(encoded(photo(sizeFromText(value), seed), "JPEG"));
     return reply.status == 200 ? QString::fromUtf8(reply.body) : QString();
 }
 
-Reply TestServiceProcessing::postTask(const QByteArray &xml) {
+ServiceReply TestServiceProcessing::postTask(const QByteArray &xml) {
     const platform::ServiceSettings &settings = m_service->settings();
-    QNetworkRequest request = requestFor(m_service->url(QStringLiteral("/addtask")));
+    QNetworkRequest request = ServiceReply::requestFor(m_service->url(QStringLiteral("/addtask")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    return collect(
+    return ServiceReply::collect(
         m_network->post(request, formBody(settings.secret(Secret::ApplicationId).toLatin1(), xml,
                                           hmacSha1(xml, settings.secret(Secret::SigningKey)))));
 }
@@ -339,7 +282,8 @@ QHash<QString, QString> TestServiceProcessing::poll(const QString &requestId, QS
     QHash<QString, QString> fields;
     QDeadlineTimer deadline(60000);
     do {
-        fields = answerFields(collect(m_network->get(requestFor(url))).body);
+        fields =
+            answerFields(ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).body);
         if (statuses)
             statuses->append(fields.value(QStringLiteral("status")));
         if (fields.value(QStringLiteral("status")) != QLatin1String("InProgress"))
@@ -371,7 +315,7 @@ void TestServiceProcessing::uploadKeepsThePhoto() {
     QFETCH(QString, extension);
     QFETCH(QByteArray, contentType);
 
-    const Reply reply = upload(data, fileName);
+    const ServiceReply reply = upload(data, fileName);
     QCOMPARE(reply.status, 200);
     // The whole text is the address, exactly as the application checks it.
     const QString address = QString::fromUtf8(reply.body);
@@ -385,11 +329,13 @@ void TestServiceProcessing::uploadKeepsThePhoto() {
                  .hasMatch(),
              reply.body.constData());
 
-    const Reply head = collect(m_network->head(requestFor(QUrl(address))));
+    const ServiceReply head =
+        ServiceReply::collect(m_network->head(ServiceReply::requestFor(QUrl(address))));
     QCOMPARE(head.status, 200);
     QVERIFY(head.body.isEmpty());
-    QCOMPARE(head.contentLength, QByteArray::number(data.size()));
-    const Reply get = collect(m_network->get(requestFor(QUrl(address))));
+    QCOMPARE(head.header("Content-Length"), QByteArray::number(data.size()));
+    const ServiceReply get =
+        ServiceReply::collect(m_network->get(ServiceReply::requestFor(QUrl(address))));
     QCOMPARE(get.status, 200);
     QCOMPARE(get.contentType, contentType);
     QCOMPARE(get.body, data);
@@ -425,9 +371,10 @@ void TestServiceProcessing::uploadRefusesBodiesWithoutAnImage() {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
 
-    QNetworkRequest request = requestFor(m_service->url(QStringLiteral("/upload.php/")));
+    QNetworkRequest request =
+        ServiceReply::requestFor(m_service->url(QStringLiteral("/upload.php/")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    const Reply reply = collect(m_network->post(request, body));
+    const ServiceReply reply = ServiceReply::collect(m_network->post(request, body));
     QCOMPARE(reply.status, 400);
     QVERIFY(!reply.body.isEmpty());
     QVERIFY(!reply.body.startsWith("http"));
@@ -448,7 +395,7 @@ void TestServiceProcessing::storedUploadsOnlyByTheirOwnNames_data() {
 void TestServiceProcessing::storedUploadsOnlyByTheirOwnNames() {
     QFETCH(QByteArray, target);
 
-    const Reply stored = upload(encoded(photo({16, 16}), "JPEG"));
+    const ServiceReply stored = upload(encoded(photo({16, 16}), "JPEG"));
     QCOMPARE(stored.status, 200);
     const QByteArray name = QUrl(QString::fromUtf8(stored.body)).fileName().toLatin1();
     target.replace("@NAME_UPPER", name.toUpper()).replace("@STEM", name.chopped(4));
@@ -555,7 +502,8 @@ void TestServiceProcessing::tasksAreRendered() {
         QVERIFY2(!url.isEmpty(), qPrintable(sources[i]));
         photos.append({url, rectf, rotation});
     }
-    const Reply accepted = postTask(taskXml(photos, method, params, resultSize, thumbnailSize));
+    const ServiceReply accepted =
+        postTask(taskXml(photos, method, params, resultSize, thumbnailSize));
     QCOMPARE(accepted.status, 200);
     const QHash<QString, QString> task = answerFields(accepted.body);
     QVERIFY2(!task.contains("!") && !task.contains("err_code"), accepted.body.constData());
@@ -569,7 +517,8 @@ void TestServiceProcessing::tasksAreRendered() {
     QCOMPARE(result.value("result_url"), base() + "/results/" + requestId + suffix);
     QCOMPARE(result.value("thumb1_url"), base() + "/results/" + requestId + "_thumb.jpg");
 
-    const Reply file = collect(m_network->get(requestFor(QUrl(result.value("result_url")))));
+    const ServiceReply file = ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(QUrl(result.value("result_url")))));
     QCOMPARE(file.status, 200);
     QCOMPARE(file.contentType, animated ? QByteArray("image/gif") : QByteArray("image/jpeg"));
     const Decoded decoded = decode(file.body);
@@ -583,7 +532,8 @@ void TestServiceProcessing::tasksAreRendered() {
     else
         QCOMPARE(std::max(decoded.image.width(), decoded.image.height()), side);
 
-    const Reply thumbnail = collect(m_network->get(requestFor(QUrl(result.value("thumb1_url")))));
+    const ServiceReply thumbnail = ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(QUrl(result.value("thumb1_url")))));
     QCOMPARE(thumbnail.status, 200);
     const QImage thumb = QImage::fromData(thumbnail.body, "JPEG");
     QVERIFY(!thumb.isNull());
@@ -618,13 +568,15 @@ void TestServiceProcessing::captionsOnTextTemplatesOnly() {
     const QString url = photoUrl(QStringLiteral("upload:480x360"), 3);
     QVERIFY(!url.isEmpty());
     const auto render = [&](const QString &text) {
-        const Reply accepted =
+        const ServiceReply accepted =
             postTask(taskXml({{url, {}, 0}}, "collage", collageParams(title, false, text), 480));
         const QHash<QString, QString> done = poll(answerFields(accepted.body).value("request_id"));
         if (done.value("status") != QLatin1String("OK"))
             qWarning("%s", qPrintable(done.value("description")));
-        return QImage::fromData(
-            collect(m_network->get(requestFor(QUrl(done.value("result_url"))))).body, "JPEG");
+        return QImage::fromData(ServiceReply::collect(m_network->get(ServiceReply::requestFor(
+                                                          QUrl(done.value("result_url")))))
+                                    .body,
+                                "JPEG");
     };
     const QImage plain = render(QString());
     const QImage captioned = render(caption);
@@ -692,13 +644,15 @@ void TestServiceProcessing::everyCatalogueTemplateRenders() {
     for (int i = 0; i < photos; ++i)
         items.append({base() + QStringLiteral("/lumatic/samples/%1.jpg").arg(i % 3 + 1),
                       QStringLiteral("(0.100000,0.050000,0.900000,0.950000)"), 90 * (i % 4)});
-    const Reply accepted = postTask(taskXml(items, method, params, 96, 48));
+    const ServiceReply accepted = postTask(taskXml(items, method, params, 96, 48));
     const QString requestId = answerFields(accepted.body).value("request_id");
     QVERIFY2(!requestId.isEmpty(), accepted.body.constData());
     const QHash<QString, QString> done = poll(requestId);
     QVERIFY2(done.value("status") == QLatin1String("OK"), qPrintable(done.value("description")));
     const Decoded result =
-        decode(collect(m_network->get(requestFor(QUrl(done.value("result_url"))))).body);
+        decode(ServiceReply::collect(
+                   m_network->get(ServiceReply::requestFor(QUrl(done.value("result_url")))))
+                   .body);
     QCOMPARE(std::max(result.image.width(), result.image.height()), 96);
     QCOMPARE(result.frames > 1, animated);
 }
@@ -708,15 +662,17 @@ void TestServiceProcessing::templatesSharingALookKeepTheirTint() {
     QList<QImage> results;
     for (const QString &title :
          {QStringLiteral("Halftone Dots"), QStringLiteral("Newspaper Halftone")}) {
-        const Reply accepted = postTask(taskXml({{base() + "/lumatic/samples/1.jpg", {}, 0}},
-                                                "collage", collageParams(title), 240, 60));
+        const ServiceReply accepted = postTask(taskXml({{base() + "/lumatic/samples/1.jpg", {}, 0}},
+                                                       "collage", collageParams(title), 240, 60));
         const QString requestId = answerFields(accepted.body).value("request_id");
         QVERIFY2(!requestId.isEmpty(), accepted.body.constData());
         const QHash<QString, QString> done = poll(requestId);
         QVERIFY2(done.value("status") == QLatin1String("OK"),
                  qPrintable(done.value("description")));
-        results.append(
-            decode(collect(m_network->get(requestFor(QUrl(done.value("result_url"))))).body).image);
+        results.append(decode(ServiceReply::collect(m_network->get(ServiceReply::requestFor(
+                                                        QUrl(done.value("result_url")))))
+                                  .body)
+                           .image);
     }
     // The newspaper prints in near-black ink: where the photo's own colours give blue dots in
     // the sky, its dots stay grey.
@@ -787,7 +743,7 @@ void TestServiceProcessing::catalogueRefusesLooksItCannotDraw() {
 void TestServiceProcessing::pollingSeesProgressFirst() {
     m_service->setMinimumProcessingTime(100);
     const QString url = photoUrl(QStringLiteral("upload:64x64"), 1);
-    const Reply accepted =
+    const ServiceReply accepted =
         postTask(taskXml({{url, {}, 0}}, "collage", collageParams("Mono Square"), 64));
     const QString requestId = answerFields(accepted.body).value("request_id");
     QVERIFY(!requestId.isEmpty());
@@ -816,7 +772,7 @@ void TestServiceProcessing::escapedAndUnencodedTextReadsBack() {
     QByteArray xml = taskXml({{escapedUrl, {}, 0}}, "collage",
                              collageParams(QStringLiteral("Pencil&#x20;Sketch")), 64);
     xml.replace("<image_list>", "<!-- 100% cotton, 5%ZZ & more --><image_list>");
-    const Reply accepted = postTask(xml);
+    const ServiceReply accepted = postTask(xml);
     const QHash<QString, QString> answer = answerFields(accepted.body);
     QVERIFY2(answer.contains("request_id"), accepted.body.constData());
     QCOMPARE(poll(answer.value("request_id")).value("status"), QStringLiteral("OK"));
@@ -906,7 +862,7 @@ void TestServiceProcessing::refusedTasks() {
     const platform::ServiceSettings &settings = m_service->settings();
     const QString key = settings.secret(Secret::SigningKey);
     const QByteArray app = settings.secret(Secret::ApplicationId).toLatin1();
-    const Reply stored = upload(encoded(photo({32, 32}), "JPEG"));
+    const ServiceReply stored = upload(encoded(photo({32, 32}), "JPEG"));
     QCOMPARE(stored.status, 200);
     xml.replace("@upload", stored.body).replace("@base", base().toUtf8());
     const QByteArray keyBytes = QByteArray::fromHex(key.toLatin1());
@@ -919,9 +875,9 @@ void TestServiceProcessing::refusedTasks() {
     if (body.isEmpty())
         body = formBody(applicationId, xml, signature);
 
-    QNetworkRequest request = requestFor(m_service->url(QStringLiteral("/addtask")));
+    QNetworkRequest request = ServiceReply::requestFor(m_service->url(QStringLiteral("/addtask")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    const Reply reply = collect(m_network->post(request, body));
+    const ServiceReply reply = ServiceReply::collect(m_network->post(request, body));
     QCOMPARE(reply.status, status);
     const QHash<QString, QString> answer = answerFields(reply.body);
     QVERIFY2(!answer.contains("!"), reply.body.constData());
@@ -946,7 +902,8 @@ void TestServiceProcessing::unknownRequestIds_data() {
 void TestServiceProcessing::unknownRequestIds() {
     QFETCH(QString, query);
 
-    const Reply reply = collect(m_network->get(requestFor(m_service->url("/getresult?" + query))));
+    const ServiceReply reply = ServiceReply::collect(
+        m_network->get(ServiceReply::requestFor(m_service->url("/getresult?" + query))));
     const QHash<QString, QString> answer = answerFields(reply.body);
     QCOMPARE(reply.status, 404);
     QCOMPARE(answer.value("status"), QStringLiteral("Error"));
@@ -970,18 +927,18 @@ void TestServiceProcessing::resultFilesOnlyByTheirOwnNames() {
     QFETCH(QString, path);
     QFETCH(int, status);
 
-    const Reply accepted = postTask(taskXml({{base() + "/lumatic/samples/1.jpg", {}, 0}}, "collage",
-                                            collageParams("Pencil Sketch"), 64));
+    const ServiceReply accepted = postTask(taskXml({{base() + "/lumatic/samples/1.jpg", {}, 0}},
+                                                   "collage", collageParams("Pencil Sketch"), 64));
     const QString requestId = answerFields(accepted.body).value("request_id");
     QCOMPARE(poll(requestId).value("status"), QStringLiteral("OK"));
     const QUrl url = m_service->url(QString(path).replace("@id", requestId));
-    QCOMPARE(collect(m_network->get(requestFor(url))).status, status);
-    QCOMPARE(collect(m_network->head(requestFor(url))).status, status);
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).status, status);
+    QCOMPARE(ServiceReply::collect(m_network->head(ServiceReply::requestFor(url))).status, status);
 }
 
 void TestServiceProcessing::scriptedFaultsTakeOverAndHandBack() {
     const QString url = photoUrl(QStringLiteral("upload:32x32"), 0);
-    const Reply accepted =
+    const ServiceReply accepted =
         postTask(taskXml({{url, {}, 0}}, "collage", collageParams("Pencil Sketch"), 64));
     const QString requestId = answerFields(accepted.body).value("request_id");
     QVERIFY(!requestId.isEmpty());
@@ -993,7 +950,7 @@ void TestServiceProcessing::scriptedFaultsTakeOverAndHandBack() {
     m_service->script(QStringLiteral("/upload.php/"), ScriptedResponse::dropped());
 
     const QUrl pollUrl = m_service->url("/getresult?request_id=" + requestId);
-    QCOMPARE(collect(m_network->get(requestFor(pollUrl))).body, busy);
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(pollUrl))).body, busy);
     QCOMPARE(poll(requestId).value("status"), QStringLiteral("OK"));
 
     QVERIFY(upload(encoded(photo({16, 16}), "JPEG")).error != QNetworkReply::NoError);
@@ -1021,27 +978,32 @@ void TestServiceProcessing::servicesAnswerUnderTheirOwnBasePaths() {
     part.setBody(encoded(photo({40, 30}), "JPEG"));
     multipart->append(part);
     QNetworkReply *posted =
-        m_network->post(requestFor(m_service->url("/up/upload.php/")), multipart);
+        m_network->post(ServiceReply::requestFor(m_service->url("/up/upload.php/")), multipart);
     multipart->setParent(posted);
-    const Reply uploaded = collect(posted);
+    const ServiceReply uploaded = ServiceReply::collect(posted);
     QCOMPARE(uploaded.status, 200);
     const QString uploadUrl = QString::fromUtf8(uploaded.body);
     QVERIFY2(uploadUrl.startsWith(base() + "/up/uploads/"), uploaded.body.constData());
-    QCOMPARE(collect(m_network->head(requestFor(QUrl(uploadUrl)))).status, 200);
-    // Each service's files only under its own path.
     QCOMPARE(
-        collect(m_network->head(requestFor(QUrl(QString(uploadUrl).replace("/up/", "/"))))).status,
-        404);
-    QCOMPARE(collect(m_network->get(requestFor(m_service->url("/lumatic/samples/1.jpg")))).status,
+        ServiceReply::collect(m_network->head(ServiceReply::requestFor(QUrl(uploadUrl)))).status,
+        200);
+    // Each service's files only under its own path.
+    QCOMPARE(ServiceReply::collect(m_network->head(ServiceReply::requestFor(
+                                       QUrl(QString(uploadUrl).replace("/up/", "/")))))
+                 .status,
+             404);
+    QCOMPARE(ServiceReply::collect(
+                 m_network->get(ServiceReply::requestFor(m_service->url("/lumatic/samples/1.jpg"))))
+                 .status,
              404);
 
     const QByteArray xml =
         taskXml({{uploadUrl, {}, 0}, {base() + "/cdn/lumatic/samples/1.jpg", {}, 0}}, "collage",
                 collageParams("Best Friends"), 120);
     const platform::ServiceSettings &values = m_service->settings();
-    QNetworkRequest request = requestFor(m_service->url("/api/addtask"));
+    QNetworkRequest request = ServiceReply::requestFor(m_service->url("/api/addtask"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    const Reply accepted = collect(
+    const ServiceReply accepted = ServiceReply::collect(
         m_network->post(request, formBody(values.secret(Secret::ApplicationId).toLatin1(), xml,
                                           hmacSha1(xml, values.secret(Secret::SigningKey)))));
     const QString requestId = answerFields(accepted.body).value("request_id");
@@ -1049,9 +1011,12 @@ void TestServiceProcessing::servicesAnswerUnderTheirOwnBasePaths() {
     const QHash<QString, QString> done = poll(requestId, nullptr, base() + "/api/getresult");
     QCOMPARE(done.value("status"), QStringLiteral("OK"));
     QCOMPARE(done.value("result_url"), base() + "/api/results/" + requestId + ".jpg");
-    QCOMPARE(collect(m_network->get(requestFor(QUrl(done.value("thumb1_url"))))).status, 200);
-    QCOMPARE(collect(m_network->get(requestFor(
-                         m_service->url("/pv/lumatic/ios/previews/284-q60/best_friends.jpg"))))
+    QCOMPARE(ServiceReply::collect(
+                 m_network->get(ServiceReply::requestFor(QUrl(done.value("thumb1_url")))))
+                 .status,
+             200);
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(m_service->url(
+                                       "/pv/lumatic/ios/previews/284-q60/best_friends.jpg"))))
                  .status,
              200);
 }
@@ -1074,8 +1039,8 @@ void TestServiceProcessing::samplesAreServed() {
     QFETCH(int, number);
 
     const QUrl url = m_service->url("/lumatic/samples/" + name);
-    const Reply get = collect(m_network->get(requestFor(url)));
-    const Reply head = collect(m_network->head(requestFor(url)));
+    const ServiceReply get = ServiceReply::collect(m_network->get(ServiceReply::requestFor(url)));
+    const ServiceReply head = ServiceReply::collect(m_network->head(ServiceReply::requestFor(url)));
     if (number == 0) {
         QCOMPARE(get.status, 404);
         QCOMPARE(head.status, 404);
@@ -1088,7 +1053,7 @@ void TestServiceProcessing::samplesAreServed() {
     QCOMPARE(get.contentType, QByteArray("image/jpeg"));
     QCOMPARE(get.body, sample.readAll());
     QCOMPARE(head.status, 200);
-    QCOMPARE(head.contentLength, QByteArray::number(get.body.size()));
+    QCOMPARE(head.header("Content-Length"), QByteArray::number(get.body.size()));
 }
 
 void TestServiceProcessing::previewsAreRenderedAndKept_data() {
@@ -1113,7 +1078,7 @@ void TestServiceProcessing::previewsAreRenderedAndKept() {
 
     const QUrl url = m_service->url("/lumatic/ios/previews/284-q60/" +
                                     QString::fromLatin1(QUrl::toPercentEncoding(name)));
-    const Reply first = collect(m_network->get(requestFor(url)));
+    const ServiceReply first = ServiceReply::collect(m_network->get(ServiceReply::requestFor(url)));
     const QDir kept(m_service->dataDirectory() + "/previews");
     if (!exists) {
         QCOMPARE(first.status, 404);
@@ -1132,7 +1097,7 @@ void TestServiceProcessing::previewsAreRenderedAndKept() {
     const QByteArray replaced = encoded(photo({10, 10}), "JPEG");
     file.write(replaced);
     file.close();
-    QCOMPARE(collect(m_network->get(requestFor(url))).body, replaced);
+    QCOMPARE(ServiceReply::collect(m_network->get(ServiceReply::requestFor(url))).body, replaced);
 }
 
 void TestServiceProcessing::previewsOfAGroupLookTheirOwn_data() {
@@ -1160,9 +1125,9 @@ void TestServiceProcessing::previewsOfAGroupLookTheirOwn() {
 
     QList<QImage> previews;
     for (const QString &name : std::as_const(names)) {
-        const Reply reply = collect(m_network->get(
-            requestFor(m_service->url("/lumatic/ios/previews/284-q60/" +
-                                      QString::fromLatin1(QUrl::toPercentEncoding(name))))));
+        const ServiceReply reply = ServiceReply::collect(m_network->get(ServiceReply::requestFor(
+            m_service->url("/lumatic/ios/previews/284-q60/" +
+                           QString::fromLatin1(QUrl::toPercentEncoding(name))))));
         QCOMPARE(reply.status, 200);
         previews.append(QImage::fromData(reply.body, "JPEG"));
         QVERIFY2(!previews.last().isNull(), qPrintable(name));
@@ -1207,9 +1172,9 @@ void TestServiceProcessing::executableRendersCaptionsWithoutADisplay() {
         taskXml({{address + "/lumatic/samples/2.jpg", {}, 0}}, "collage",
                 collageParams("Caption Card", false, QStringLiteral("Hello")), 200);
     const platform::ServiceSettings &settings = m_service->settings();
-    QNetworkRequest request = requestFor(QUrl(address + "/addtask"));
+    QNetworkRequest request = ServiceReply::requestFor(QUrl(address + "/addtask"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    const Reply accepted = collect(
+    const ServiceReply accepted = ServiceReply::collect(
         m_network->post(request, formBody(settings.secret(Secret::ApplicationId).toLatin1(), xml,
                                           hmacSha1(xml, settings.secret(Secret::SigningKey)))));
     const QString requestId = answerFields(accepted.body).value("request_id");
@@ -1219,14 +1184,16 @@ void TestServiceProcessing::executableRendersCaptionsWithoutADisplay() {
     QVERIFY2(done.value("status") == QLatin1String("OK"), qPrintable(done.value("description")));
     QVERIFY(done.value("result_url").startsWith(address + "/results/"));
 
-    QCOMPARE(collect(m_network->get(requestFor(
-                         QUrl(address + "/lumatic/ios/previews/284-q60/caption_card.jpg"))))
-                 .status,
-             200);
-    QCOMPARE(collect(m_network->get(requestFor(
-                         QUrl(address + "/lumatic/ios/previews/284-q60/pencil_sketch.jpg"))))
-                 .status,
-             404);
+    QCOMPARE(
+        ServiceReply::collect(m_network->get(ServiceReply::requestFor(QUrl(
+                                  address + "/lumatic/ios/previews/284-q60/caption_card.jpg"))))
+            .status,
+        200);
+    QCOMPARE(
+        ServiceReply::collect(m_network->get(ServiceReply::requestFor(QUrl(
+                                  address + "/lumatic/ios/previews/284-q60/pencil_sketch.jpg"))))
+            .status,
+        404);
 }
 
 void TestServiceProcessing::executableRejectsBadProcessingOptions_data() {
@@ -1257,8 +1224,7 @@ void TestServiceProcessing::executableRejectsBadProcessingOptions() {
     arguments.replaceInStrings(QStringLiteral("@"), folder.path());
     message.replace(QStringLiteral("@"), folder.path());
 
-    ServiceProcess service(arguments + QStringList{"--port", "0", "--data", folder.filePath("d")},
-                           QProcessEnvironment::systemEnvironment());
+    ServiceProcess service(arguments + QStringList{"--port", "0", "--data", folder.filePath("d")});
     QVERIFY(service.process().waitForFinished(20000));
     QCOMPARE(service.process().exitCode(), exitCode);
     const QString errors = QString::fromUtf8(service.process().readAllStandardError());

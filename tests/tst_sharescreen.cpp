@@ -24,12 +24,12 @@
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
-#include "Platform/UI/Window.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
 #include "Result/ShareViewController.h"
 #include "Result/SharingManager.h"
+#include "ScreenStage.h"
 #include "Services/RateManager.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/LoadingViewController.h"
@@ -97,18 +97,14 @@ QStringList savedPhotos() {
     return QDir(platform::PhotoLibrary().savedPhotosPath()).entryList(QDir::Files, QDir::Name);
 }
 
-// The save-and-share screen as the photo screen opens it: a form sheet over the window's
-// navigation controller, with a current template.
-class Stage {
+// The save-and-share screen as the photo screen opens it (ScreenStage, in the test's home): a
+// form sheet over the window's navigation controller, with a current template.
+class Stage : public ScreenStage {
 public:
-    explicit Stage(EventLogFixture &log)
-        : events(log), delegate(platform::Bundle::main()), roads(new ApplicationRoads(delegate)),
-          navigation(std::make_shared<platform::NavigationController>()) {
-        Application::shared().setDelegate(&delegate);
+    explicit Stage(EventLogFixture &fixture)
+        : ScreenStage(FirstScreen::Plain, Services::None), log(fixture),
+          roads(new ApplicationRoads(delegate)) {
         delegate.setWindow(&window);
-        window.setRootViewController(navigation);
-        navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
-        window.makeKeyAndVisible();
         auto entry = std::make_shared<Template>();
         entry->setTitle(QStringLiteral("Cool Breeze"));
         delegate.setCurrentTemplate(entry);
@@ -117,12 +113,7 @@ public:
             return true;
         });
     }
-    ~Stage() {
-        for (AlertView *alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0);
-        Application::shared().setUrlOpener({});
-        Application::shared().setDelegate(nullptr);
-    }
+    ~Stage() { Application::shared().setUrlOpener({}); }
 
     // `wired`: the promotion screen and the rating prompt open as the application opens them.
     bool open(const ShareContent &content, bool wired = false) {
@@ -150,7 +141,7 @@ public:
             const QPushButton *first = screen->targetButton(0);
             return first && first->isVisible();
         };
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor(shown, 10000);
+        return showWindow() && QTest::qWaitFor(shown, 10000);
     }
 
     void tap(int tag) {
@@ -194,7 +185,7 @@ public:
     // The save-and-share events kelvo-service received, as "action label value1".
     QStringList shareEvents() {
         QStringList found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
+        for (const ServiceRequest &request : log.eventsSoFar()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
             if (!action.contains(QLatin1String("save_and_share")))
                 continue;
@@ -213,12 +204,9 @@ public:
         sheet->popViewController(false);
     }
 
-    EventLogFixture &events;
-    kelvoAppDelegate delegate;
+    EventLogFixture &log;
     // The delegate's child, as the start-up makes it.
     ApplicationRoads *roads;
-    platform::Window window;
-    std::shared_ptr<platform::NavigationController> navigation;
     // Both live while the sheet is presented.
     platform::NavigationController *sheet = nullptr;
     ShareViewController *screen = nullptr;

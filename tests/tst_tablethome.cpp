@@ -168,7 +168,7 @@ void TabletHomeTest::init() {
     Application::shared().setStatusBarOrientation(Orientation::Portrait);
     platform::UserDefaults::standard().removeObjectForKey(IpadRootViewController::currentGroupKey);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void TabletHomeTest::cleanup() {

@@ -1,7 +1,7 @@
-#include "CameraJpeg.h"
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "ScreenStage.h"
+#include "StoredPhotos.h"
 
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Group.h"
@@ -42,15 +42,6 @@ namespace {
 constexpr qint64 kTemplate = -3;
 constexpr qint64 kEditor = -1;
 constexpr qint64 kStickers = -2;
-
-// Puts a photo into the recent photos as a pick would.
-QString storeRecent(quint32 seed) {
-    const QString path =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("tablet-recent-%1.jpg").arg(seed));
-    CameraJpeg::write(path,
-                      CameraJpeg::encode(CameraJpeg::scene(QSize(400, 300), 12, seed), 0, 90));
-    return CacheManager::addImageAtPathToRecents(path).value_or(QString());
-}
 
 QList<PreviewButton *> thumbnailsOf(platform::ScrollView *strip) {
     QList<PreviewButton *> buttons;
@@ -157,7 +148,7 @@ void TabletTemplateScreenTest::initTestCase() {
 void TabletTemplateScreenTest::init() {
     Application::shared().setStatusBarOrientation(Orientation::Portrait);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void TabletTemplateScreenTest::cleanup() {
@@ -203,7 +194,7 @@ void TabletTemplateScreenTest::sectionsPerOrientation() {
     QFETCH(QPoint, start);
     QFETCH(QStringList, sections);
     if (recents)
-        QVERIFY(!storeRecent(5).isEmpty());
+        QVERIFY(!StoredPhotos::addRecent(QSize(400, 300), 5).isEmpty());
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(mode == kTemplate ? makeTemplate(strong, 0) : nullptr);
     QVERIFY(stage.show(mode));
@@ -360,7 +351,7 @@ void TabletTemplateScreenTest::editorRoad() {
     QFETCH(qint64, mode);
     QFETCH(QString, tool);
     QFETCH(QString, event);
-    QVERIFY(!storeRecent(21).isEmpty());
+    QVERIFY(!StoredPhotos::addRecent(QSize(400, 300), 21).isEmpty());
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
     QVERIFY(stage.show(mode));
@@ -386,7 +377,7 @@ void TabletTemplateScreenTest::editorRoad() {
     // The editor group shows no results section; the stickers group does.
     QCOMPARE(stage.screen->lastResultView()->isVisible(), mode == kStickers);
     QList<ServiceRequest> logged;
-    for (const ServiceRequest &request : stage.events.eventsSoFar())
+    for (const ServiceRequest &request : stage.events->eventsSoFar())
         if (EventLogFixture::item(request, QStringLiteral("e_action")) == event)
             logged << request;
     QCOMPARE(logged.size(), 1);
@@ -452,7 +443,7 @@ void TabletTemplateScreenTest::deletingTheOnlyRecentPhoto_data() {
 
 void TabletTemplateScreenTest::deletingTheOnlyRecentPhoto() {
     QFETCH(bool, byMenu);
-    const QString name = storeRecent(33);
+    const QString name = StoredPhotos::addRecent(QSize(400, 300), 33);
     QVERIFY(!name.isEmpty());
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(makeTemplate(0, 0));

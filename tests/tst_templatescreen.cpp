@@ -5,6 +5,7 @@
 #include "FrameCamera.h"
 #include "GalleryPick.h"
 #include "ScreenStage.h"
+#include "StoredPhotos.h"
 
 #include "Catalogue/CacheManager.h"
 #include "Catalogue/Template.h"
@@ -87,18 +88,6 @@ QStringList filesIn(const QString &name) {
 bool writePhoto(const QString &path, const QSize &upright, int orientation = 0) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(upright), orientation, 90));
-}
-
-// Puts a photo into the recent photos (or the results) as a pick would.
-QString storeRecent(const QSize &size, quint32 seed) {
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("recent-%1.jpg").arg(seed));
-    CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(size, 12, seed), 0, 90));
-    return CacheManager::addImageAtPathToRecents(path).value_or(QString());
-}
-
-void storeResult(quint32 seed) {
-    CacheManager::addToResults(
-        CameraJpeg::encode(CameraJpeg::scene(QSize(300, 200), 12, seed), 0, 90));
 }
 
 // Puts photos into the library's saved-photos album, as the camera would.
@@ -222,7 +211,7 @@ public:
     // the service.
     QStringList loggedEvents(const QStringList &prefixes) {
         QStringList found;
-        for (const ServiceRequest &request : events.eventsSoFar()) {
+        for (const ServiceRequest &request : events->eventsSoFar()) {
             const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
             for (const QString &prefix : prefixes) {
                 if (action.startsWith(prefix)) {
@@ -328,7 +317,7 @@ void TemplateScreenTest::init() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter::")));
     platform::Device::setIdiom(platform::Device::Idiom::Phone);
     m_stage = std::make_unique<Stage>();
-    QVERIFY2(m_stage->events.isReady(), qPrintable(m_stage->events.errorString()));
+    QVERIFY2(m_stage->events->isReady(), qPrintable(m_stage->events->errorString()));
 }
 
 void TemplateScreenTest::cleanup() {
@@ -354,9 +343,9 @@ void TemplateScreenTest::rowsFollowTheStore() {
     QFETCH(int, results);
     QFETCH(QStringList, rows);
     for (int index = 0; index < recents; ++index)
-        QVERIFY(!storeRecent(QSize(200, 150), 10 + index).isEmpty());
+        QVERIFY(!StoredPhotos::addRecent(QSize(200, 150), 10 + index).isEmpty());
     for (int index = 0; index < results; ++index)
-        storeResult(20 + index);
+        StoredPhotos::addResult(20 + index);
     Stage &stage = *m_stage;
     QVERIFY(stage.show());
     TemplateViewController &screen = *stage.screen;
@@ -540,7 +529,7 @@ void TemplateScreenTest::unusablePickChangesNothing_data() {
 void TemplateScreenTest::unusablePickChangesNothing() {
     QFETCH(QString, kind);
     // One photo is stored already; it stays as it is.
-    const QString kept = storeRecent(QSize(300, 300), 77);
+    const QString kept = StoredPhotos::addRecent(QSize(300, 300), 77);
     QVERIFY(!kept.isEmpty());
     const QString path =
         platform::PhotoLibrary().savedPhotosPath() + QStringLiteral("/IMG_0009.JPG");
@@ -715,8 +704,8 @@ void TemplateScreenTest::samples() {
 }
 
 void TemplateScreenTest::thumbnailsHandOnAndLog() {
-    const QString recent = storeRecent(QSize(300, 200), 31);
-    storeResult(32);
+    const QString recent = StoredPhotos::addRecent(QSize(300, 200), 31);
+    StoredPhotos::addResult(32);
     Stage &stage = *m_stage;
     QVERIFY(stage.show());
     auto *used = stage.screen->lastUsedScrollView()->contentView()->findChild<PreviewButton *>();
@@ -736,7 +725,7 @@ void TemplateScreenTest::thumbnailsHandOnAndLog() {
 }
 
 void TemplateScreenTest::draggingAThumbnailDeletesIt() {
-    const QString recent = storeRecent(QSize(300, 200), 41);
+    const QString recent = StoredPhotos::addRecent(QSize(300, 200), 41);
     Stage &stage = *m_stage;
     QVERIFY(stage.show());
     TemplateViewController &screen = *stage.screen;
@@ -756,8 +745,8 @@ void TemplateScreenTest::draggingAThumbnailDeletesIt() {
 }
 
 void TemplateScreenTest::deleteFromTheEditMenu() {
-    const QString first = storeRecent(QSize(300, 200), 51);
-    const QString second = storeRecent(QSize(300, 200), 52);
+    const QString first = StoredPhotos::addRecent(QSize(300, 200), 51);
+    const QString second = StoredPhotos::addRecent(QSize(300, 200), 52);
     platform::Animation::setInstant(false);
     Stage &stage = *m_stage;
     QVERIFY(stage.show());
@@ -837,9 +826,9 @@ void TemplateScreenTest::groupModeRows() {
     QFETCH(int, library);
     QFETCH(QStringList, rows);
     for (int index = 0; index < recents; ++index)
-        QVERIFY(!storeRecent(QSize(200, 150), 60 + index).isEmpty());
+        QVERIFY(!StoredPhotos::addRecent(QSize(200, 150), 60 + index).isEmpty());
     for (int index = 0; index < results; ++index)
-        storeResult(70 + index);
+        StoredPhotos::addResult(70 + index);
     QVERIFY(storeLibraryPhotos(library));
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
@@ -919,8 +908,8 @@ void TemplateScreenTest::pickOpensTheEditor() {
     QFETCH(QStringList, tools);
     QFETCH(QString, event);
     // Each source holds a photo of its own size, so that the editor shows which it got.
-    QVERIFY(!storeRecent(QSize(640, 480), 81).isEmpty());
-    CacheManager::addToResults(CameraJpeg::encode(CameraJpeg::scene(QSize(360, 480)), 0, 90));
+    QVERIFY(!StoredPhotos::addRecent(QSize(640, 480), 81).isEmpty());
+    StoredPhotos::addResult(1, QSize(360, 480));
     const QString album = platform::PhotoLibrary().savedPhotosPath();
     QVERIFY(writePhoto(album + QStringLiteral("/IMG_0200.JPG"), QSize(500, 400)));
     const QMap<QString, QSize> sizes{{"gallery", QSize(500, 400)},
@@ -982,7 +971,7 @@ void TemplateScreenTest::editorDoneHandsOnTheRender() {
     QFETCH(QString, event);
     // Larger than the editor's screen-sized copy.
     const QSize full(1600, 1200);
-    QVERIFY(!storeRecent(full, 91).isEmpty());
+    QVERIFY(!StoredPhotos::addRecent(full, 91).isEmpty());
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
     QVERIFY(stage.show(mode));
@@ -1041,8 +1030,8 @@ void TemplateScreenTest::editorCancelChangesNothing_data() {
 void TemplateScreenTest::editorCancelChangesNothing() {
     QFETCH(qint64, mode);
     QFETCH(QString, event);
-    const QString recent = storeRecent(QSize(800, 600), 95);
-    storeResult(96);
+    const QString recent = StoredPhotos::addRecent(QSize(800, 600), 95);
+    StoredPhotos::addResult(96);
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
     QVERIFY(stage.show(mode));
@@ -1079,7 +1068,7 @@ void TemplateScreenTest::selectIconOpensTheEditorAgain_data() {
 
 void TemplateScreenTest::selectIconOpensTheEditorAgain() {
     QFETCH(int, network);
-    QVERIFY(!storeRecent(QSize(640, 480), 99).isEmpty());
+    QVERIFY(!StoredPhotos::addRecent(QSize(640, 480), 99).isEmpty());
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
     QVERIFY(stage.show(TemplateViewController::kStickersType));
@@ -1108,7 +1097,7 @@ void TemplateScreenTest::selectIconOpensTheEditorAgain() {
 }
 
 void TemplateScreenTest::renderErrorHidesTheOverlay() {
-    QVERIFY(!storeRecent(QSize(800, 600), 97).isEmpty());
+    QVERIFY(!StoredPhotos::addRecent(QSize(800, 600), 97).isEmpty());
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
     QVERIFY(stage.show(TemplateViewController::kEditorType));
@@ -1142,7 +1131,7 @@ void TemplateScreenTest::renderErrorHidesTheOverlay() {
 }
 
 void TemplateScreenTest::photoGoneOpensNoEditor() {
-    const QString recent = storeRecent(QSize(800, 600), 98);
+    const QString recent = StoredPhotos::addRecent(QSize(800, 600), 98);
     Stage &stage = *m_stage;
     stage.delegate.setCurrentTemplate(nullptr);
     QVERIFY(stage.show(TemplateViewController::kStickersType));

@@ -11,3 +11,11 @@ QStringList FileTree::filesBelow(const QString &root) {
     files.sort();
     return files;
 }
+
+QStringList FileTree::relativeFilesBelow(const QString &root) {
+    QStringList files = filesBelow(root);
+    const QDir top(root);
+    for (QString &file : files)
+        file = top.relativeFilePath(file);
+    return files;
+}

@@ -10,4 +10,6 @@ public:
 
     // Every file below root, hidden ones and sockets included, sorted.
     static QStringList filesBelow(const QString &root);
+    // The same, as paths relative to root.
+    static QStringList relativeFilesBelow(const QString &root);
 };

@@ -19,8 +19,18 @@
 #include <QTest>
 #include <QThreadPool>
 
-ScreenStage::ScreenStage(FirstScreen first)
-    : delegate(platform::Bundle::main()),
+namespace {
+
+std::optional<EventLogFixture> eventLog(ScreenStage::Services services) {
+    if (services == ScreenStage::Services::EventLogOnWiFi)
+        return std::optional<EventLogFixture>(std::in_place);
+    return std::nullopt;
+}
+
+} // namespace
+
+ScreenStage::ScreenStage(FirstScreen first, Services services)
+    : events(eventLog(services)), delegate(platform::Bundle::main()),
       navigation(std::make_shared<platform::NavigationController>()) {
     ArchiveClasses::registerAll();
     platform::Animation::setInstant(true);
@@ -31,8 +41,10 @@ ScreenStage::ScreenStage(FirstScreen first)
     store.setNeedToUpdateFlow(true);
     platform::Reachability::setRealBackendsEnabled(false);
     platform::Application::shared().setDelegate(&delegate);
-    delegate.startReachability();
-    setNetworkStatus(platform::Reachability::ReachableViaWiFi);
+    if (services == Services::EventLogOnWiFi) {
+        delegate.startReachability();
+        setNetworkStatus(platform::Reachability::ReachableViaWiFi);
+    }
     window.setRootViewController(navigation);
     if (first == FirstScreen::Plain) {
         navigation->setViewControllers({std::make_shared<platform::ViewController>()}, false);
@@ -97,7 +109,7 @@ bool ScreenStage::chooseFromEditMenu(QWidget *widget, QPoint point, const QStrin
 
 QList<ServiceRequest> ScreenStage::eventsOf(const QString &action) const {
     QList<ServiceRequest> found;
-    for (const ServiceRequest &request : events.eventsSoFar()) {
+    for (const ServiceRequest &request : events->eventsSoFar()) {
         if (EventLogFixture::item(request, QStringLiteral("e_action")) == action)
             found << request;
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -21,12 +22,13 @@ class ViewController;
 
 // The application as the user of one screen meets it, in this process: the delegate on the
 // bundle set on the application, its reachability simulated and on Wi-Fi, the event log at
-// kelvo-service in a home of the test's own (EventLogFixture), the photo store read afresh from
+// kelvo-service in a home of the stage's own (EventLogFixture), the photo store read afresh from
 // that home, animations instant, and a window whose navigation controller holds the screens.
+// A test that keeps a home of its own takes the stage without the event log and reachability.
 // When it goes, the edit menu is hidden, open alerts are answered with their first button,
 // background work ends, whatever is presented is dismissed and the delegate is cleared; once the
-// home has gone too, the screens let go are deleted and image loading stops, so that the next
-// stage starts from nothing.
+// stage's own home has gone too, the screens let go are deleted and image loading stops, so that
+// the next stage starts from nothing.
 class ScreenStage {
 public:
     enum class FirstScreen {
@@ -36,12 +38,21 @@ public:
         None,
     };
 
-    explicit ScreenStage(FirstScreen first = FirstScreen::Plain);
+    // What the stage brings besides the window.
+    enum class Services {
+        // The event log in a home of the stage's own (events), reachability on Wi-Fi.
+        EventLogOnWiFi,
+        // Neither: the home is the test's, and reachability is not started.
+        None,
+    };
+
+    explicit ScreenStage(FirstScreen first = FirstScreen::Plain,
+                         Services services = Services::EventLogOnWiFi);
     ~ScreenStage();
     ScreenStage(const ScreenStage &) = delete;
     ScreenStage &operator=(const ScreenStage &) = delete;
 
-    // A platform::Reachability::NetworkStatus.
+    // A platform::Reachability::NetworkStatus; with reachability started only.
     void setNetworkStatus(int status);
     // Pushes the screen, shows the window and waits until it is on the screen.
     bool push(const std::shared_ptr<platform::ViewController> &screen);
@@ -56,7 +67,7 @@ public:
     // The same, then taps the menu's command with that title; false when there is none.
     static bool chooseFromEditMenu(QWidget *widget, QPoint point, const QString &title);
     // The events of that action kelvo-service has received, once everything logged so far has
-    // arrived.
+    // arrived; with the stage's event log only.
     QList<ServiceRequest> eventsOf(const QString &action) const;
 
 private:
@@ -65,7 +76,8 @@ private:
     QScopeGuard<void (*)()> m_settle = qScopeGuard(&ScreenStage::settle);
 
 public:
-    EventLogFixture events;
+    // Empty with Services::None.
+    std::optional<EventLogFixture> events;
     kelvoAppDelegate delegate;
     std::shared_ptr<platform::NavigationController> navigation;
     platform::Window window;
