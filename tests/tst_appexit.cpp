@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "VirtualDisplay.h"
 
 #include "Platform/Components/CrashReportFile.h"
 
@@ -17,6 +18,10 @@ class AppExitTest : public QObject {
 private slots:
     void quitsCleanly_data();
     void quitsCleanly();
+    // The X server goes, as at the end of a desktop session: Qt ends the process from inside
+    // its event loop, and whatever the application keeps to the end is destroyed without
+    // main() returning.
+    void endsWithItsDisplay();
 };
 
 namespace {
@@ -24,6 +29,11 @@ namespace {
 // Long enough for a sanitized build on a loaded machine.
 constexpr int startTimeoutMs = 90000;
 constexpr int exitTimeoutMs = 60000;
+
+// The reports of crashes in the child, whose home is this test's home root.
+QStringList crashReports() {
+    return QDir(platform::CrashReportFile::reportsDirectory()).entryList(QDir::Files);
+}
 
 } // namespace
 
@@ -57,8 +67,32 @@ void AppExitTest::quitsCleanly() {
              qPrintable(QStringLiteral("kelvo died of a signal:\n") + output));
     QVERIFY2(child.exitCode() == 0,
              qPrintable(QStringLiteral("exit code %1:\n").arg(child.exitCode()) + output));
-    const QStringList reports =
-        QDir(platform::CrashReportFile::reportsDirectory()).entryList(QDir::Files);
+    const QStringList reports = crashReports();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char(' '))));
+}
+
+void AppExitTest::endsWithItsDisplay() {
+    VirtualDisplay display;
+    QString error;
+    QVERIFY2(display.start(&error), qPrintable(error));
+    ProgramFixture program;
+    QVERIFY2(program.isReady(), qPrintable(program.errorString()));
+    program.setDisplay(display.name());
+    QVERIFY2(program.start(ProgramFixture::SessionBus::Removed),
+             qPrintable(program.process().errorString()));
+    if (!program.waitForHome(startTimeoutMs)) {
+        QFAIL(qPrintable(QStringLiteral("the home screen never became active:\n") +
+                         program.errorOutput(4000)));
+    }
+
+    QVERIFY(display.stop());
+    QProcess &child = program.process();
+    const bool finished = child.waitForFinished(exitTimeoutMs);
+    const QString output = program.errorOutput(8000);
+    QVERIFY2(finished, qPrintable(QStringLiteral("kelvo did not end:\n") + output));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("kelvo died of a signal:\n") + output));
+    const QStringList reports = crashReports();
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char(' '))));
 }
 

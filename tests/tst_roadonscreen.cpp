@@ -19,6 +19,7 @@
 #include "Result/CropViewController.h"
 #include "Selection/TemplateViewController.h"
 #include "Shell/kelvoAppDelegate.h"
+#include "VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,51 +37,6 @@ namespace {
 
 constexpr int kStepTimeoutMs = 30000;
 const QString kTemplate = QStringLiteral("Pencil Sketch");
-
-// A virtual X display of the test's own: Xvfb picks a free display number and says which.
-class VirtualDisplay {
-public:
-    ~VirtualDisplay() {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-
-    bool start(QString *error) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) {
-            *error = QStringLiteral("Xvfb is not installed (scripts/setup.sh installs it)");
-            return false;
-        }
-        m_server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                 QStringLiteral("640x1024x24"), QStringLiteral("-nolisten"),
-                                 QStringLiteral("tcp")});
-        QByteArray number;
-        const bool said = QTest::qWaitFor(
-            [&] {
-                number += m_server.readAllStandardOutput();
-                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-            },
-            kStepTimeoutMs);
-        if (!said || !number.contains('\n')) {
-            *error = QStringLiteral("Xvfb did not start: ") +
-                     QString::fromLocal8Bit(m_server.readAllStandardError());
-            return false;
-        }
-        m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        return true;
-    }
-
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
 
 // Runs a tool on the display; its standard output, or nothing when it failed.
 std::optional<QByteArray> onDisplay(const QString &display, const QString &tool,
@@ -258,19 +214,8 @@ void TestRoadOnScreen::tileToResult() {
     ProgramFixture program;
     QVERIFY2(program.isReady(), qPrintable(program.errorString()));
     program.service().setMinimumProcessingTime(4000);
-    qputenv("DISPLAY", m_display.name().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    qunsetenv("XAUTHORITY");
-    // A bus that leads nowhere: the keychain reports itself unavailable, which the program
-    // survives. Without any, the bus library would start one on the display, and its keyring's
-    // password prompt would take the pointer.
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            "unix:path=" + QFile::encodeName(program.scratchPath()) + "/no-bus");
-    const bool started = program.start(ProgramFixture::SessionBus::Kept);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    program.setDisplay(m_display.name());
+    const bool started = program.start(ProgramFixture::SessionBus::Removed);
     QVERIFY2(started, qPrintable(program.process().errorString()));
     if (!program.waitForHome(kStepTimeoutMs))
         QFAIL(qPrintable(QStringLiteral("no home screen:\n") + program.errorOutput(4000)));

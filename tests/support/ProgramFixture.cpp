@@ -28,7 +28,17 @@ QString ProgramFixture::programPath() {
 bool ProgramFixture::start(SessionBus bus) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_scratch.path());
-    if (bus == SessionBus::Removed)
+    if (!m_display.isEmpty()) {
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("XAUTHORITY"));
+    }
+    if (bus == SessionBus::Removed && !m_display.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") +
+                               m_scratch.filePath(QStringLiteral("no-bus")));
+    else if (bus == SessionBus::Removed)
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     m_process.setProcessEnvironment(environment);
     // A signal the test runner ignores (a background job ignores SIGINT) would stay ignored

@@ -15,7 +15,9 @@
 class ProgramFixture {
 public:
     // Whether the child keeps the test's session bus (its keychain's Secret Service) or
-    // starts without one, so that it can never reach the desktop's keyring.
+    // starts without one, so that it can never reach the desktop's keyring. On an X display,
+    // without one means a bus that leads nowhere: with none at all the bus library would start
+    // one on the display, and its keyring's password prompt would take the pointer.
     enum class SessionBus { Kept, Removed };
 
     ProgramFixture();
@@ -39,6 +41,9 @@ public:
     LocalServiceFixture &service() { return m_service; }
     QProcess &process() { return m_process; }
 
+    // The X display (":N") the program's window goes to, instead of the offscreen platform.
+    void setDisplay(const QString &display) { m_display = display; }
+
     // Starts the program; false, with process().errorString(), when it did not start.
     bool start(SessionBus bus);
     // The home screen's activation as kelvo-service logged it: the screen is visible and the
@@ -57,4 +62,5 @@ private:
     LocalServiceFixture m_service;
     QProcess m_process;
     QString m_error;
+    QString m_display;
 };
