@@ -1,5 +1,6 @@
 #include "ApplicationMain.h"
 #include "Platform/Core/CommandLine.h"
+#include "Platform/Core/ExitInsideEventLoop.h"
 #include "Platform/Core/TerminationSignals.h"
 #include "Platform/Services/WebEngineFlags.h"
 
@@ -59,5 +60,8 @@ int main(int argc, char *argv[]) {
         return startError;
     }
     platform::TerminationSignals::install();
-    return app.exec();
+    platform::ExitInsideEventLoop::guard();
+    const int status = app.exec();
+    platform::ExitInsideEventLoop::release();
+    return status;
 }

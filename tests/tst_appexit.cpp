@@ -30,9 +30,18 @@ namespace {
 constexpr int startTimeoutMs = 90000;
 constexpr int exitTimeoutMs = 60000;
 
-// The reports of crashes in the child, whose home is this test's home root.
-QStringList crashReports() {
-    return QDir(platform::CrashReportFile::reportsDirectory()).entryList(QDir::Files);
+// The reports of crashes in the child, whose home is this test's home root, one after the
+// other.
+QString crashReports() {
+    const QDir folder(platform::CrashReportFile::reportsDirectory());
+    QString reports;
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        QFile report(folder.filePath(name));
+        reports += name + QLatin1Char('\n');
+        if (report.open(QIODevice::ReadOnly))
+            reports += QString::fromUtf8(report.readAll());
+    }
+    return reports;
 }
 
 } // namespace
@@ -64,11 +73,11 @@ void AppExitTest::quitsCleanly() {
     QProcess &child = program.process();
     QVERIFY2(finished, qPrintable(QStringLiteral("kelvo did not stop:\n") + output));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("kelvo died of a signal:\n") + output));
+             qPrintable(QStringLiteral("kelvo died of a signal:\n") + output + crashReports()));
     QVERIFY2(child.exitCode() == 0,
              qPrintable(QStringLiteral("exit code %1:\n").arg(child.exitCode()) + output));
-    const QStringList reports = crashReports();
-    QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char(' '))));
+    const QString reports = crashReports();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports));
 }
 
 void AppExitTest::endsWithItsDisplay() {
@@ -91,9 +100,9 @@ void AppExitTest::endsWithItsDisplay() {
     const QString output = program.errorOutput(8000);
     QVERIFY2(finished, qPrintable(QStringLiteral("kelvo did not end:\n") + output));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("kelvo died of a signal:\n") + output));
-    const QStringList reports = crashReports();
-    QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char(' '))));
+             qPrintable(QStringLiteral("kelvo died of a signal:\n") + output + crashReports()));
+    const QString reports = crashReports();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports));
 }
 
 QTEST_MAIN(AppExitTest)
