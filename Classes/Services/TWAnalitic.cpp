@@ -155,11 +155,6 @@ TemplateLists &loadedLists() {
 // The instance and the values fixed once per process; each has its own lock, as making the
 // instance reads the others.
 struct Session {
-    // The instance leaves the notification centre as it goes, and that may be at the process's
-    // exit rather than at the end of main (Qt exits on its own when the X server goes): the
-    // centre is made first so that it is destroyed after.
-    Session() { platform::NotificationCenter::defaultCenter(); }
-
     QMutex instanceMutex;
     std::shared_ptr<TWAnalitic> instance;
 

@@ -34,12 +34,12 @@ bool ProgramFixture::start(SessionBus bus) {
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("XAUTHORITY"));
     }
-    if (bus == SessionBus::Removed && !m_display.isEmpty())
+    if (bus == SessionBus::Removed && m_display.isEmpty())
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    else if (bus == SessionBus::Removed)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=") +
                                m_scratch.filePath(QStringLiteral("no-bus")));
-    else if (bus == SessionBus::Removed)
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     m_process.setProcessEnvironment(environment);
     // A signal the test runner ignores (a background job ignores SIGINT) would stay ignored
     // in the child; a terminal or a session delivers them with their default action.
