@@ -41,6 +41,13 @@ public:
     void popoverControllerDidDismissPopover(PopoverController *) override { ++dismissals; }
 };
 
+// Lets go of the popover it keeps as soon as the user closes it.
+class Keeper : public platform::PopoverControllerDelegate {
+public:
+    std::shared_ptr<PopoverController> popover;
+    void popoverControllerDidDismissPopover(PopoverController *) override { popover.reset(); }
+};
+
 } // namespace
 
 class PopoverTest : public QObject {
@@ -52,6 +59,8 @@ private slots:
     void placement_data();
     void placement();
     void outsideTouchCloses();
+    void lettingGoWhileItFades_data();
+    void lettingGoWhileItFades();
     void screensHearTheTurn();
 };
 
@@ -120,6 +129,51 @@ void PopoverTest::outsideTouchCloses() {
                                    PopoverController::ArrowAny, false);
     popover.dismissPopoverAnimated(true);
     QCOMPARE(listener.dismissals, 1);
+}
+
+void PopoverTest::lettingGoWhileItFades_data() {
+    QTest::addColumn<QString>("first");
+    QTest::newRow("the popover, closed in code") << "popover";
+    QTest::newRow("the popover, from its delegate") << "delegate";
+    QTest::newRow("the window") << "window";
+}
+
+// With real animations, the popover fades out over the window; whatever goes first, the popover
+// or the window, nothing is touched after it has gone.
+void PopoverTest::lettingGoWhileItFades() {
+    QFETCH(QString, first);
+    platform::Animation::setInstant(false);
+    const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
+    auto window = std::make_unique<platform::Window>();
+    auto root = std::make_shared<platform::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    Keeper keeper;
+    keeper.popover =
+        std::make_shared<PopoverController>(std::make_shared<platform::ViewController>());
+    keeper.popover->setDelegate(&keeper);
+    keeper.popover->presentPopoverFromRect(QRect(100, 100, 100, 40), root->view(),
+                                           PopoverController::ArrowAny, false);
+    QVERIFY(keeper.popover->isPopoverVisible());
+    const QPointer<QWidget> overlay =
+        window->findChild<QWidget *>(QStringLiteral("popoverOverlay"));
+    QVERIFY(overlay);
+    if (first == QLatin1String("delegate")) {
+        Finger(window.get()).tap(QPoint(700, 1000));
+        QVERIFY(!keeper.popover);
+    } else {
+        keeper.popover->dismissPopoverAnimated(true);
+        if (first == QLatin1String("popover"))
+            keeper.popover.reset();
+        else
+            window.reset();
+    }
+    // The fade goes on over the window that is left, and ends with the overlay.
+    QCOMPARE(!overlay, first == QLatin1String("window"));
+    QTRY_VERIFY(!overlay);
+    // What a gone target leaves queued runs too.
+    QCoreApplication::sendPostedEvents();
 }
 
 void PopoverTest::screensHearTheTurn() {

@@ -4,6 +4,7 @@
 #include "PopoverControllerDelegate.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -96,6 +97,7 @@ void PopoverController::presentPopoverFromRect(const QRect &rect, QWidget *view,
     m_target = QRect(view->mapTo(window, rect.topLeft()), rect.size());
 
     auto *overlay = new QWidget(window);
+    overlay->setObjectName(QStringLiteral("popoverOverlay"));
     overlay->setGeometry(window->rect());
     overlay->setAttribute(Qt::WA_NoMousePropagation);
     m_overlay = overlay;
@@ -135,16 +137,26 @@ void PopoverController::close(bool animated, bool byUser) {
     if (QWidget *window = m_host.data())
         window->removeEventFilter(this);
     beginAppearanceTransition(false, animated);
-    // The panel goes with the overlay; the content keeps its view for another showing.
+    // The fade-out belongs to the overlay alone: a picture of the panel fades there, so the
+    // popover and its panel may go at once, whoever lets go of them, and the window too.
+    QLabel *picture = nullptr;
+    if (animated && !Animation::isInstant()) {
+        picture = new QLabel(overlay);
+        picture->setPixmap(view()->grab());
+        picture->setGeometry(view()->geometry());
+        picture->show();
+    }
+    // The panel and the content leave the overlay and keep their views for another showing.
     detachView(m_content.get());
-    QWidget *panel = view();
-    const auto remove = [overlay, panel] {
-        panel->hide();
+    detachView(this);
+    const auto remove = [overlay = QPointer<QWidget>(overlay)] {
+        if (!overlay)
+            return;
         overlay->hide();
         overlay->deleteLater();
     };
-    if (animated && !Animation::isInstant())
-        Animation::animate(ViewController::transitionSeconds, {Animation::alpha(panel, 0.0)},
+    if (picture)
+        Animation::animate(ViewController::transitionSeconds, {Animation::alpha(picture, 0.0)},
                            remove);
     else
         remove();

@@ -15,7 +15,8 @@ class PopoverControllerDelegate;
 // A screen shown in a bordered panel beside a rectangle of another view, over a window that
 // stays visible; a touch anywhere outside the panel closes it and tells the delegate. The
 // panel sits below the rectangle when it fits there, else above, right or left of it, and
-// always inside the window. Whoever presents it keeps it. Main thread.
+// always inside the window. Whoever presents it keeps it, and may let it go at any time, even
+// while it fades out. Main thread.
 class PopoverController : public ViewController {
     Q_OBJECT
 
