@@ -466,10 +466,14 @@ void IpadTemplateViewController::processImage(const Image &image) {
 }
 
 void IpadTemplateViewController::addImageWithNameAndUpdate(const QString &name) {
-    const Image image(name, QDateTime::currentDateTime());
-    if (m_selection.addImage(image) == SelectionStrip::AddResult::Added)
-        CacheManager::prepareImageForName(name);
+    addToScrollViewImage(Image(name, QDateTime::currentDateTime()));
     m_selection.updateProcessButton();
+}
+
+void IpadTemplateViewController::addToScrollViewImage(const Image &image) {
+    // The run keeps its own copy: the photo may leave the strips before it is processed.
+    if (m_selection.addImage(image) == SelectionStrip::AddResult::Added)
+        CacheManager::prepareImageForName(image.name());
 }
 
 void IpadTemplateViewController::processImages() {
@@ -592,7 +596,7 @@ void IpadTemplateViewController::fillStrip(ScrollView *strip, const QList<Image>
 
 void IpadTemplateViewController::fillLastUsed() {
     const QList<Image> *recents = CacheManager::sharedInstance().recentImages();
-    if ((!recents || recents->isEmpty()) && m_lastUsedView->isVisible()) {
+    if ((!recents || recents->isEmpty()) && isPlaced(m_lastUsedView)) {
         lineupAppearancesForOrientation(Application::shared().statusBarOrientation());
         return;
     }
@@ -601,7 +605,7 @@ void IpadTemplateViewController::fillLastUsed() {
 
 void IpadTemplateViewController::fillLastResult() {
     const QList<Image> *results = CacheManager::sharedInstance().resultImages();
-    if ((!results || results->isEmpty()) && m_lastResultView->isVisible()) {
+    if ((!results || results->isEmpty()) && isPlaced(m_lastResultView)) {
         lineupAppearancesForOrientation(Application::shared().statusBarOrientation());
         return;
     }
@@ -611,13 +615,18 @@ void IpadTemplateViewController::fillLastResult() {
 void IpadTemplateViewController::fillPhotoFlow() {
     const QList<Image> *flow = CacheManager::sharedInstance().flowImages();
     const bool filled = flow && !flow->isEmpty();
-    if (filled != m_photoFlowView->isVisible()) {
+    if (filled != isPlaced(m_photoFlowView)) {
         lineupAppearancesForOrientation(Application::shared().statusBarOrientation());
         if (!filled)
             fillStrip(m_photoFlowScrollView, {});
         return;
     }
     fillStrip(m_photoFlowScrollView, filled ? *flow : QList<Image>());
+}
+
+bool IpadTemplateViewController::isPlaced(const QWidget *section) const {
+    // Placed by the layout, whether or not the screen shows now: about to appear, or covered.
+    return section->isVisibleTo(section->parentWidget());
 }
 
 ScrollView *IpadTemplateViewController::stripHolding(const QWidget *button) const {
@@ -640,7 +649,7 @@ void IpadTemplateViewController::selectImage(const Image &image, PreviewButton *
             if (!m_selection.isMorePhotoAllowed())
                 needDeleteImageAlert();
             else
-                m_selection.addImage(image);
+                addToScrollViewImage(image);
         }
         m_selection.updateProcessButton();
     }

@@ -138,11 +138,15 @@ protected:
 private:
     void buildSections();
     void needDeleteImageAlert();
+    // Puts the photo into the selection strip, and a copy into the run's folder when it goes in.
+    void addToScrollViewImage(const Image &image);
     void showPicker(std::shared_ptr<platform::ImagePickerController> picker);
     void dismissPicker(std::function<void()> done);
     void openPhotoEditor(const Image &image);
     void fillStrip(platform::ScrollView *strip, const QList<Image> &images);
     platform::ScrollView *stripHolding(const QWidget *button) const;
+    // Whether the layout has put the section on the screen.
+    bool isPlaced(const QWidget *section) const;
     void slideOut(PreviewButton *button, std::function<void()> done);
     // The selection strip's widgets follow the model.
     void connectSelection();
