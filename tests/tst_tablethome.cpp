@@ -152,6 +152,8 @@ private slots:
     void templateTap_data();
     void templateTap();
     void premiumGroupChangesTheLook();
+    void premiumHeaderShowsItsBannerWhole_data();
+    void premiumHeaderShowsItsBannerWhole();
     void messengerButtonStaysThroughAGroupTap();
     void rotationFollowsTheWindow_data();
     void rotationFollowsTheWindow();
@@ -408,6 +410,55 @@ void TabletHomeTest::premiumGroupChangesTheLook() {
     QCOMPARE(stage.leftButtonName(), QStringLiteral("ic_info.png"));
     QCOMPARE(stage.home->navigationItem()->titleView()->objectName(),
              QStringLiteral("lumatic.png"));
+}
+
+void TabletHomeTest::premiumHeaderShowsItsBannerWhole_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("portrait") << int(Orientation::Portrait);
+    QTest::newRow("landscape") << int(Orientation::LandscapeLeft);
+}
+
+void TabletHomeTest::premiumHeaderShowsItsBannerWhole() {
+    QFETCH(int, orientation);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    Application::shared().setStatusBarOrientation(Orientation(orientation));
+    stage.tapRow(Platinum);
+    auto *header = qobject_cast<DeluxeCollectionReusableView *>(stage.header());
+    QVERIFY(header);
+    // The banner, none of it cut off, across the header's width.
+    const QRectF banner = header->imageView()->imageRect();
+    QVERIFY2(QRectF(header->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(banner),
+             qPrintable(QStringLiteral("banner at %1,%2 %3x%4 in a header %5 wide")
+                            .arg(banner.x())
+                            .arg(banner.y())
+                            .arg(banner.width())
+                            .arg(banner.height())
+                            .arg(header->width())));
+    QCOMPARE(qRound(banner.width()), header->width());
+    // The title and the description lie under the banner's crown and name, drawn in its ink.
+    const QImage picture = header->imageView()->pixmap().toImage();
+    const QColor ink(75, 50, 24);
+    int inkBottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
+                    std::abs(pixel.blue() - ink.blue()) <
+                24)
+                inkBottom = y;
+        }
+    QVERIFY(inkBottom > 0);
+    const qreal nameBottom = banner.top() + (inkBottom + 1) * banner.height() / picture.height();
+    for (const QLabel *label : {header->groupLabel(), header->descriptionLabel()}) {
+        QVERIFY(label->isVisible());
+        QVERIFY2(label->geometry().top() >= nameBottom,
+                 qPrintable(QStringLiteral("%1 at %2, the name down to %3")
+                                .arg(label->text())
+                                .arg(label->geometry().top())
+                                .arg(nameBottom)));
+        QVERIFY(label->geometry().bottom() < header->height());
+    }
 }
 
 void TabletHomeTest::messengerButtonStaysThroughAGroupTap() {

@@ -11,13 +11,23 @@
 
 using platform::Application;
 
+namespace {
+
+// The banner's crown and name fill its upper band; the title and the description go under it.
+constexpr int kBannerBand = 64;
+constexpr int kTitleHeight = 28;
+constexpr int kMargin = 16;
+
+} // namespace
+
 const QString DeluxeCollectionReusableView::reuseIdentifier =
     QStringLiteral("kDeluxeReusableViewIdentifier");
 
 DeluxeCollectionReusableView::DeluxeCollectionReusableView(QWidget *parent)
     : platform::CollectionReusableView(parent), m_imageView(new platform::ImageView(this)),
       m_groupLabel(new QLabel(this)), m_descriptionLabel(new QLabel(this)) {
-    m_imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
+    // Whole: the banners are drawn at the grid's width, and a narrower grid still shows its name.
+    m_imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFit);
     m_groupLabel->setStyleSheet(QStringLiteral(
         "color: rgb(75, 50, 24); font-size: 20px; font-weight: bold; background: transparent;"));
     m_descriptionLabel->setStyleSheet(
@@ -70,6 +80,8 @@ bool DeluxeCollectionReusableView::event(QEvent *event) {
 void DeluxeCollectionReusableView::resizeEvent(QResizeEvent *event) {
     platform::CollectionReusableView::resizeEvent(event);
     m_imageView->setGeometry(rect());
-    m_groupLabel->setGeometry(16, 14, width() - 32, 36);
-    m_descriptionLabel->setGeometry(16, 56, width() - 32, height() - 66);
+    m_groupLabel->setGeometry(kMargin, kBannerBand, width() - 2 * kMargin, kTitleHeight);
+    const int descriptionTop = kBannerBand + kTitleHeight;
+    m_descriptionLabel->setGeometry(kMargin, descriptionTop, width() - 2 * kMargin,
+                                    height() - descriptionTop - 2);
 }

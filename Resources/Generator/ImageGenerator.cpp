@@ -23,13 +23,14 @@
 // screen, the banners "mirelle_lab_get_free_app.png" and "exclusive_effects.png" (300x80); for
 // the save-and-share screen, the target icons "ic_share_<target>.png" (52 points, drawn at twice
 // that); for the premium group's grid, its header banners "banner_deluxe_bgr.png" (320x120),
-// "banner_deluxe_bgr-667h.png" (375x140), "banner_deluxe_bgr-portrait.png" (768x129) and
-// "banner_deluxe_bgr-landscape.png" (1024x129); for the promotion screen, the before-and-after
-// portraits "model1.jpg" (a pencil sketch) and "model2.jpg" (a poster print) at twice the phone's
-// 320x568 points, and their forms for the 375x667 screen, "model1-667h.jpg" and "model2-667.jpg";
-// for the tablet home, the premium forms "ic_info_deluxe.png" and "lumatic_deluxe.png" and the
-// group row's corner badge "badge_promo_sidebar.png" (24 points). Everything is drawn here from
-// fixed seeds, so every build makes the same files.
+// "banner_deluxe_bgr-667h.png" (375x140), "banner_deluxe_bgr-portrait.png" (491x129) and
+// "banner_deluxe_bgr-landscape.png" (747x129, the tablet grid's width beside its group table);
+// for the promotion screen, the before-and-after portraits "model1.jpg" (a pencil sketch) and
+// "model2.jpg" (a poster print) at twice the phone's 320x568 points, and their forms for the
+// 375x667 screen, "model1-667h.jpg" and "model2-667.jpg"; for the tablet home, the premium
+// forms "ic_info_deluxe.png" and "lumatic_deluxe.png" and the group row's corner badge
+// "badge_promo_sidebar.png" (24 points). Everything is drawn here from fixed seeds, so every
+// build makes the same files.
 
 #include "Platform/Core/AtomicFileWriter.h"
 
@@ -1196,8 +1197,9 @@ int main(int argc, char *argv[]) {
     const QPair<QString, QSize> headers[] = {
         {QStringLiteral("banner_deluxe_bgr"), QSize(320, 120)},
         {QStringLiteral("banner_deluxe_bgr-667h"), QSize(375, 140)},
-        {QStringLiteral("banner_deluxe_bgr-portrait"), QSize(768, 129)},
-        {QStringLiteral("banner_deluxe_bgr-landscape"), QSize(1024, 129)}};
+        // The tablet's grid: the window's width less the group table and its divider (277).
+        {QStringLiteral("banner_deluxe_bgr-portrait"), QSize(491, 129)},
+        {QStringLiteral("banner_deluxe_bgr-landscape"), QSize(747, 129)}};
     for (const auto &[name, size] : headers)
         ok = save(drawDeluxeHeader(size), output.filePath(name + ".png"), "png", -1) && ok;
 
