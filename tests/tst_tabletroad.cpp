@@ -117,7 +117,8 @@ public:
     IpadTemplateViewController *openTemplate(const QString &title) {
         std::shared_ptr<Group> group;
         qsizetype item = -1;
-        for (const auto &candidate : program.delegate()->arrGroups().value()) {
+        const QList<std::shared_ptr<Group>> groups = program.delegate()->arrGroups().value();
+        for (const auto &candidate : groups) {
             for (qsizetype index = 0; index < candidate->templates().size(); ++index)
                 if (candidate->templates().at(index)->title() == title) {
                     group = candidate;
