@@ -48,6 +48,9 @@ ServiceResponse ImageSharingRoute::answer(const ServiceRequest &request) {
     if (!image || UploadStore::extensionFor(image->data).isEmpty())
         return jsonError(400, QStringLiteral("no JPEG, PNG or GIF image in the part \"%1\"")
                                   .arg(QLatin1String(kFilePart)));
+    if (!UploadStore::hasDecodableFrame(image->data, &error))
+        return jsonError(
+            400, QStringLiteral("the part \"%1\": %2").arg(QLatin1String(kFilePart), error));
     const std::optional<QString> name = m_uploads.store(image->data, &error);
     if (!name)
         return jsonError(500, error);

@@ -1,5 +1,7 @@
 #include "PhotoFile.h"
 
+#include "Platform/UI/ImageFrameLimit.h"
+
 #include <QImageReader>
 
 #include <algorithm>
@@ -8,6 +10,8 @@ QImage PhotoFile::read(const QString &path, int maxLongerSide, QString *error) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
+    if (!platform::ImageFrameLimit::allows(size, error))
+        return {};
     if (maxLongerSide > 0 && size.isValid() &&
         std::max(size.width(), size.height()) > maxLongerSide)
         reader.setScaledSize(

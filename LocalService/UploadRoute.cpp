@@ -30,6 +30,9 @@ ServiceResponse UploadRoute::answer(const ServiceRequest &request) {
     if (UploadStore::extensionFor(photo->data).isEmpty())
         return ServiceResponse::make(400, "the part \"" + QByteArray(kFilePart) +
                                               "\" is not a JPEG, PNG or GIF image\n");
+    if (!UploadStore::hasDecodableFrame(photo->data, &error))
+        return ServiceResponse::make(400, "the part \"" + QByteArray(kFilePart) +
+                                              "\": " + error.toUtf8() + '\n');
     const std::optional<QString> name = m_uploads.store(photo->data, &error);
     if (!name)
         return ServiceResponse::make(500, error.toUtf8() + '\n');

@@ -1,6 +1,7 @@
 #include "UploadStore.h"
 
 #include "Platform/Core/AtomicFileWriter.h"
+#include "Platform/UI/ImageFrameLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -71,4 +72,12 @@ QString UploadStore::extensionFor(const QByteArray &data) {
     if (format == "png" || format == "gif")
         return QString::fromLatin1(format);
     return {};
+}
+
+bool UploadStore::hasDecodableFrame(const QByteArray &data, QString *error) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return platform::ImageFrameLimit::allows(reader, error);
 }

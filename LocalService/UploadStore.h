@@ -22,6 +22,9 @@ public:
     static bool isValidName(const QString &name);
     // "jpg", "png" or "gif" for image data of those formats; empty otherwise.
     static QString extensionFor(const QByteArray &data);
+    // Whether the image's header declares a frame the service's photo reader decodes
+    // (platform::ImageFrameLimit); false, with *error, for one no camera makes.
+    static bool hasDecodableFrame(const QByteArray &data, QString *error = nullptr);
 
 private:
     QString m_directory;

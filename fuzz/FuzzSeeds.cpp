@@ -2,12 +2,14 @@
 //   kelvo-fuzz-seeds FOLDER
 // FOLDER/<target>/ gets property lists in both forms, keyed archives of a small catalogue and
 // of the remote settings, the processing service's answers, the service's configuration file,
-// and an upload, an add-task form and task XML as the application sends them.
+// an upload, an add-task form and task XML as the application sends them, and images, one of
+// them a photo no camera makes.
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
 #include "Catalogue/Template.h"
 #include "ConfigurationStore.h"
+#include "HugeFrameJpeg.h"
 #include "ImageSharingRoute.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/KeyedArchiver.h"
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -136,13 +139,20 @@ std::optional<QString> taskXml(const ProcessInfo &info, const QStringList &addre
     return TWRequestOperation::taskXml(model, addresses);
 }
 
-QByteArray smallJpeg() {
+QByteArray encodedImage(const char *format, bool progressive = false) {
     QImage image(16, 12, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(80);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
     return buffer.data();
+}
+
+QByteArray smallJpeg() {
+    return encodedImage("jpeg");
 }
 
 bool writeSeeds(const QString &folder) {
@@ -248,6 +258,11 @@ bool writeSeeds(const QString &folder) {
             sharingAnswer = response.body;
     }
     seed("imagesharing", "answer", sharingAnswer);
+
+    seed("images", "jpeg", smallJpeg());
+    seed("images", "progressive-jpeg", encodedImage("jpeg", true));
+    seed("images", "png", encodedImage("png"));
+    seed("images", "huge-frame-jpeg", HugeFrameJpeg::bytes());
 
     platform::MultipartFormData form(addresses.baseUrl(ServiceAddresses::Service::Upload),
                                      QStringLiteral("upload.php/"));

@@ -11,11 +11,11 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-600}"
 build="${KELVO_FUZZ_BUILD:-build-fuzz}"
-targets=(propertylist keyedarchive responsexml configuration imagesharing servicebodies pushcommands
-         pushforms)
+targets=(propertylist keyedarchive responsexml configuration imagesharing images servicebodies
+         pushcommands pushforms)
 declare -A max_len=([propertylist]=65536 [keyedarchive]=65536 [responsexml]=16384
-                    [configuration]=16384 [imagesharing]=4096 [servicebodies]=65536
-                    [pushcommands]=16384 [pushforms]=16384)
+                    [configuration]=16384 [imagesharing]=4096 [images]=65536
+                    [servicebodies]=65536 [pushcommands]=16384 [pushforms]=16384)
 
 for tool in clang clang++; do
     command -v "$tool" >/dev/null || { echo "fuzz/run.sh: $tool is missing; install clang" >&2; exit 1; }

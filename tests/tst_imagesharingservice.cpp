@@ -1,4 +1,5 @@
 #include "EncodedImage.h"
+#include "HugeFrameJpeg.h"
 #include "LocalServiceFixture.h"
 #include "Platform/Core/HttpRequest.h"
 #include "Platform/Core/MultipartFormData.h"
@@ -97,6 +98,7 @@ void TestImageSharingService::refusals_data() {
     QTest::newRow("no key") << "" << false << pngBytes() << 403;
     QTest::newRow("no image") << kKey << true << QByteArray() << 400;
     QTest::newRow("not an image") << kKey << true << QByteArray("plain text") << 400;
+    QTest::newRow("frame no camera makes") << kKey << true << HugeFrameJpeg::bytes() << 400;
 }
 
 void TestImageSharingService::refusals() {

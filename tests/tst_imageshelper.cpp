@@ -1,4 +1,5 @@
 #include "CameraJpeg.h"
+#include "HugeFrameJpeg.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/Services/AssetRepresentation.h"
@@ -18,6 +19,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 #include <thread>
 #include <vector>
@@ -59,6 +62,13 @@ QByteArray cameraPhoto(const QSize &upright, int exif, qint64 size = 0) {
     return size > 0 ? CameraJpeg::paddedTo(jpeg, size) : jpeg;
 }
 
+// The most memory the process has held so far, in KiB.
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 // What a failed operation may leave in the folder: only what was there before.
 QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -97,6 +107,7 @@ private slots:
 
     void makeIcon_data();
     void makeIcon();
+    void iconOfAFrameNoCameraMakes();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -405,6 +416,7 @@ void TestImagesHelper::failedPhotoIsLeftAlone_data() {
     QTest::newRow("not an image") << QByteArray("plain text, no picture") << 160;
     QTest::newRow("empty file") << QByteArray() << 160;
     QTest::newRow("large non-image") << randomBytes(2 * kMiB) << 160;
+    QTest::newRow("frame no camera makes") << HugeFrameJpeg::bytes() << 160;
 }
 
 void TestImagesHelper::failedPhotoIsLeftAlone() {
@@ -500,6 +512,22 @@ void TestImagesHelper::makeIcon() {
         QVERIFY(CameraJpeg::isUpright(reader.read()));
     }
     QCOMPARE(filesIn(m_dir->path()), QStringList({"icon", "photo"}));
+}
+
+void TestImagesHelper::iconOfAFrameNoCameraMakes() {
+    const QString imagePath = m_dir->filePath(QStringLiteral("photo"));
+    const QString iconPath = m_dir->filePath(QStringLiteral("icon"));
+    QVERIFY(HugeFrameJpeg::write(imagePath));
+    QVERIFY(CameraJpeg::write(iconPath, "an older icon"));
+    const long peakBefore = peakMemoryKiB();
+
+    QString error;
+    QCOMPARE(TWImagesHelper::makeIconForFileName(imagePath, iconPath, &error), quint64(0));
+    QVERIFY2(error.contains(QStringLiteral("16973x65184")), qPrintable(error));
+    QCOMPARE(readAll(iconPath), QByteArray("an older icon"));
+    QCOMPARE(filesIn(m_dir->path()), QStringList({"icon", "photo"}));
+    // Refused from its header: the gigabytes of a decode were never taken.
+    QVERIFY(peakMemoryKiB() - peakBefore < 64 * 1024);
 }
 
 QTEST_MAIN(TestImagesHelper)

@@ -7,11 +7,15 @@
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <signal.h>
 
 using platform::Pasteboard;
 
@@ -63,6 +67,25 @@ QStringList conversionEvents(const QList<ServiceRequest> &events) {
     return found;
 }
 
+// A stand-in for the desktop's xdg-mime: it notes each scheme asked for and names no handler,
+// except for "mirellelab", whose handler it names only once the file "release" exists
+// (within 20 s), after writing its process id to "started".
+const char *const kHeldTool = R"(#!/bin/sh
+dir=$(dirname "$0")
+scheme=${3#x-scheme-handler/}
+echo "$scheme" >> "$dir/calls.log"
+[ "$scheme" = mirellelab ] || exit 0
+echo $$ > "$dir/started.tmp" && mv "$dir/started.tmp" "$dir/started"
+i=0
+while [ ! -e "$dir/release" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
+echo mirellelab.desktop
+)";
+
+QByteArray fileText(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestInstallTracking : public QObject {
@@ -88,6 +111,7 @@ private slots:
     void markAgesAcrossTicks();
     void trackInstallationStartsOnce();
     void promotionMarkCompletes();
+    void desktopAnswersWhileTheWindowGoesOn();
 
     void otherProduct_data();
     void otherProduct();
@@ -97,6 +121,8 @@ private:
     QStringList settledConversions();
 
     std::unique_ptr<EventLogFixture> m_fixture;
+    // PATH before a test put a stand-in xdg-mime in front.
+    QByteArray m_path;
 };
 
 void TestInstallTracking::init() {
@@ -106,6 +132,10 @@ void TestInstallTracking::init() {
 
 void TestInstallTracking::cleanup() {
     m_fixture.reset();
+    if (!m_path.isNull())
+        qputenv("PATH", m_path);
+    m_path.clear();
+    platform::UrlHandlers::clearCache();
 }
 
 QStringList TestInstallTracking::settledConversions() {
@@ -375,6 +405,46 @@ void TestInstallTracking::promotionMarkCompletes() {
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList{QStringLiteral("lumatic2mirellelab_conversion ") +
                                                QString::number(promotion)});
+}
+
+void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    QFile tool(bin.filePath("xdg-mime"));
+    QVERIFY(tool.open(QIODevice::WriteOnly));
+    tool.write(kHeldTool);
+    tool.close();
+    QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+    platform::UrlHandlers::clearTestingAnswers();
+    platform::UrlHandlers::clearCache();
+    storeDeviceId();
+    TWAnalitic::createSession();
+    TWPasteBoardSuite::saveAttributes(
+        {{"kInstallProIdKey", 31}, {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
+        kFreeMark);
+
+    TWAnalitic::trackInstallation();
+    // The tick asks the desktop, which holds its answer back: meanwhile the main loop runs
+    // and the question stays asked.
+    QTRY_VERIFY(QFile::exists(bin.filePath("started")));
+    bool loopTurned = false;
+    QTimer::singleShot(0, [&loopTurned] { loopTurned = true; });
+    QTRY_VERIFY(loopTurned);
+    const pid_t asking = pid_t(fileText(bin.filePath("started")).trimmed().toInt());
+    QVERIFY(asking > 0);
+    QVERIFY2(::kill(asking, 0) == 0, "the desktop's look-up was ended before it answered");
+    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(hasMark(kFreeMark));
+
+    // Its one answer completes the mark.
+    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(!hasMark(kFreeMark));
+    QCOMPARE(settledConversions(), QStringList{"lumatic2mirellelab_conversion 31"});
+    QCOMPARE(QString::fromUtf8(fileText(bin.filePath("calls.log"))).split('\n').count("mirellelab"),
+             1);
 }
 
 void TestInstallTracking::otherProduct_data() {

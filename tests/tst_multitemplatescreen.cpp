@@ -2,6 +2,7 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
 #include "GalleryPick.h"
+#include "HugeFrameJpeg.h"
 #include "ScreenStage.h"
 #include "StoredPhotos.h"
 
@@ -473,19 +474,27 @@ void MultiTemplateScreenTest::emptiedStoredStripLosesItsRow() {
 }
 
 void MultiTemplateScreenTest::galleryPick_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("a photo") << QSize(640, 480) << true;
-    QTest::newRow("too small") << QSize(99, 3000) << false;
+    QTest::addColumn<QByteArray>("file");
+    // The alert of a refused photo; none when it is taken.
+    QTest::addColumn<QString>("refusal");
+    const auto photo = [](const QSize &size) {
+        return CameraJpeg::encode(CameraJpeg::scene(size), 0, 90);
+    };
+    QTest::newRow("a photo") << photo(QSize(640, 480)) << QString();
+    QTest::newRow("too small") << photo(QSize(99, 3000))
+                               << PhotoIntake::smallImageTitle + "||" + localized("message_ok");
+    QTest::newRow("frame no camera makes")
+        << HugeFrameJpeg::bytes()
+        << "|" + localized("error_unknown") + "|" + localized("message_ok");
 }
 
 void MultiTemplateScreenTest::galleryPick() {
-    QFETCH(QSize, size);
-    QFETCH(bool, taken);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
     const QString path = QDir::cleanPath(platform::PhotoLibrary().savedPhotosPath() +
                                          QStringLiteral("/IMG_0100.JPG"));
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QVERIFY(CameraJpeg::write(path, CameraJpeg::encode(CameraJpeg::scene(size), 0, 90)));
+    QVERIFY(CameraJpeg::write(path, file));
     Stage &stage = *m_stage;
     QVERIFY(stage.show(0, 3));
     stage.use(QStringLiteral("s1"));
@@ -493,10 +502,11 @@ void MultiTemplateScreenTest::galleryPick() {
                               stage.screen->photoIntake(), path));
     QVERIFY(!stage.navigation->presentedViewController());
     const QList<Image> *recents = CacheManager::sharedInstance().recentImages();
-    if (!taken) {
-        QCOMPARE(stage.alertTexts(),
-                 QStringList{PhotoIntake::smallImageTitle + "||" + localized("message_ok")});
+    if (!refusal.isEmpty()) {
+        // Nothing is stored or logged.
+        QCOMPARE(stage.alertTexts(), QStringList{refusal});
         QCOMPARE(stage.shownSlots(), (QStringList{"1:sample_1.jpg", "2:-"}));
+        QVERIFY(!recents || recents->isEmpty());
         QCOMPARE(stage.selectionEvents(), QStringList{"from_samples"});
         return;
     }

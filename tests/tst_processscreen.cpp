@@ -23,9 +23,12 @@
 #include "Result/ProcessViewController.h"
 #include "Result/ResultViewController.h"
 #include "Result/ShareViewController.h"
+#include "ScriptedResponse.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/RemoteSettings.h"
+#include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
+#include "Services/TWPasteBoardSuite.h"
 #include "Shell/LoadingViewController.h"
 #include "Shell/kelvoAppDelegate.h"
 
@@ -101,6 +104,7 @@ private slots:
     void bannersFollowTheirCounter_data();
     void bannersFollowTheirCounter();
     void bannerTaps();
+    void storeSheetThatCannotShowCountsNothing();
     void secondAppearanceStartsNothing();
 
 private:
@@ -574,6 +578,53 @@ void TestProcessScreen::bannerTaps() {
     QCOMPARE(screen->waitingResultsCount(), qint64(-1));
     QVERIFY(!screen->goExclusiveSectionButton());
     QVERIFY(eventLogged(QStringLiteral("platinum_banner_processing_accept"), QString()));
+}
+
+void TestProcessScreen::storeSheetThatCannotShowCountsNothing() {
+    const QString storePage = QStringLiteral("/store/apps/") + StoreManager::mirelleItemIdentifier;
+    const QStringList accepted{QStringLiteral("get_mirellelab_banner_processing_accept")};
+    QVERIFY(useBanners(1, 1, 0, -1));
+    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, false);
+    ApplicationRoad road(*m_env);
+    QVERIFY(road.start());
+    CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
+    QVERIFY(crop);
+    ProcessViewController *screen = road.process(crop);
+    QVERIFY(screen && screen->getFreeMirelleButton());
+    StoreManager *store = StoreManager::defaultManager();
+
+    // The store answers slowly, and another sheet comes over the window meanwhile.
+    m_env->service().script(storePage, ScriptedResponse::delayed(300));
+    Finger(screen->getFreeMirelleButton()).tap(QPoint(20, 20));
+    QVERIFY(store->caching());
+    auto cover = std::make_shared<platform::ViewController>();
+    road.navigation()->presentViewController(cover, false);
+    QCOMPARE(road.navigation()->presentedViewController(), cover.get());
+    QTRY_VERIFY(!store->caching());
+    QCOMPARE(m_env->service().requests(storePage).size(), 1);
+
+    // Nothing was shown: no event, no mark, no tracking, and the other sheet stays.
+    QCOMPARE(road.navigation()->presentedViewController(), cover.get());
+    QVERIFY(!store->sheet());
+    QCOMPARE(m_env->eventsSoFar(accepted), QStringList());
+    QVERIFY(
+        !TWPasteBoardSuite::attributesForName(StoreManager::attributionPasteboardName).isValid());
+    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+
+    // As after a failed load, the next tap loads again and shows the sheet.
+    road.navigation()->dismissViewController(false);
+    QTRY_VERIFY(!road.navigation()->presentedViewController());
+    Finger(screen->getFreeMirelleButton()).tap(QPoint(20, 20));
+    platform::StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY((sheet = qobject_cast<platform::StoreProductViewController *>(
+                     road.navigation()->presentedViewController())));
+    QCOMPARE(m_env->service().requests(storePage).size(), 2);
+    QCOMPARE(m_env->eventsSoFar(accepted), QStringList{accepted.first() + " "});
+    QVERIFY(
+        TWPasteBoardSuite::attributesForName(StoreManager::attributionPasteboardName).isValid());
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!road.navigation()->presentedViewController());
+    QVERIFY(TWAnalitic::shared()->isTrackingPending());
 }
 
 void TestProcessScreen::secondAppearanceStartsNothing() {

@@ -1,4 +1,5 @@
 #include "EncodedImage.h"
+#include "HugeFrameJpeg.h"
 #include "ImageLikeness.h"
 #include "LocalServiceFixture.h"
 #include "Platform/Core/Bundle.h"
@@ -192,6 +193,7 @@ private slots:
     void catalogueRefusesLooksItCannotDraw_data();
     void catalogueRefusesLooksItCannotDraw();
     void pollingSeesProgressFirst();
+    void photoNoCameraMakesFailsItsTask();
     void escapedAndUnencodedTextReadsBack();
     void refusedTasks_data();
     void refusedTasks();
@@ -360,6 +362,8 @@ void TestServiceProcessing::uploadRefusesBodiesWithoutAnImage_data() {
     QTest::newRow("no boundary") << QByteArray("multipart/form-data") << part("img.jpg", jpeg);
     QTest::newRow("other field name") << type << part("photo", jpeg) + "--XyZ--\r\n";
     QTest::newRow("not an image") << type << part("img.jpg", "hello, world") + "--XyZ--\r\n";
+    QTest::newRow("frame no camera makes")
+        << type << part("img.jpg", HugeFrameJpeg::bytes()) + "--XyZ--\r\n";
     QTest::newRow("empty image part") << type << part("img.jpg", {}) + "--XyZ--\r\n";
     QTest::newRow("part never ends") << type << part("img.jpg", jpeg).chopped(2);
     QTest::newRow("other boundary")
@@ -760,6 +764,26 @@ void TestServiceProcessing::pollingSeesProgressFirst() {
     QVERIFY(statuses.indexOf("OK") == statuses.size() - 1);
     // Ready answers stay ready.
     QCOMPARE(poll(requestId).value("thumb1_url"), done.value("thumb1_url"));
+}
+
+void TestServiceProcessing::photoNoCameraMakesFailsItsTask() {
+    const QString url = photoUrl(QStringLiteral("upload:64x64"), 1);
+    QVERIFY(!url.isEmpty());
+    // A kept photo whose header declares a frame no camera makes (uploads refuse one).
+    QFile stored(m_service->dataDirectory() + "/uploads/" + QUrl(url).fileName());
+    QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(stored.write(HugeFrameJpeg::bytes()) > 0);
+    stored.close();
+
+    const ServiceReply accepted =
+        postTask(taskXml({{url, {}, 0}}, "collage", collageParams("Pencil Sketch"), 64));
+    const QString requestId = answerFields(accepted.body).value("request_id");
+    QVERIFY(!requestId.isEmpty());
+    const QHash<QString, QString> done = poll(requestId);
+    QCOMPARE(done.value("status"), QStringLiteral("Error"));
+    QCOMPARE(done.value("err_code"), QStringLiteral("600"));
+    QVERIFY2(done.value("description").contains("16973x65184"),
+             qPrintable(done.value("description")));
 }
 
 void TestServiceProcessing::escapedAndUnencodedTextReadsBack() {

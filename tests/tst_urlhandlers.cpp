@@ -43,6 +43,8 @@ private slots:
     void invalidSchemesNeverReachTheTool();
     void missingToolOpensNothing();
     void testingAnswersComeFirst();
+    void answersLater_data();
+    void answersLater();
 
 private:
     void setHandled(const QStringList &schemes);
@@ -171,6 +173,38 @@ void TestUrlHandlers::testingAnswersComeFirst() {
     QVERIFY(UrlHandlers::canOpenUrl(QUrl("mirellelab://")));
     QVERIFY(!UrlHandlers::canOpenUrl(QUrl("mirellelabprohd://")));
     QCOMPARE(calls().size(), 2);
+}
+
+void TestUrlHandlers::answersLater_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("toolThere");
+    QTest::addColumn<bool>("canOpen");
+    QTest::addColumn<int>("toolCalls");
+    QTest::newRow("handled scheme") << "mirellelab" << true << true << 1;
+    QTest::newRow("unhandled scheme") << "mirellelabprohd" << true << false << 1;
+    QTest::newRow("no tool") << "mirellelab" << false << false << 0;
+    QTest::newRow("invalid scheme") << "$(touch x)" << true << false << 0;
+}
+
+void TestUrlHandlers::answersLater() {
+    QFETCH(QString, scheme);
+    QFETCH(bool, toolThere);
+    QFETCH(bool, canOpen);
+    QFETCH(int, toolCalls);
+    setHandled({"mirellelab", "$(touch x)"});
+    if (!toolThere)
+        qputenv("PATH", QFile::encodeName(m_bin->filePath("empty")));
+    QObject context;
+    QList<bool> answers;
+    UrlHandlers::lookUpLater(scheme, &context, [&answers](bool answer) { answers << answer; });
+    // Never before the call has returned.
+    QVERIFY(answers.isEmpty());
+    QTRY_COMPARE(answers, QList<bool>{canOpen});
+    QCOMPARE(calls().size(), toolCalls);
+    // Kept like any answer: asked again, the tool is not run.
+    UrlHandlers::lookUpLater(scheme, &context, [&answers](bool answer) { answers << answer; });
+    QTRY_COMPARE(answers, (QList<bool>{canOpen, canOpen}));
+    QCOMPARE(calls().size(), toolCalls);
 }
 
 QTEST_GUILESS_MAIN(TestUrlHandlers)

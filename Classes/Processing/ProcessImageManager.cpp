@@ -6,6 +6,7 @@
 #include "Platform/Core/HttpTask.h"
 #include "Platform/Core/OperationQueue.h"
 #include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/ImageFrameLimit.h"
 #include "ProcessImageManagerDelegate.h"
 #include "ProcessInfo.h"
 #include "ProcessInfoCartoon.h"
@@ -43,7 +44,7 @@ bool isResultImage(const platform::HttpResponse &response) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    if (!size.isValid() || size.isEmpty() || !platform::ImageFrameLimit::allows(size))
         return false;
     reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return !reader.read().isNull();

@@ -9,6 +9,7 @@
 #include "Platform/Services/PhotoLibrary.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageFrameLimit.h"
 #include "Platform/UI/JpegStructure.h"
 #include "Services/ServiceContext.h"
 #include "Services/TWAnalitic.h"
@@ -226,6 +227,12 @@ void PhotoIntake::accept(QPointer<PhotoIntake> intake, const std::shared_ptr<Pic
     }
     if (std::min(size.width(), size.height()) < minimumSide) {
         end(intake, [](PhotoIntake *) { showSmallImageNotification(); });
+        return;
+    }
+    // Refused like a photo too small: nothing decoded, stored or logged.
+    if (QString why; !platform::ImageFrameLimit::allows(size, &why)) {
+        qWarning("PhotoIntake: %s: %s", qUtf8Printable(asset->filePath()), qUtf8Printable(why));
+        end(intake, [](PhotoIntake *) { showUnknownError(); });
         return;
     }
     TWAnalitic::sendAction(pick->action, pick->label);

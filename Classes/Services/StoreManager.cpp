@@ -42,11 +42,16 @@ void StoreManager::buyMirelle() {
             }
             platform::Window *window = platform::Application::shared().keyWindow();
             platform::ViewController *root = window ? window->rootViewController() : nullptr;
-            if (!root) {
-                m_sheet.reset();
+            if (root)
+                root->presentViewController(sheet, true);
+            // Refused while another screen is presented over the root (a share sheet opened
+            // during the load): nothing was shown, so nothing is counted, and the next tap
+            // loads again.
+            if (!sheet->presentingViewController()) {
+                if (m_sheet == sheet)
+                    m_sheet.reset();
                 return;
             }
-            root->presentViewController(sheet, true);
             saveInstallAttribution(TWAnalitic::sendAction(bannerAcceptEvent));
         });
 }

@@ -13,7 +13,8 @@ class StoreProductViewController;
 
 // The store sheet of the maker's other application, opened by the processing screen's
 // banner: loaded first, shown over the window's root screen once it has loaded, and followed
-// by the install tracking when the user closes it. One instance; main thread.
+// by the install tracking when the user closes it. Only a sheet that shows is logged and
+// attributed; one the root cannot show ends like a failed load. One instance; main thread.
 class StoreManager : public QObject, public platform::StoreProductViewControllerDelegate {
     Q_OBJECT
 

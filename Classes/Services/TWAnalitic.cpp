@@ -17,6 +17,7 @@
 #include "Platform/Core/SyncHttpClient.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/CloudRecordStore.h"
+#include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/CollectionViewCell.h"
@@ -659,25 +660,50 @@ QList<TWAnalitic::ConversionEntry> TWAnalitic::trackingList() {
 
 void TWAnalitic::trackInstallation() {
     TWAnalitic *self = shared();
-    if (!self->m_timer->isActive())
+    if (!self->isTrackingPending())
         self->m_timer->start();
 }
 
 void TWAnalitic::trackAction() {
+    if (m_trackingLookUps > 0)
+        return;
+    m_timer->stop();
+    // xdg-mime takes a tenth of a second or more: the window must not stand still meanwhile.
+    auto installed = std::make_shared<QHash<QString, bool>>();
+    QStringList unknown;
+    for (const ConversionEntry &entry : trackingList()) {
+        if (const std::optional<bool> known = platform::UrlHandlers::knownAnswer(entry.scheme))
+            installed->insert(entry.scheme, *known);
+        else
+            unknown << entry.scheme;
+    }
+    if (unknown.isEmpty()) {
+        finishTrackingTick(*installed);
+        return;
+    }
+    m_trackingLookUps = int(unknown.size());
+    for (const QString &scheme : unknown) {
+        platform::UrlHandlers::lookUpLater(scheme, this, [this, installed, scheme](bool canOpen) {
+            installed->insert(scheme, canOpen);
+            if (--m_trackingLookUps == 0)
+                finishTrackingTick(*installed);
+        });
+    }
+}
+
+void TWAnalitic::finishTrackingTick(const QHash<QString, bool> &installed) {
     bool goOn = false;
     for (const ConversionEntry &entry : trackingList())
-        goOn = checkConversion(entry) || goOn;
+        goOn = checkConversion(entry, installed.value(entry.scheme)) || goOn;
     if (goOn)
         m_timer->start();
-    else
-        m_timer->stop();
 }
 
 bool TWAnalitic::isTrackingPending() const {
-    return m_timer->isActive();
+    return m_timer->isActive() || m_trackingLookUps > 0;
 }
 
-bool TWAnalitic::checkConversion(const ConversionEntry &entry) {
+bool TWAnalitic::checkConversion(const ConversionEntry &entry, bool installed) {
     const QVariant mark = TWPasteBoardSuite::attributesForName(entry.name);
     if (mark.typeId() != QMetaType::QVariantMap) {
         qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "NO ATTRIBUTES. SKIP.");
@@ -686,7 +712,7 @@ bool TWAnalitic::checkConversion(const ConversionEntry &entry) {
     const QVariantMap attributes = mark.toMap();
     const double leftAt = attributes.value(installDateKey).toDouble();
     const double current = double(now().toMSecsSinceEpoch()) / 1000.0;
-    if (canOpen(schemeUrl(entry.scheme))) {
+    if (installed) {
         sendAction(conversionAction(entry.name),
                    QString::number(markEventNumber(attributes.value(installIdKey))));
         TWPasteBoardSuite::resetForName(entry.name);

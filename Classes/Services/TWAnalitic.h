@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -110,14 +111,19 @@ public:
     // Main thread: starts tracking the marks of trackingList() unless a tick is pending.
     static void trackInstallation();
     static QList<ConversionEntry> trackingList();
-    // One mark at a tick: logs and removes it when its application can be opened, removes
-    // it when older than 1800 s; answers whether to keep tracking it.
-    static bool checkConversion(const ConversionEntry &entry);
+    // One mark at a tick, `installed` telling whether its application can be opened: logs
+    // and removes it when installed, removes it when older than 1800 s; answers whether to
+    // keep tracking it.
+    static bool checkConversion(const ConversionEntry &entry, bool installed);
     static bool isMirelleInstalled();
     static void openMirelleApp();
 
     // The tracking tick: checks both marks and schedules the next tick while one answers yes.
+    // Whether the desktop opens the other application's schemes is asked without blocking
+    // the main thread; the marks are checked once every answer is in, at once when all are
+    // known already.
     void trackAction();
+    // A tick is scheduled or waiting for the desktop's answers.
     bool isTrackingPending() const;
 
     // The request-info values by placeholder, plus "config_id" when known.
@@ -162,6 +168,8 @@ private:
     void recordActivity(const QString &time);
     QString buildRequestInfo() const;
     void scheduleTrackingTick();
+    // The end of a tick, with whether each scheme of trackingList() can be opened.
+    void finishTrackingTick(const QHash<QString, bool> &installed);
 
     QVariantMap m_info;
     // The identifier shared through the keychain: read, or stored when there is none, on a
@@ -176,4 +184,6 @@ private:
     QString m_lastActivity;
     std::shared_ptr<CloudIdentity> m_cloud;
     QTimer *m_timer = nullptr;
+    // The desktop's answers a tick still waits for.
+    int m_trackingLookUps = 0;
 };

@@ -5,6 +5,7 @@
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/Services/AssetRepresentation.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageFrameLimit.h"
 #include "Platform/UI/JpegStructure.h"
 #include "Utilities/Utility.h"
 
@@ -107,6 +108,13 @@ bool writeThumbnail(QImageReader &reader, const QString &source, const QSize &st
     return !data.isEmpty() && platform::AtomicFileWriter::writeFile(target, data, error);
 }
 
+// Nothing is decoded of a frame no camera makes.
+bool frameAllowed(const QString &path, const QSize &stored, QString *error) {
+    QString why;
+    return platform::ImageFrameLimit::allows(stored, &why) ||
+           fail(error, QStringLiteral("%1: %2").arg(path, why));
+}
+
 int longerSide(const QSize &size) {
     return size.isValid() ? std::max(size.width(), size.height()) : 0;
 }
@@ -153,6 +161,8 @@ quint64 TWImagesHelper::resizeFile(const QString &path, qint32 event, QString *e
     const qint32 side = Utility::imageSizeForEvent(event);
     QImageReader reader(path);
     const QSize stored = reader.size();
+    if (!frameAllowed(path, stored, error))
+        return 0;
     const int longer = longerSide(stored);
     if (longer <= 0) {
         QString why;
@@ -177,6 +187,8 @@ QByteArray TWImagesHelper::shrunkJpeg(const QString &path, qint32 event, QString
     const qint32 side = Utility::imageSizeForEvent(event);
     QImageReader reader(path);
     const QSize stored = reader.size();
+    if (!frameAllowed(path, stored, error))
+        return {};
     const int longer = longerSide(stored);
     if (side <= 0 || longer <= side)
         return {};
@@ -189,7 +201,7 @@ quint64 TWImagesHelper::recompressFile(const QString &path, QString *error) {
         return size;
     QImageReader reader(path);
     platform::JpegStructure structure;
-    if (!checkWhole(reader, path, &structure, error))
+    if (!frameAllowed(path, reader.size(), error) || !checkWhole(reader, path, &structure, error))
         return 0;
     // Stored pixels and the EXIF orientation tag go on together, so the photo is turned
     // exactly once when shown.
@@ -209,6 +221,8 @@ quint64 TWImagesHelper::makeIconForFileName(const QString &imagePath, const QStr
     const int side = platform::Device::isPad() ? kPadIconSide : kPhoneIconSide;
     QImageReader reader(imagePath);
     const QSize stored = reader.size();
+    if (!frameAllowed(imagePath, stored, error))
+        return 0;
     const int longer = longerSide(stored);
     if (longer <= 0) {
         Utility::makeIconForImagePath(imagePath, iconPath, error);

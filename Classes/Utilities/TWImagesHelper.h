@@ -10,7 +10,9 @@ class AssetRepresentation;
 // Work on image files: asset copies, in-place shrinking and re-encoding of photos, icon
 // files, temporary names. A photo is never lost: every write goes to a new file beside its
 // target, which takes the target's place only once it is whole; on failure the target is
-// left byte for byte as it was and *error says why. Any thread.
+// left byte for byte as it was and *error says why. An image whose header declares a frame
+// no camera makes (platform::ImageFrameLimit) is refused before anything is decoded. Any
+// thread.
 class TWImagesHelper {
 public:
     // Files up to this size are left as they are by recompressFile.

@@ -3,6 +3,7 @@
 #include "Platform/Core/FileManager.h"
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageFrameLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -138,13 +139,14 @@ QString textForMetadata(const QVariant &value) {
     return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
 }
 
-// The extension a file of this data gets, empty when its (first) image cannot be decoded.
+// The extension a file of this data gets, empty when its (first) image cannot be decoded or
+// declares a frame no camera makes.
 QString extensionForData(const QByteArray &data) {
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
-    if (format.isEmpty() || reader.read().isNull())
+    if (format.isEmpty() || !ImageFrameLimit::allows(reader) || reader.read().isNull())
         return {};
     if (format == "jpeg" || format == "jpg")
         return QStringLiteral("JPG");

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
+class QObject;
+
 namespace platform {
 
 // Whether some application of the desktop opens a URL scheme: the handler registered for
@@ -16,8 +21,18 @@ public:
     static constexpr int cacheLifetimeMs = 5000;
     static constexpr int lookupTimeoutMs = 2000;
 
+    using Answer = std::function<void(bool canOpen)>;
+
     // False for a URL without a valid scheme.
     static bool canOpenUrl(const QUrl &url);
+    // The answer for the scheme when it is known without a look-up (a testing answer or a
+    // kept one); nothing otherwise.
+    static std::optional<bool> knownAnswer(const QString &scheme);
+    // The same question without blocking: `answer` runs on `context`'s thread, which runs an
+    // event loop (the main thread), once xdg-mime has answered or its time-out has passed (a
+    // known answer at the next turn of the loop), and never once `context` is gone, which
+    // ends the look-up. The answer is kept as canOpenUrl keeps its own.
+    static void lookUpLater(const QString &scheme, QObject *context, Answer answer);
     // [a-z][a-z0-9+.-]*, the form of a scheme in a URL (lower case, as QUrl keeps it).
     static bool isValidScheme(const QString &scheme);
 
@@ -29,6 +44,7 @@ public:
 
 private:
     static bool lookUp(const QString &scheme);
+    static void remember(const QString &scheme, bool canOpen);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include "ImageFrameLimit.h"
 #include "Platform/Core/AtomicFileWriter.h"
 #include "Platform/Core/Bundle.h"
 
@@ -48,6 +49,8 @@ Image readImage(QIODevice &device, QString *error) {
     }
     // The orientation is kept beside the pixels, as the file has it.
     reader.setAutoTransform(false);
+    if (!ImageFrameLimit::allows(reader, error))
+        return {};
     const QImageIOHandler::Transformations transform = reader.transformation();
     QImage pixels = reader.read();
     if (pixels.isNull()) {
