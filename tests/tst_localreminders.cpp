@@ -356,7 +356,7 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
     QTRY_COMPARE(m_app->events(QStringLiteral("pull_200")).size(), 1);
     QVERIFY(m_app->waitForHit(2258));
     m_app->quit();
-    m_now = localTime(13, 0, 5, 0);
+    m_now = localTime(13, 0, 35, 0);
     std::unique_ptr<NotificationServer> server;
     if (notificationService) {
         server = std::make_unique<NotificationServer>();
@@ -366,21 +366,25 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
                          &LocalNotificationCenter::notificationDelivered);
     QVERIFY(m_app->launch());
 
-    // The reminder is shown, even though the application is in front, and waits for the user.
+    // "third" and "first" fell due. They are shown, even though the application is in front,
+    // and wait for the user; the window asks about one at a time, the earliest.
     AlertView *alert = nullptr;
     if (server) {
-        QTRY_COMPARE(server->shown().size(), 1);
+        QTRY_COMPARE(server->shown().size(), 2);
+        QVERIFY(server->shown().first().body.isEmpty());
     } else {
         QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
         alert = AlertView::visibleAlerts().first();
         QCOMPARE(alert->title(), QStringLiteral("Kelvo"));
+        QVERIFY(alert->message().isEmpty());
         QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("Open"));
     }
     QTest::qWait(200);
+    QCOMPARE(AlertView::visibleAlerts().size(), server ? 0 : 1);
     QCOMPARE(delivered.size(), 0);
     QCOMPARE(m_app->stack(), QStringList{"RootViewController"});
     QCOMPARE(m_app->opened(), QList<QUrl>());
-    QCOMPARE(LocalNotificationCenter::shared().scheduledLocalNotifications().size(), 3);
+    QCOMPARE(LocalNotificationCenter::shared().scheduledLocalNotifications().size(), 2);
 
     if (server)
         server->click(server->shown().first().id);

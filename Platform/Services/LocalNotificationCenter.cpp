@@ -144,11 +144,8 @@ void LocalNotificationCenter::cancelAllLocalNotifications() {
     m_shown.clear();
     for (const uint id : shown)
         closeOnDesktop(id);
-    const QList<QPointer<AlertView>> asking = std::exchange(m_asking, {});
-    for (const QPointer<AlertView> &alert : asking) {
-        if (alert)
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex());
-    }
+    if (AlertView *alert = std::exchange(m_asking, nullptr))
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex());
 }
 
 void LocalNotificationCenter::closeOnDesktop(uint id) {
@@ -317,11 +314,13 @@ void LocalNotificationCenter::notShown(const LocalNotification &notification,
 }
 
 void LocalNotificationCenter::ask(const LocalNotification &notification) {
+    if (m_asking)
+        return;
     auto *alert = new AlertView(kApplicationName, notification.alertBody, QStringLiteral("Cancel"),
                                 {kOpenAction});
-    m_asking.append(alert);
-    alert->setCallback([this, alert, userInfo = notification.userInfo](int buttonIndex) {
-        m_asking.removeAll(alert);
+    m_asking = alert;
+    alert->setCallback([this, userInfo = notification.userInfo](int buttonIndex) {
+        m_asking = nullptr;
         if (buttonIndex == 1)
             deliver(userInfo, Delivery::Clicked);
     });

@@ -80,7 +80,8 @@ private:
     void notify(const LocalNotification &notification, bool bodyMarkup,
                 WithoutService withoutService);
     void notShown(const LocalNotification &notification, WithoutService withoutService);
-    // An alert in the window, the answer "Open" delivers it.
+    // An alert in the window whose answer "Open" delivers it; while one waits, another is not
+    // asked (its reminder is not lost: the application schedules what it still has to show).
     void ask(const LocalNotification &notification);
     void closeOnDesktop(uint id);
     void deliver(const QVariantMap &userInfo, Delivery delivery);
@@ -89,8 +90,8 @@ private:
     QList<LocalNotification> m_scheduled;
     // Shown on the desktop and not yet clicked or closed, by desktop id.
     QHash<uint, QVariantMap> m_shown;
-    // Alerts in the window still waiting for an answer.
-    QList<QPointer<AlertView>> m_asking;
+    // The alert in the window waiting for an answer: one at a time.
+    QPointer<AlertView> m_asking;
     Clock m_clock;
     QTimer m_timer;
     QString m_loadedFrom;
