@@ -37,7 +37,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -153,6 +155,38 @@ QByteArray encodedImage(const char *format, bool progressive = false) {
 
 QByteArray smallJpeg() {
     return encodedImage("jpeg");
+}
+
+// Pulled reminder lists that push the readers: longer than a list keeps, a payload nested
+// deep, texts full of markup a notification service could render.
+QList<std::pair<QString, QByteArray>> reminderLists() {
+    const auto command = [](const QJsonArray &list) {
+        return QJsonDocument(QJsonObject{{"t", 4}, {"ln", list}}).toJson(QJsonDocument::Compact);
+    };
+    QJsonArray longList;
+    for (qsizetype index = 0; index < RemoteSettings::maxLocalNotifications + 16; ++index)
+        longList.append(QJsonObject{{"id", QStringLiteral("r%1").arg(index)},
+                                    {"hours", double(index) / 4},
+                                    {"text", QStringLiteral("Come back")},
+                                    {"badge", int(index % 2)}});
+    QJsonValue payload = QJsonObject{{"t", 2}, {"l", "t"}, {"i", 502}};
+    for (int depth = 0; depth < 200; ++depth)
+        payload =
+            depth % 2 ? QJsonValue(QJsonObject{{"p", payload}}) : QJsonValue(QJsonArray{payload});
+    const QJsonArray deepList{QJsonObject{{"id", "deep"}, {"hours", 0}, {"p", payload}}};
+    const QJsonArray markupList{
+        QJsonObject{
+            {"id", "m1"},
+            {"hours", 0.5},
+            {"text", QStringLiteral(
+                         R"(<b>%already_fx_applied%</b> <a href="https://example.org/">x</a>)")}},
+        QJsonObject{
+            {"id", "m2"},
+            {"hours", "1e30"},
+            {"text", QStringLiteral(R"(<img src="file:///etc/passwd"> &amp; &#x3c; <i>)")}}};
+    return {{QStringLiteral("reminder-list-long"), command(longList)},
+            {QStringLiteral("reminder-list-deep"), command(deepList)},
+            {QStringLiteral("reminder-list-markup"), command(markupList)}};
 }
 
 bool writeSeeds(const QString &folder) {
@@ -281,6 +315,8 @@ bool writeSeeds(const QString &folder) {
     seed(
         "pushcommands", "reminder-list",
         R"({"t":4,"ln":[{"id":"a","hours":0.5,"text":"%already_fx_applied%","badge":1,"p":{"t":1}}]})");
+    for (const auto &[name, list] : reminderLists())
+        seed("pushcommands", name, list);
     const QByteArray pushJson = R"({"app_id":"3","lang":"en","token":"<a1b2c3d4 e5f6a7b8>"})";
     const QString pushSignature = Utility::hMAC_SHA1FromString(
         QString::fromUtf8(pushJson),

@@ -1,3 +1,4 @@
+#include "FileWrites.h"
 #include "LaunchedApplication.h"
 #include "NotificationServer.h"
 #include "ScriptedResponse.h"
@@ -8,6 +9,7 @@
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/Services/LocalNotificationCenter.h"
 #include "Platform/Services/Reachability.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Services/RemoteSettings.h"
@@ -15,9 +17,13 @@
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
+using platform::AlertView;
 using platform::Application;
 using platform::LocalNotification;
 using platform::LocalNotificationCenter;
@@ -32,8 +38,22 @@ const QByteArray kList = R"({"t":4,"ln":[
   {"id":"third","hours":0,"badge":1,"p":{"t":2,"l":"t","i":502}},
   {"hours":3,"text":"no id"}]})";
 
-QDateTime localTime(int day, int hour, int minute, int second) {
-    return QDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
+QDateTime localTime(int day, int hour, int minute, int second, int month = 12) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute, second));
+}
+
+// A reminder text a notification service could take as markup: a link and a local image.
+const QString kMarkup = QStringLiteral("<b>x</b> <a href=\"https://example.org/\">y</a> "
+                                       "<img src=\"file:///etc/passwd\"> & \"z\"");
+
+// A pulled reminder list of that many entries.
+QByteArray longList(int entries) {
+    QJsonArray list;
+    for (int index = 0; index < entries; ++index)
+        list.append(QJsonObject{{"id", QStringLiteral("r%1").arg(index)},
+                                {"hours", 1},
+                                {"text", QStringLiteral("Come back %1").arg(index)}});
+    return QJsonDocument(QJsonObject{{"t", 4}, {"ln", list}}).toJson(QJsonDocument::Compact);
 }
 
 QStringList ids(const QList<LocalNotification> &notifications) {
@@ -48,6 +68,10 @@ QStringList ids(const QList<LocalNotification> &notifications) {
 class LocalRemindersTest : public QObject {
     Q_OBJECT
 
+public:
+    // Local time has clock changes: Berlin's.
+    static void initMain() { qputenv("TZ", "Europe/Berlin"); }
+
 private slots:
     void initTestCase();
     void init();
@@ -56,15 +80,20 @@ private slots:
     void fireTimes_data();
     void fireTimes();
     void pulledListIsScheduledOnLeaving();
+    void longListIsCut();
     void delivery_data();
     void delivery();
+    void textIsSentAsText_data();
+    void textIsSentAsText();
+    void reminderThatFellDueWhileClosed_data();
     void reminderThatFellDueWhileClosed();
     void stateSurvivesRestart_data();
     void stateSurvivesRestart();
 
 private:
-    // Launches, takes the scripted reminder list with the first pull and comes back.
-    bool launchWithList();
+    // Launches, takes the scripted reminder list of that many reminders with the first pull
+    // and comes back.
+    bool launchWithList(const QByteArray &list = kList, int reminders = 4);
 
     std::unique_ptr<LaunchedApplication> m_app;
     QDateTime m_now;
@@ -86,13 +115,14 @@ void LocalRemindersTest::cleanup() {
     m_app.reset();
 }
 
-bool LocalRemindersTest::launchWithList() {
-    m_app->service().script(QStringLiteral("/pull"), ScriptedResponse::answer(200, kList).only(1));
+bool LocalRemindersTest::launchWithList(const QByteArray &list, int reminders) {
+    m_app->service().script(QStringLiteral("/pull"), ScriptedResponse::answer(200, list).only(1));
     if (!m_app->launchWithToken() || !m_app->goToBackground() ||
         !m_app->service().waitForRequests(QStringLiteral("/pull"), 1))
         return false;
-    return QTest::qWaitFor(
-               [] { return TWLocalNotification::defaultManager().leftNotify().size() == 4; }) &&
+    return QTest::qWaitFor([reminders] {
+               return TWLocalNotification::defaultManager().leftNotify().size() == reminders;
+           }) &&
            m_app->becomeActive();
 }
 
@@ -112,6 +142,16 @@ void LocalRemindersTest::fireTimes_data() {
                           << localTime(31, 22, 1, 0).addDays(2);
     QTest::newRow("milliseconds dropped")
         << localTime(12, 10, 0, 0).addMSecs(900) << QVariant(0) << localTime(12, 10, 1, 0);
+    // Hours are counted on the wall clock: a day across a clock change is still 24 of them.
+    QTest::newRow("a day across the clock going forward")
+        << localTime(28, 12, 0, 0, 3) << QVariant(24) << localTime(29, 12, 1, 0, 3);
+    QTest::newRow("a day across the clock going back")
+        << localTime(24, 12, 0, 0, 10) << QVariant(24) << localTime(25, 12, 1, 0, 10);
+    QTest::newRow("half a day across the clock going forward")
+        << localTime(28, 22, 0, 0, 3) << QVariant(12) << localTime(29, 10, 1, 0, 3);
+    // 02:31 does not exist that night: the clock shows 03:31 then.
+    QTest::newRow("into the skipped hour")
+        << localTime(29, 1, 30, 0, 3) << QVariant(1) << localTime(29, 3, 31, 0, 3);
 }
 
 void LocalRemindersTest::fireTimes() {
@@ -161,6 +201,40 @@ void LocalRemindersTest::pulledListIsScheduledOnLeaving() {
         labels << EventLogFixture::item(event, QStringLiteral("e_value"));
     labels.sort();
     QCOMPARE(labels, (QStringList{"first", "first", "second", "second", "third", "third"}));
+}
+
+void LocalRemindersTest::longListIsCut() {
+    NotificationServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    constexpr int kept = int(RemoteSettings::maxLocalNotifications);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("reminder list of 3000 entries is cut "
+                                                           "to its first %1$")
+                                                .arg(kept)));
+    QVERIFY2(launchWithList(longList(3000), kept), qPrintable(m_app->errorString()));
+    QCOMPARE(TWLocalNotification::defaultManager().leftNotify().last(),
+             QStringLiteral("r%1").arg(kept - 1));
+
+    // Each departure writes the schedule once, whatever the length of the list, and a
+    // reminder scheduled again takes its own place.
+    LocalNotificationCenter &center = LocalNotificationCenter::shared();
+    FileWrites writes(LocalNotificationCenter::storePath());
+    QVERIFY(writes.isWatching());
+    for (int departure = 1; departure <= 2; ++departure) {
+        QVERIFY(m_app->goToBackground());
+        QCOMPARE(writes.count(), departure);
+        QCOMPARE(center.scheduledLocalNotifications().size(), kept);
+        QVERIFY(m_app->becomeActive());
+    }
+    QCOMPARE(m_app->events(QStringLiteral("local_notification_send")).size(), 2 * kept);
+
+    // An hour later the desktop shows the reminders kept, no more.
+    QVERIFY(m_app->goToBackground());
+    m_now = m_now.addSecs(2 * 3600);
+    center.deliverDueNotifications();
+    QCOMPARE(center.scheduledLocalNotifications().size(), 0);
+    QTRY_COMPARE(server.shown().size(), kept);
+    QCOMPARE(server.shown().last().body, QStringLiteral("Come back %1").arg(kept - 1));
 }
 
 void LocalRemindersTest::delivery_data() {
@@ -233,7 +307,47 @@ void LocalRemindersTest::delivery() {
                                   "TemplateViewController"}));
 }
 
+void LocalRemindersTest::textIsSentAsText_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("service that reads markup")
+        << QStringList{"actions", "body", "body-markup", "body-hyperlinks", "body-images"}
+        << QStringLiteral("&lt;b&gt;x&lt;/b&gt; &lt;a href=&quot;https://example.org/&quot;&gt;y"
+                          "&lt;/a&gt; &lt;img src=&quot;file:///etc/passwd&quot;&gt; &amp; "
+                          "&quot;z&quot;");
+    QTest::newRow("service that shows text") << QStringList{"actions", "body"} << kMarkup;
+}
+
+void LocalRemindersTest::textIsSentAsText() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, body);
+    NotificationServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    server.setCapabilities(capabilities);
+    const QByteArray list =
+        QJsonDocument(QJsonObject{{"t", 4},
+                                  {"ln", QJsonArray{QJsonObject{
+                                             {"id", "markup"}, {"hours", 0}, {"text", kMarkup}}}}})
+            .toJson(QJsonDocument::Compact);
+    QVERIFY2(launchWithList(list, 1), qPrintable(m_app->errorString()));
+    QVERIFY(m_app->goToBackground());
+    m_now = m_now.addSecs(120);
+    LocalNotificationCenter::shared().deliverDueNotifications();
+    QTRY_COMPARE(server.shown().size(), 1);
+    QCOMPARE(server.shown().first().body, body);
+}
+
+void LocalRemindersTest::reminderThatFellDueWhileClosed_data() {
+    QTest::addColumn<bool>("notificationService");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("desktop notification clicked") << true << QString();
+    QTest::newRow("alert answered") << false << QStringLiteral("Open");
+    QTest::newRow("alert cancelled") << false << QStringLiteral("Cancel");
+}
+
 void LocalRemindersTest::reminderThatFellDueWhileClosed() {
+    QFETCH(bool, notificationService);
+    QFETCH(QString, answer);
     QVERIFY2(launchWithList(), qPrintable(m_app->errorString()));
     QVERIFY(m_app->goToBackground());
     QCOMPARE(LocalNotificationCenter::shared().scheduledLocalNotifications().size(), 4);
@@ -242,12 +356,52 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
     QTRY_COMPARE(m_app->events(QStringLiteral("pull_200")).size(), 1);
     QVERIFY(m_app->waitForHit(2258));
     m_app->quit();
-    m_now = localTime(13, 0, 5, 0);
+    m_now = localTime(13, 0, 35, 0);
+    std::unique_ptr<NotificationServer> server;
+    if (notificationService) {
+        server = std::make_unique<NotificationServer>();
+        QVERIFY2(server->isRunning(), qPrintable(server->errorString()));
+    }
     QSignalSpy delivered(&LocalNotificationCenter::shared(),
                          &LocalNotificationCenter::notificationDelivered);
     QVERIFY(m_app->launch());
+
+    // "third" and "first" fell due. They are shown, even though the application is in front,
+    // and wait for the user; the window asks about one at a time, the earliest.
+    AlertView *alert = nullptr;
+    if (server) {
+        QTRY_COMPARE(server->shown().size(), 2);
+        QVERIFY(server->shown().first().body.isEmpty());
+    } else {
+        QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
+        alert = AlertView::visibleAlerts().first();
+        QCOMPARE(alert->title(), QStringLiteral("Kelvo"));
+        QVERIFY(alert->message().isEmpty());
+        QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("Open"));
+    }
+    QTest::qWait(200);
+    QCOMPARE(AlertView::visibleAlerts().size(), server ? 0 : 1);
+    QCOMPARE(delivered.size(), 0);
+    QCOMPARE(m_app->stack(), QStringList{"RootViewController"});
+    QCOMPARE(m_app->opened(), QList<QUrl>());
+    QCOMPARE(LocalNotificationCenter::shared().scheduledLocalNotifications().size(), 2);
+
+    if (server)
+        server->click(server->shown().first().id);
+    else
+        QVERIFY(alert->tapButton(answer));
+    if (answer == QLatin1String("Cancel")) {
+        QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(delivered.size(), 0);
+        QCOMPARE(m_app->stack(), QStringList{"RootViewController"});
+        QCOMPARE(m_app->events(QStringLiteral("local_notification_received")).size(), 0);
+        return;
+    }
     QTRY_COMPARE(delivered.size(), 1);
     QCOMPARE(delivered.first().at(0).toMap().value("id").toString(), QStringLiteral("third"));
+    QCOMPARE(delivered.first().at(1).value<LocalNotificationCenter::Delivery>(),
+             LocalNotificationCenter::Delivery::Clicked);
     QTRY_COMPARE(m_app->stack(), (QStringList{"RootViewController", "SelectTemplateViewController",
                                               "TemplateViewController"}));
     QCOMPARE(m_app->events(QStringLiteral("local_notification_received")).size(), 1);

@@ -602,6 +602,19 @@ void TestRemoteSettings::reminderList() {
     QCOMPARE(told, 2);
     QVERIFY(m_settings->localNotificationLoaded());
     QCOMPARE(m_settings->localNotifications(), QVariantList());
+
+    // A list as long as a phone keeps is kept whole; a longer one is cut, with a warning.
+    QVariantList pushed;
+    for (int index = 0; index < 3000; ++index)
+        pushed.append(QVariantMap{{"id", QString::number(index)}, {"hours", 1}});
+    const QVariantList kept = pushed.mid(0, RemoteSettings::maxLocalNotifications);
+    m_settings->setLocalNotifications(kept);
+    QCOMPARE(m_settings->localNotifications(), kept);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "RemoteSettings: a reminder list of 3000 entries is cut to its first 64");
+    m_settings->setLocalNotifications(pushed);
+    QCOMPARE(told, 4);
+    QCOMPARE(m_settings->localNotifications(), kept);
 }
 
 void TestRemoteSettings::reminderListFromAnotherThread() {

@@ -282,9 +282,15 @@ qint64 RemoteSettings::requestConfigCode() const {
 void RemoteSettings::setLocalNotifications(const QVariant &list) {
     if (list.typeId() != QMetaType::QVariantList)
         return;
+    QVariantList reminders = list.toList();
+    if (reminders.size() > maxLocalNotifications) {
+        qWarning("RemoteSettings: a reminder list of %lld entries is cut to its first %lld",
+                 qlonglong(reminders.size()), qlonglong(maxLocalNotifications));
+        reminders.resize(maxLocalNotifications);
+    }
     {
         QMutexLocker locker(&m_mutex);
-        m_localNotifications = list.toList();
+        m_localNotifications = reminders;
         m_localNotificationLoaded = true;
     }
     LocalNotificationsObserver observer;

@@ -38,6 +38,9 @@ public:
     // A fetch is not repeated within this many seconds, unless the network was lost.
     static constexpr qint64 fetchIntervalSeconds = 21600;
     static constexpr double fetchTimeoutSeconds = 20.0;
+    // A reminder list keeps at most this many entries: as many reminders as a phone keeps
+    // scheduled for one application; a pushed list beyond it is cut, with a warning.
+    static constexpr qsizetype maxLocalNotifications = 64;
 
     // The default banners; no hashtags.
     RemoteSettings();
@@ -81,8 +84,9 @@ public:
     // The HTTP status of the last fetch, 0 without an answer.
     qint64 requestConfigCode() const;
 
-    // From any thread: stores the list as a whole, marks the list as delivered and tells the
-    // observer. An invalid QVariant, or anything but a list, changes nothing.
+    // From any thread: stores the list as a whole (its first maxLocalNotifications entries),
+    // marks the list as delivered and tells the observer. An invalid QVariant, or anything but
+    // a list, changes nothing.
     void setLocalNotifications(const QVariant &list);
 
     // Activation: fetches unless a fetch started less than six hours ago. Without network

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTimeZone>
 
 #include <cmath>
@@ -101,9 +102,23 @@ QDateTime TWLocalNotification::fireDate(const QDateTime &now, const QVariant &ho
         std::isfinite(product) ? qint64(std::trunc(qBound(-1.0e9f, product, 1.0e9f))) + 1 : 1;
     const QDateTime local = now.toLocalTime();
     const QTime time = local.time();
-    // Whole seconds, as the calendar's components give them; minutes carry into hours and days.
-    return QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second()))
-        .addSecs(minutes * 60);
+    // Calendar arithmetic on the wall clock, in whole seconds: minutes carry into hours and
+    // days, so "hours" 24 fires at the same clock time the next day across a clock change.
+    constexpr qint64 minutesPerDay = 24 * 60;
+    const qint64 minuteOfDay = time.hour() * 60 + time.minute() + minutes;
+    const qint64 days = minuteOfDay >= 0 ? minuteOfDay / minutesPerDay
+                                         : -((minutesPerDay - 1 - minuteOfDay) / minutesPerDay);
+    const qint64 rest = minuteOfDay - days * minutesPerDay;
+    const QDate day = local.date().addDays(days);
+    const QTime clock(int(rest / 60), int(rest % 60), time.second());
+    const QDateTime fire(day, clock);
+    if (fire.isValid() || !day.isValid())
+        return fire;
+    // A clock time the clock skips when it is put forward: read with the offset in force
+    // before the change, it falls as far after the change as it lay inside the skipped hour.
+    const QDateTime asUtc(day, clock, QTimeZone::utc());
+    const int offsetBefore = asUtc.addDays(-1).toLocalTime().offsetFromUtc();
+    return asUtc.addSecs(-offsetBefore).toLocalTime();
 }
 
 QString TWLocalNotification::countText() const {
@@ -129,17 +144,19 @@ void TWLocalNotification::postNotification() {
     const QString count = countText();
     platform::LocalNotificationCenter &center = platform::LocalNotificationCenter::shared();
     const QDateTime now = center.now();
+    const QSet<QString> left(m_leftNotify.cbegin(), m_leftNotify.cend());
+    const auto idOf = [](const platform::LocalNotification &notification) {
+        return notification.userInfo.value(kIdKey).toString();
+    };
     int badge = 0;
+    QList<platform::LocalNotification> reminders;
+    QStringList sent;
     const QVariantList list = settings->localNotifications();
     for (const QVariant &element : list) {
         const QVariantMap entry = element.toMap();
         const QString identifier = entry.value(kIdKey).toString();
-        if (!entry.contains(kIdKey) || !m_leftNotify.contains(identifier))
+        if (!entry.contains(kIdKey) || !left.contains(identifier))
             continue;
-        // Entering the background again replaces the reminder rather than adding a second.
-        center.cancelLocalNotificationsWhere([&](const platform::LocalNotification &pending) {
-            return pending.userInfo.value(kIdKey).toString() == identifier;
-        });
         platform::LocalNotification notification;
         notification.fireDate = fireDate(now, entry.value(QStringLiteral("hours")));
         notification.timeZone = QTimeZone::systemTimeZoneId();
@@ -150,9 +167,28 @@ void TWLocalNotification::postNotification() {
             notification.userInfo.insert(kPayloadKey, entry.value(kPayloadKey));
         if (IntegerValue::of(entry.value(QStringLiteral("badge"))) == 1)
             notification.applicationIconBadgeNumber = ++badge;
-        center.scheduleLocalNotification(notification);
-        TWAnalitic::sendAction(QStringLiteral("local_notification_send"), identifier);
+        // A later entry of the same id takes the earlier one's place.
+        reminders.removeIf([&](const platform::LocalNotification &earlier) {
+            return idOf(earlier) == identifier;
+        });
+        reminders.append(notification);
+        sent.append(identifier);
     }
+    if (reminders.isEmpty())
+        return;
+    // Entering the background again replaces a reminder rather than adding a second; the
+    // schedule is written once for the whole list.
+    QSet<QString> replaced;
+    for (const platform::LocalNotification &reminder : std::as_const(reminders))
+        replaced.insert(idOf(reminder));
+    QList<platform::LocalNotification> schedule = center.scheduledLocalNotifications();
+    schedule.removeIf([&](const platform::LocalNotification &pending) {
+        return replaced.contains(idOf(pending));
+    });
+    schedule.append(reminders);
+    center.setScheduledLocalNotifications(schedule);
+    for (const QString &identifier : std::as_const(sent))
+        TWAnalitic::sendAction(QStringLiteral("local_notification_send"), identifier);
 }
 
 void TWLocalNotification::receiveLocalNotificationWithId(const QString &identifier) {

@@ -47,8 +47,8 @@ public:
     void updateLeftNotify();
     void saveNotifications();
 
-    // A reminder's fire time for a departure at `now`: trunc(hours x 60) + 1 minutes later,
-    // in local time.
+    // A reminder's fire time for a departure at `now`: trunc(hours x 60) + 1 minutes later
+    // on the local wall clock.
     static QDateTime fireDate(const QDateTime &now, const QVariant &hours);
     // "dd-MM-YYYY" with the week-based year.
     static QString dateText(const QDate &date);

@@ -2,6 +2,7 @@
 
 #include "Platform/Core/AtomicFileWriter.h"
 #include "Platform/Core/HomeRoot.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Window.h"
 
@@ -15,7 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <limits>
+#include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -24,6 +26,9 @@ namespace {
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kNotificationsInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
+const QString kOpenAction = QStringLiteral("Open");
+const QString kApplicationName = QStringLiteral("Kelvo");
+constexpr int kCallTimeoutMs = 3000;
 // A timer cannot wait longer than this; a later date is checked again then.
 constexpr qint64 kLongestWaitMs = 3600 * 1000;
 
@@ -120,9 +125,10 @@ void LocalNotificationCenter::save() const {
         qWarning("LocalNotificationCenter: %s", qPrintable(error));
 }
 
-void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification &notification) {
+void LocalNotificationCenter::setScheduledLocalNotifications(
+    const QList<LocalNotification> &notifications) {
     load();
-    m_scheduled.append(notification);
+    m_scheduled = notifications;
     save();
     arm();
 }
@@ -133,11 +139,13 @@ void LocalNotificationCenter::cancelAllLocalNotifications() {
     m_scheduled.clear();
     save();
     arm();
-    // Those still on the desktop go too.
+    // Those still on the desktop or asking in the window go too.
     const QList<uint> shown = m_shown.keys();
     m_shown.clear();
     for (const uint id : shown)
         closeOnDesktop(id);
+    if (AlertView *alert = std::exchange(m_asking, nullptr))
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex());
 }
 
 void LocalNotificationCenter::closeOnDesktop(uint id) {
@@ -147,15 +155,6 @@ void LocalNotificationCenter::closeOnDesktop(uint id) {
         << id);
 }
 
-void LocalNotificationCenter::cancelLocalNotificationsWhere(
-    const std::function<bool(const LocalNotification &)> &test) {
-    load();
-    if (m_scheduled.removeIf(test) == 0)
-        return;
-    save();
-    arm();
-}
-
 QList<LocalNotification> LocalNotificationCenter::scheduledLocalNotifications() const {
     const_cast<LocalNotificationCenter *>(this)->load();
     return m_scheduled;
@@ -163,7 +162,30 @@ QList<LocalNotification> LocalNotificationCenter::scheduledLocalNotifications() 
 
 void LocalNotificationCenter::restore() {
     load();
-    deliverDueNotifications();
+    // What fell due while the application was closed waits for the user, earliest first.
+    const QDateTime current = now();
+    QList<LocalNotification> due;
+    for (const LocalNotification &notification : std::as_const(m_scheduled)) {
+        if (notification.fireDate <= current)
+            due.append(notification);
+    }
+    if (!due.isEmpty()) {
+        m_scheduled.removeIf([&](const LocalNotification &notification) {
+            return notification.fireDate <= current;
+        });
+        save();
+        std::stable_sort(due.begin(), due.end(),
+                         [](const LocalNotification &left, const LocalNotification &right) {
+                             return left.fireDate < right.fireDate;
+                         });
+    }
+    Application &application = Application::shared();
+    for (const LocalNotification &notification : std::as_const(due)) {
+        if (notification.applicationIconBadgeNumber)
+            application.setApplicationIconBadgeNumber(*notification.applicationIconBadgeNumber);
+        show(notification, WithoutService::Ask);
+    }
+    arm();
 }
 
 void LocalNotificationCenter::deliverDueNotifications() {
@@ -171,7 +193,8 @@ void LocalNotificationCenter::deliverDueNotifications() {
     const QDateTime current = now();
     Application &application = Application::shared();
     // One at a time, earliest first: what the application does with one (cancelling the
-    // rest) holds for those after it.
+    // rest) holds for those after it. The schedule is written once, after all of them.
+    bool taken = false;
     for (;;) {
         qsizetype next = -1;
         for (qsizetype index = 0; index < m_scheduled.size(); ++index) {
@@ -182,15 +205,17 @@ void LocalNotificationCenter::deliverDueNotifications() {
         if (next < 0)
             break;
         const LocalNotification notification = m_scheduled.takeAt(next);
-        save();
+        taken = true;
         if (notification.applicationIconBadgeNumber)
             application.setApplicationIconBadgeNumber(*notification.applicationIconBadgeNumber);
         if (application.applicationState() == Application::State::Active) {
             deliver(notification.userInfo, Delivery::Direct);
             continue;
         }
-        show(notification);
+        show(notification, WithoutService::Deliver);
     }
+    if (taken)
+        save();
     arm();
 }
 
@@ -218,22 +243,48 @@ void LocalNotificationCenter::watchService() {
     m_watching = true;
 }
 
-void LocalNotificationCenter::show(const LocalNotification &notification) {
+void LocalNotificationCenter::show(const LocalNotification &notification,
+                                   WithoutService withoutService) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        deliver(notification.userInfo, Delivery::Direct);
+        notShown(notification, withoutService);
         return;
     }
     watchService();
+    // Asked first whether the service reads the body as markup; neither call waits, so the
+    // window stays live while the service answers.
+    auto *watcher = new QDBusPendingCallWatcher(
+        bus.asyncCall(QDBusMessage::createMethodCall(serviceName, kNotificationsPath,
+                                                     kNotificationsInterface,
+                                                     QStringLiteral("GetCapabilities")),
+                      kCallTimeoutMs),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, notification, withoutService,
+             cancellations = m_cancellations](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                if (cancellations != m_cancellations)
+                    return;
+                const QDBusPendingReply<QStringList> capabilities = *finished;
+                // A service that does not say is not trusted to show markup as text.
+                notify(notification,
+                       capabilities.isError() ||
+                           capabilities.value().contains(QStringLiteral("body-markup")),
+                       withoutService);
+            });
+}
+
+void LocalNotificationCenter::notify(const LocalNotification &notification, bool bodyMarkup,
+                                     WithoutService withoutService) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         serviceName, kNotificationsPath, kNotificationsInterface, QStringLiteral("Notify"));
-    const QString applicationName = QStringLiteral("Kelvo");
-    call << applicationName << uint(0) << QString() << applicationName << notification.alertBody
-         << QStringList{kDefaultAction, QStringLiteral("Open")} << QVariantMap() << qint32(-1);
-    // Asked without waiting: the window stays live while the service answers.
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), this);
+    call << kApplicationName << uint(0) << QString() << kApplicationName
+         << (bodyMarkup ? notification.alertBody.toHtmlEscaped() : notification.alertBody)
+         << QStringList{kDefaultAction, kOpenAction} << QVariantMap() << qint32(-1);
+    auto *watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, userInfo = notification.userInfo,
+            [this, notification, withoutService,
              cancellations = m_cancellations](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
@@ -244,22 +295,43 @@ void LocalNotificationCenter::show(const LocalNotification &notification) {
                     return;
                 }
                 if (reply.isError()) {
-                    qInfo("LocalNotificationCenter: no notification service (%s); delivered at "
-                          "once",
+                    qInfo("LocalNotificationCenter: no notification service (%s)",
                           qPrintable(reply.error().name()));
-                    deliver(userInfo, Delivery::Direct);
+                    notShown(notification, withoutService);
                     return;
                 }
-                m_shown.insert(reply.value(), userInfo);
+                m_shown.insert(reply.value(), notification.userInfo);
                 emit notificationShown(reply.value());
             });
+}
+
+void LocalNotificationCenter::notShown(const LocalNotification &notification,
+                                       WithoutService withoutService) {
+    if (withoutService == WithoutService::Ask)
+        ask(notification);
+    else
+        deliver(notification.userInfo, Delivery::Direct);
+}
+
+void LocalNotificationCenter::ask(const LocalNotification &notification) {
+    if (m_asking)
+        return;
+    auto *alert = new AlertView(kApplicationName, notification.alertBody, QStringLiteral("Cancel"),
+                                {kOpenAction});
+    m_asking = alert;
+    alert->setCallback([this, userInfo = notification.userInfo](int buttonIndex) {
+        m_asking = nullptr;
+        if (buttonIndex == 1)
+            deliver(userInfo, Delivery::Clicked);
+    });
+    alert->show();
 }
 
 void LocalNotificationCenter::onActionInvoked(uint id, const QString &actionKey) {
     if (!m_shown.contains(id))
         return;
     const QVariantMap userInfo = m_shown.take(id);
-    if (actionKey != kDefaultAction && actionKey != QLatin1String("Open"))
+    if (actionKey != kDefaultAction && actionKey != kOpenAction)
         return;
     if (Window *window = Application::shared().keyWindow()) {
         window->showNormal();

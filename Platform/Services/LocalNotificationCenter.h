@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -13,13 +14,15 @@
 
 namespace platform {
 
+class AlertView;
+
 // The system's scheduler of local notifications, over the desktop's notification service
 // (org.freedesktop.Notifications on the session bus). Scheduled notifications are kept in a
-// file under the home root, so one that fell due while the application was closed is
-// delivered at the next start. When one falls due while the application is active it goes
-// to the application at once; otherwise it is shown on the desktop, and a click brings the
-// window forward and delivers it. Without a notification service it is delivered at once.
-// Main thread only.
+// file under the home root, so one that fell due while the application was closed is shown
+// at the next start, and acted on only when the user answers it. When one falls due while
+// the application is active it goes to the application at once; otherwise it is shown on the
+// desktop, and a click brings the window forward and delivers it; without a notification
+// service it is delivered at once. Main thread only.
 class LocalNotificationCenter : public QObject {
     Q_OBJECT
 
@@ -30,14 +33,15 @@ public:
 
     static LocalNotificationCenter &shared();
 
-    void scheduleLocalNotification(const LocalNotification &notification);
+    // The whole schedule in one step, written to the kept file once.
+    void setScheduledLocalNotifications(const QList<LocalNotification> &notifications);
     void cancelAllLocalNotifications();
-    // Cancels the scheduled notifications the test picks.
-    void cancelLocalNotificationsWhere(const std::function<bool(const LocalNotification &)> &test);
     // In the order they were scheduled.
     QList<LocalNotification> scheduledLocalNotifications() const;
 
-    // Reads the kept file (once per home root) and delivers what has fallen due since.
+    // At the application's start: reads the kept file (once per home root) and shows what
+    // fell due while the application was closed, active or not; only the user's answer
+    // delivers it. Without a notification service an alert in the window asks.
     void restore();
     // Delivers or shows every scheduled notification whose time has come.
     void deliverDueNotifications();
@@ -67,8 +71,18 @@ private:
     void load();
     void save() const;
     void arm();
-    // Shows it on the desktop, or delivers it when no notification service answers.
-    void show(const LocalNotification &notification);
+    // Whether a notification goes to the application without the user's answer when no
+    // notification service shows it.
+    enum class WithoutService { Deliver, Ask };
+    // Shows it on the desktop; without a notification service, delivers it or asks.
+    void show(const LocalNotification &notification, WithoutService withoutService);
+    // Its text as text: escaped for a service that reads the body as markup.
+    void notify(const LocalNotification &notification, bool bodyMarkup,
+                WithoutService withoutService);
+    void notShown(const LocalNotification &notification, WithoutService withoutService);
+    // An alert in the window whose answer "Open" delivers it; while one waits, another is not
+    // asked (its reminder is not lost: the application schedules what it still has to show).
+    void ask(const LocalNotification &notification);
     void closeOnDesktop(uint id);
     void deliver(const QVariantMap &userInfo, Delivery delivery);
     void watchService();
@@ -76,6 +90,8 @@ private:
     QList<LocalNotification> m_scheduled;
     // Shown on the desktop and not yet clicked or closed, by desktop id.
     QHash<uint, QVariantMap> m_shown;
+    // The alert in the window waiting for an answer: one at a time.
+    QPointer<AlertView> m_asking;
     Clock m_clock;
     QTimer m_timer;
     QString m_loadedFrom;

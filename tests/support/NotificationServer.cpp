@@ -46,7 +46,7 @@ void NotificationServer::CloseNotification(uint id) {
 }
 
 QStringList NotificationServer::GetCapabilities() {
-    return {QStringLiteral("actions"), QStringLiteral("body")};
+    return m_capabilities;
 }
 
 void NotificationServer::click(uint id) {

@@ -30,6 +30,8 @@ public:
     bool isRunning() const { return m_running; }
     QString errorString() const { return m_error; }
     QList<Shown> shown() const { return m_shown; }
+    // What GetCapabilities announces; "actions" and "body" unless set.
+    void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
     void click(uint id);
 
 public slots:
@@ -46,6 +48,7 @@ signals:
 private:
     QDBusConnection m_bus;
     QList<Shown> m_shown;
+    QStringList m_capabilities{QStringLiteral("actions"), QStringLiteral("body")};
     uint m_nextId = 1;
     bool m_running = false;
     QString m_error;
