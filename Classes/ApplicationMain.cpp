@@ -9,6 +9,7 @@
 #include "Platform/Core/ServiceSettings.h"
 #include "Platform/Services/DocumentInteractionController.h"
 #include "Platform/Services/MailComposeViewController.h"
+#include "Platform/Services/PhotoLibrary.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
@@ -54,6 +55,7 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
         return false;
     platform::DocumentInteractionController::removeEarlierHandOffs();
     platform::MailComposeViewController::removeEarlierAttachments();
+    platform::PhotoLibrary().removeUnfinishedWrites();
     if (const std::optional<platform::Device::Idiom> idiom = commandLine.idiom())
         platform::Device::setIdiom(*idiom);
     if (commandLine.landscape())
