@@ -2,6 +2,7 @@
 
 #include "ApplicationRoads.h"
 #include "Catalogue/ArchiveClasses.h"
+#include "Platform/Core/AsyncHttpClient.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/CommandLine.h"
 #include "Platform/Core/Device.h"
@@ -15,6 +16,10 @@
 #include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 ApplicationMain::ApplicationMain() = default;
 
@@ -80,4 +85,27 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
     application.setDelegate(m_delegate.get());
     application.launch(launchOptions);
     return true;
+}
+
+void ApplicationMain::leave() {
+    if (!m_delegate || m_left)
+        return;
+    m_left = true;
+    const QDeadlineTimer deadline(leaveDeadlineMs);
+    platform::Application::shared().leave();
+    // The pull goes out through the main thread's client, whose answers need a running loop.
+    platform::AsyncHttpClient &client = platform::AsyncHttpClient::shared();
+    if (client.requestsInFlight() > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        // Queued, so the ended request's callback runs first.
+        QObject::connect(
+            &client, &platform::AsyncHttpClient::requestEnded, &loop, [&client, &loop] {
+                if (client.requestsInFlight() == 0)
+                    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+        loop.exec();
+    }
+    // Each event waits for its answer no longer than its own short time-out.
+    TWAnalitic::waitForPendingEvents();
 }
