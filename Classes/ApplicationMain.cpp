@@ -2,6 +2,7 @@
 
 #include "ApplicationRoads.h"
 #include "Catalogue/ArchiveClasses.h"
+#include "Platform/Core/AsyncHttpClient.h"
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/CommandLine.h"
 #include "Platform/Core/Device.h"
@@ -9,11 +10,16 @@
 #include "Platform/Core/ServiceSettings.h"
 #include "Platform/Services/DocumentInteractionController.h"
 #include "Platform/Services/MailComposeViewController.h"
+#include "Platform/Services/PhotoLibrary.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 ApplicationMain::ApplicationMain() = default;
 
@@ -54,6 +60,7 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
         return false;
     platform::DocumentInteractionController::removeEarlierHandOffs();
     platform::MailComposeViewController::removeEarlierAttachments();
+    platform::PhotoLibrary().removeUnfinishedWrites();
     if (const std::optional<platform::Device::Idiom> idiom = commandLine.idiom())
         platform::Device::setIdiom(*idiom);
     if (commandLine.landscape())
@@ -78,4 +85,27 @@ bool ApplicationMain::start(const platform::CommandLine &commandLine, QString *e
     application.setDelegate(m_delegate.get());
     application.launch(launchOptions);
     return true;
+}
+
+void ApplicationMain::leave() {
+    if (!m_delegate || m_left)
+        return;
+    m_left = true;
+    const QDeadlineTimer deadline(leaveDeadlineMs);
+    platform::Application::shared().leave();
+    // The pull goes out through the main thread's client, whose answers need a running loop.
+    platform::AsyncHttpClient &client = platform::AsyncHttpClient::shared();
+    if (client.requestsInFlight() > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        // Queued, so the ended request's callback runs first.
+        QObject::connect(
+            &client, &platform::AsyncHttpClient::requestEnded, &loop, [&client, &loop] {
+                if (client.requestsInFlight() == 0)
+                    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+        loop.exec();
+    }
+    // Each event waits for its answer no longer than its own short time-out.
+    TWAnalitic::waitForPendingEvents();
 }

@@ -34,6 +34,14 @@ public:
     // The same with the command line these arguments make; the first is the program.
     bool start(const QStringList &arguments, QString *error = nullptr);
 
+    // The end on the desktop, once the main loop has returned (the window closed, a signal):
+    // the application leaves the foreground as the running application does (the event log
+    // logs the leaving and keeps its template lists, the reminders are scheduled, the push
+    // service is pulled) and what those steps send gets at most leaveDeadlineMs to go out,
+    // so that a dead network never holds the end. Once; nothing before a launch.
+    void leave();
+    static constexpr int leaveDeadlineMs = 1500;
+
     kelvoAppDelegate *delegate() const { return m_delegate.get(); }
     // The screens' roads, installed into the delegate, whose child they are.
     ApplicationRoads *roads() const { return m_roads; }
@@ -43,4 +51,5 @@ private:
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<kelvoAppDelegate> m_delegate;
     QPointer<ApplicationRoads> m_roads;
+    bool m_left = false;
 };

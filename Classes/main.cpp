@@ -62,6 +62,9 @@ int main(int argc, char *argv[]) {
     platform::TerminationSignals::install();
     platform::ExitInsideEventLoop::guard();
     const int status = app.exec();
+    // Closing the window or a signal ends the loop: the application leaves as it would for
+    // another one, still guarded, since leaving runs the loop a moment longer.
+    program.leave();
     platform::ExitInsideEventLoop::release();
     return status;
 }

@@ -17,6 +17,7 @@
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/DocumentInteractionController.h"
 #include "Platform/Services/MailComposeViewController.h"
+#include "Platform/Services/PhotoLibrary.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
@@ -103,6 +104,7 @@ private slots:
     void incomingUrls();
     void urlInLaunchOptions();
     void startRemovesEarlierHandOffCopies();
+    void startRemovesUnfinishedPhotoSaves();
     void tokenAnswers_data();
     void tokenAnswers();
 
@@ -561,6 +563,27 @@ void StartupTest::startRemovesEarlierHandOffCopies() {
             QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             qPrintable(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',')));
     QVERIFY(QFile::exists(other));
+}
+
+// A save cut short by the end of the process (its display gone mid-write) leaves the private
+// copy the photo was being written to; the next start removes it and nothing else.
+void StartupTest::startRemovesUnfinishedPhotoSaves() {
+    const QDir album(platform::PhotoLibrary().savedPhotosPath());
+    QVERIFY(album.mkpath(QStringLiteral(".")));
+    const QStringList unfinished{QStringLiteral(".write-Ab12Cd"), QStringLiteral(".write-x9QzT0")};
+    const QStringList kept{QStringLiteral("IMG_0001.JPG"), QStringLiteral("write-Ab12Cd.JPG"),
+                           QStringLiteral(".hidden")};
+    for (const QString &name : unfinished + kept) {
+        QFile written(album.filePath(name));
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write(QByteArray(512 * 1024, 'j')), qint64(512 * 1024));
+    }
+
+    QVERIFY(launch());
+    for (const QString &name : unfinished)
+        QVERIFY2(!QFileInfo::exists(album.filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFileInfo::exists(album.filePath(name)), qPrintable(name));
 }
 
 void StartupTest::tokenAnswers_data() {

@@ -153,6 +153,7 @@ private slots:
     void screenAndOrientation();
     // Last: once launched the application follows the desktop's windows.
     void followsTheDesktop();
+    void leavingEndsFollowingTheDesktop();
     void workWaitsForTheFirstFrame_data();
     void workWaitsForTheFirstFrame();
 
@@ -565,6 +566,33 @@ void ApplicationTest::followsTheDesktop() {
         m_delegate->log,
         QStringList({"willEnterForeground@background", "ApplicationWillEnterForegroundNotification",
                      "didBecomeActive@active", "ApplicationDidBecomeActiveNotification"}));
+}
+
+// The end on the desktop leaves the foreground once; the window's later changes (hidden,
+// its focus gone or back) move the application no more.
+void ApplicationTest::leavingEndsFollowingTheDesktop() {
+    Application &application = Application::shared();
+    application.launch({});
+    platform::Window window;
+    window.setRootViewController(std::make_shared<platform::ViewController>());
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(application.applicationState(), State::Active);
+    m_delegate->log.clear();
+
+    application.leave();
+    QCOMPARE(m_delegate->log,
+             QStringList({"willResignActive@active", "ApplicationWillResignActiveNotification",
+                          "didEnterBackground@background",
+                          "ApplicationDidEnterBackgroundNotification"}));
+    m_delegate->log.clear();
+    window.showMinimized();
+    window.showNormal();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    QCOMPARE(application.applicationState(), State::Background);
+    QCOMPARE(m_delegate->log, QStringList());
 }
 
 void ApplicationTest::workWaitsForTheFirstFrame_data() {

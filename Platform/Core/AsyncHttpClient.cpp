@@ -58,15 +58,18 @@ void AsyncHttpClient::begin(const HttpRequest &request, const std::shared_ptr<Ht
         return;
     }
     task->setReply(reply);
+    ++m_inFlight;
     // Also when the manager deletes it, as it does with the client.
     connect(reply, &QObject::destroyed, reply, [task] { task->setReply(nullptr); });
     // Nobody is left to hear the answer.
     connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, this, [reply, request, task, callback, context] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, task, callback, context] {
         task->setReply(nullptr);
         const HttpResponse response = HttpTransfer::finish(*reply, request, task->isCancelled());
         reply->deleteLater();
         deliver(task, callback, context, response);
+        --m_inFlight;
+        emit requestEnded();
     });
 }
 

@@ -32,6 +32,13 @@ public:
     std::shared_ptr<HttpTask> send(const HttpRequest &request, Callback callback,
                                    QObject *context = nullptr);
 
+    // The client's thread: requests that have gone out and not yet ended.
+    int requestsInFlight() const { return m_inFlight; }
+
+signals:
+    // A request has ended; its callback, when it has one to run, is queued already.
+    void requestEnded();
+
 private:
     void begin(const HttpRequest &request, const std::shared_ptr<HttpTask> &task,
                const Callback &callback, const QPointer<QObject> &context);
@@ -39,6 +46,7 @@ private:
                         const QPointer<QObject> &context, const HttpResponse &response);
 
     QNetworkAccessManager m_manager;
+    int m_inFlight = 0;
 };
 
 } // namespace platform

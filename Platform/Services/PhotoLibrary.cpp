@@ -30,6 +30,8 @@ std::atomic<bool> g_accessDenied{false};
 
 const QString savedPhotosFolder = QStringLiteral("Saved Photos");
 const QString photoStreamFolder = QStringLiteral("Photo Stream");
+// A new photo is written whole under this prefix before it takes its name.
+const QString unfinishedPrefix = QStringLiteral(".write-");
 
 bool isPhotoFile(const QFileInfo &info) {
     static const QStringList extensions = {"jpg",  "jpeg", "png", "gif",
@@ -107,7 +109,7 @@ QString nextPhotoPath(const QString &folder, const QString &extension) {
 // half-written.
 QUrl addPhoto(const QString &folder, const QByteArray &bytes, const QString &extension,
               std::optional<PhotoLibraryError> *error) {
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".write-XXXXXX")));
+    QTemporaryFile file(QDir(folder).filePath(unfinishedPrefix + QStringLiteral("XXXXXX")));
     if (!file.open()) {
         *error = PhotoLibraryError(PhotoLibraryError::WriteFailed, file.errorString());
         return {};
@@ -278,6 +280,17 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const QByteArray &data,
         const QUrl url = addPhoto(folder, data, extension, &error);
         completion(url, error);
     });
+}
+
+void PhotoLibrary::removeUnfinishedWrites() const {
+    QDir folder(savedPhotosPath());
+    const QStringList unfinished =
+        folder.entryList({unfinishedPrefix + QLatin1Char('*')},
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : unfinished) {
+        if (!folder.remove(name))
+            qWarning("PhotoLibrary: an unfinished photo is left in %s", qPrintable(folder.path()));
+    }
 }
 
 } // namespace platform

@@ -64,6 +64,10 @@ public:
     // Adds encoded image data (GIF, JPEG, PNG ...) to the saved-photos album unchanged.
     // Data that holds no readable image fails with InvalidData.
     void writeImageDataToSavedPhotosAlbum(const QByteArray &data, WriteCompletion completion) const;
+    // Removes the private copies that saves cut short (the process ended mid-write) left in
+    // the saved-photos album; they are never listed. Called once at start-up, before any save
+    // of this run.
+    void removeUnfinishedWrites() const;
 
 private:
     QString m_rootPath;

@@ -61,6 +61,7 @@ void Application::forgetDelegate(const ApplicationDelegate *delegate) {
 
 bool Application::launch(const QVariantMap &launchOptions) {
     m_launchOptions = launchOptions;
+    m_left = false;
     ApplicationDelegate *target = delegate();
     m_awaitingFirstFrame = true;
     const bool launched = !target || target->didFinishLaunchingWithOptions(launchOptions);
@@ -89,7 +90,7 @@ bool Application::launch(const QVariantMap &launchOptions) {
 }
 
 void Application::followSystemState() {
-    if (!m_followsSystem)
+    if (!m_followsSystem || m_left)
         return;
     if (m_keyWindow && m_keyWindow->isMinimized()) {
         enterState(State::Background);
@@ -113,6 +114,11 @@ void Application::enterState(State state) {
     // A callback may move the state itself; each step starts from where it is now.
     for (int steps = 0; m_state != state && steps < 4; ++steps)
         step(state);
+}
+
+void Application::leave() {
+    m_left = true;
+    enterState(State::Background);
 }
 
 void Application::step(State state) {

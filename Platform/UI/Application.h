@@ -68,6 +68,11 @@ public:
     // Moves to `state` through the states between, with their callbacks (background to
     // active passes through inactive). What the desktop's changes map to; tests drive it.
     void enterState(State state);
+    // The application ends on the desktop (its window closed, a signal): it leaves the
+    // foreground as it does when minimized, resigning and then entering the background, and
+    // from then on no longer follows the desktop, whose later changes (the window gone, its
+    // focus lost) are the end's own. The next launch follows it again.
+    void leave();
 
     // A URL handed over from outside; false for an invalid one or when the delegate does not
     // take it.
@@ -145,6 +150,7 @@ private:
     int m_launches = 0;
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_followsSystem = false;
+    bool m_left = false;
     State m_state = State::Inactive;
     int m_badgeNumber = 0;
     Orientation m_orientation = Orientation::Portrait;
