@@ -108,6 +108,8 @@ private slots:
     void showsTheVersionAndLevels();
     void onlyFourRowsAct_data();
     void onlyFourRowsAct();
+    void rowsActOncePerPrimaryClick_data();
+    void rowsActOncePerPrimaryClick();
     void backGoesHome();
     void tabletFormSheetClosesWithBack();
     void followButtons_data();
@@ -217,6 +219,49 @@ void TestAboutScreen::onlyFourRowsAct() {
     // Its back (or done) button returns to the about screen.
     m_app->top()->navigationItem()->leftBarButtonItem()->trigger();
     QTRY_COMPARE(m_app->top(), static_cast<platform::ViewController *>(about));
+}
+
+void TestAboutScreen::rowsActOncePerPrimaryClick_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<QString>("screen");
+    const int edge = AboutViewController::EdgeRow;
+    const int faq = AboutViewController::FaqRow;
+    QTest::newRow("cellular, double click") << edge << "double" << false << "ChangeSettings";
+    QTest::newRow("cellular, double click while the push slides")
+        << edge << "double" << true << "ChangeSettings";
+    QTest::newRow("faq, double click") << faq << "double" << false << "FAQ";
+    QTest::newRow("faq, double click while the push slides") << faq << "double" << true << "FAQ";
+    QTest::newRow("cellular, right click") << edge << "right" << false << "";
+    QTest::newRow("faq, right click") << faq << "right" << false << "";
+}
+
+// A double click on a row opens one screen, and nothing there: the rest of the double click
+// lands on the new screen, whose rows take it for no click either. A right click does nothing.
+void TestAboutScreen::rowsActOncePerPrimaryClick() {
+    QFETCH(int, row);
+    QFETCH(QString, click);
+    QFETCH(bool, animated);
+    QFETCH(QString, screen);
+    kelvoAppDelegate *delegate = m_app->delegate();
+    const qint32 edgeLevel = levelOf(delegate, QStringLiteral("EDGE+3G"));
+    AboutViewController *about = openAbout();
+    QVERIFY(about);
+    const QStringList before = m_app->stack();
+    platform::Animation::setInstant(!animated);
+    const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
+    QWidget *cell = about->cell(AboutViewController::Row(row));
+    if (click == QLatin1String("double"))
+        Finger(cell).doubleTap(QPoint(20, cell->height() / 2));
+    else
+        Finger(cell).rightClick(QPoint(20, cell->height() / 2));
+    const QStringList expected =
+        screen.isEmpty() ? before : before + QStringList{screen + QStringLiteral("ViewController")};
+    QCOMPARE(m_app->stack(), expected);
+    QTRY_VERIFY(m_app->top()->isAppeared());
+    QCOMPARE(m_app->stack(), expected);
+    QCOMPARE(levelOf(delegate, QStringLiteral("EDGE+3G")), edgeLevel);
 }
 
 void TestAboutScreen::backGoesHome() {

@@ -15,6 +15,7 @@
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/CollectionViewCell.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Window.h"
@@ -46,6 +47,7 @@ class GroupRoadTest : public QObject {
 private slots:
     void initTestCase();
     void threePhotoTemplateFromTheHomeScreen();
+    void doubleClicksOpenOneScreenEach();
 
 private:
     platform::NavigationController *navigation() const {
@@ -64,16 +66,29 @@ private:
             names.append(QString::fromLatin1(screen->metaObject()->className()));
         return names;
     }
-    // Taps the tile of that item, brought into view first.
-    static bool tapItem(CollectionView *view, int item) {
+    // Taps the tile of that item, brought into view first; twice quickly, a double click, with
+    // `doubleClick`.
+    static bool tapItem(CollectionView *view, int item, bool doubleClick = false) {
         view->scrollToItemAtIndexPath(IndexPath(0, item), CollectionView::ScrollPosition::Top,
                                       false);
         view->layoutIfNeeded();
         platform::CollectionViewCell *cell = view->cellForItemAtIndexPath(IndexPath(0, item));
         if (!cell)
             return false;
-        Finger(cell).tap(cell->rect().center());
+        if (doubleClick)
+            Finger(cell).doubleTap(cell->rect().center());
+        else
+            Finger(cell).tap(cell->rect().center());
         return true;
+    }
+    // The screen on top once its push has landed.
+    template <class Screen> Screen *waitForLanded() {
+        Screen *screen = waitForTop<Screen>();
+        if (screen)
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return screen->isAppeared() && screen->view()->pos() == QPoint(0, 0); },
+                kRoadTimeoutMs));
+        return screen;
     }
 
     kelvoAppDelegate *m_delegate = nullptr;
@@ -161,6 +176,78 @@ void GroupRoadTest::threePhotoTemplateFromTheHomeScreen() {
     const qsizetype second = task.indexOf(QLatin1String("/samples/2.jpg"));
     const qsizetype third = task.indexOf(QLatin1String("/samples/3.jpg"));
     QVERIFY2(first >= 0 && first < second && second < third, qPrintable(task));
+    program.window()->close();
+}
+
+// The same road with real animations, every step a double click: the group's tile, the
+// template's tile and the crop screen's process button each open one screen, and each step
+// is logged and run once. The rest of each double click comes while the push still slides,
+// the tapped screen under the pointer.
+void GroupRoadTest::doubleClicksOpenOneScreenEach() {
+    EventLogFixture env;
+    QVERIFY2(env.isReady(), qPrintable(env.errorString()));
+    QString error;
+    const QString settings = env.scratchPath(QStringLiteral("ServiceSettings.json"));
+    QVERIFY2(env.service().writeSettingsFile(settings, &error), qPrintable(error));
+    ApplicationMain program;
+    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
+                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                           &error),
+             qPrintable(error));
+    QVERIFY(QTest::qWaitForWindowExposed(program.window()));
+    m_delegate = program.delegate();
+    m_delegate->wifiReach()->setSimulatedStatus(2);
+    platform::Animation::setInstant(false);
+    const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
+
+    auto *home = waitForLanded<RootViewController>();
+    QVERIFY(home);
+    CollectionView *groups = home->tableForTag(RootViewController::kCategoryTableTag);
+    QTRY_VERIFY(groups);
+    int artRow = -1;
+    const auto categoryGroups = home->categoryGroups();
+    for (int row = 0; row < categoryGroups.size(); ++row)
+        if (categoryGroups.at(row)->name() == QLatin1String("art"))
+            artRow = row;
+    QVERIFY(artRow >= 0);
+    home->selectTabAction(RootViewController::kCategoryTableTag);
+    QTRY_VERIFY(groups->isVisible() && groups->mapTo(program.window(), QPoint(0, 0)).x() == 0);
+    QVERIFY(tapItem(groups, artRow, true));
+    QCOMPARE(stackNames(), (QStringList{"RootViewController", "SelectTemplateViewController"}));
+    auto *grid = waitForLanded<SelectTemplateViewController>();
+    QVERIFY(grid);
+    QCOMPARE(stackNames(), (QStringList{"RootViewController", "SelectTemplateViewController"}));
+
+    const auto templates = categoryGroups.at(artRow)->templates();
+    int trio = -1;
+    for (int index = 0; index < templates.size(); ++index)
+        if (templates.at(index)->mphotosstrong() == 3)
+            trio = index;
+    QVERIFY(trio >= 0);
+    QVERIFY(tapItem(grid->collectionView(), trio, true));
+    auto *photos = waitForLanded<MultiTemplateViewController>();
+    QVERIFY(photos);
+    QCOMPARE(stackNames(), (QStringList{"RootViewController", "SelectTemplateViewController",
+                                        "MultiTemplateViewController"}));
+
+    for (int tag = SelectionCells::firstSampleTag; tag <= SelectionCells::lastSampleTag; ++tag) {
+        QPushButton *sample = photos->sampleButton(tag);
+        QTRY_VERIFY(sample->isVisible());
+        Finger(sample).tap(sample->rect().center());
+    }
+    auto *crop = waitForLanded<CropViewController>();
+    QVERIFY(crop);
+    QAbstractButton *process = m_delegate->navigationController()->navigationBar()->buttonForItem(
+        crop->navigationItem()->rightBarButtonItem().get());
+    QVERIFY(process);
+    Finger(process).doubleTap(process->rect().center());
+    QVERIFY(waitForLanded<ResultViewController>());
+    QCOMPARE(stackNames(), (QStringList{"RootViewController", "SelectTemplateViewController",
+                                        "MultiTemplateViewController", "CropViewController",
+                                        "ResultViewController"}));
+    QCOMPARE(env.service().requests(QStringLiteral("/addtask")).size(), 1);
+    QCOMPARE(env.eventsSoFar({QStringLiteral("category_selected")}).size(), 1);
+    QCOMPARE(env.eventsSoFar({QStringLiteral("template_selected_from_category")}).size(), 1);
     program.window()->close();
 }
 

@@ -60,6 +60,8 @@ private slots:
     void libraryAnswersTheChosenFile_data();
     void libraryAnswersTheChosenFile();
     void libraryCancel();
+    void escapeCancels_data();
+    void escapeCancels();
     void cameraHandsBackItsFrame();
     void cameraAvailability();
 
@@ -172,6 +174,35 @@ void TestImagePicker::libraryCancel() {
     QAbstractButton *cancel = buttons->button(QDialogButtonBox::Cancel);
     QVERIFY(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_COMPARE(m_recorder.cancels, 1);
+    QVERIFY(!m_recorder.picked);
+}
+
+void TestImagePicker::escapeCancels_data() {
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<bool>("focusInDialog");
+    QTest::newRow("library") << false << false;
+    QTest::newRow("library, typing a name") << false << true;
+    QTest::newRow("camera") << true << false;
+}
+
+// Escape, pressed wherever the window's focus is, cancels the picker as it cancels a dialog.
+void TestImagePicker::escapeCancels() {
+    QFETCH(bool, camera);
+    QFETCH(bool, focusInDialog);
+    if (camera)
+        platform::Camera::setShared(
+            std::make_shared<FrameCamera>(QImage(8, 8, QImage::Format_RGB32)));
+    const std::shared_ptr<ImagePickerController> picker =
+        present(camera ? SourceType::Camera : SourceType::PhotoLibrary);
+    QTRY_VERIFY(isShown(picker->view()));
+    QWidget *focus = m_window.get();
+    if (focusInDialog) {
+        focus = picker->fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(focus);
+    }
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Escape);
     QTRY_COMPARE(m_recorder.cancels, 1);
     QVERIFY(!m_recorder.picked);
 }

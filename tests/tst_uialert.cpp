@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -62,6 +64,8 @@ private slots:
     void buttonsAreFixedOnceShown();
     void longWordsWrapInsideTheBox_data();
     void longWordsWrapInsideTheBox();
+    void tallTextsScrollAndTheButtonsShow_data();
+    void tallTextsScrollAndTheButtonsShow();
     void keysAnswer_data();
     void keysAnswer();
 
@@ -310,24 +314,25 @@ void AlertTest::longWordsWrapInsideTheBox() {
     QWidget *panel = alert->panel();
     QCOMPARE(panel->width(), AlertView::panelWidth);
     // The label that holds the long text.
-    QLabel *label = nullptr;
+    QLabel *found = nullptr;
     for (QLabel *candidate : panel->findChildren<QLabel *>()) {
-        if (!label || candidate->text().size() > label->text().size())
-            label = candidate;
+        if (!found || candidate->text().size() > found->text().size())
+            found = candidate;
     }
-    QVERIFY(label);
-    QVERIFY2(panel->rect().contains(label->geometry()),
-             qPrintable(QStringLiteral("label at %1,%2 %3x%4")
-                            .arg(label->x())
-                            .arg(label->y())
-                            .arg(label->width())
-                            .arg(label->height())));
-    QVERIFY(label->geometry().bottom() < alert->button(0)->geometry().top());
+    QVERIFY(found);
+    // Where the label sits in the box.
+    const QRect label(found->mapTo(panel, QPoint(0, 0)), found->size());
+    QVERIFY2(panel->rect().contains(label), qPrintable(QStringLiteral("label at %1,%2 %3x%4")
+                                                           .arg(label.x())
+                                                           .arg(label.y())
+                                                           .arg(label.width())
+                                                           .arg(label.height())));
+    QVERIFY(label.bottom() < alert->button(0)->geometry().top());
 
     // The text's ink, across the whole box, in the label's rows.
     const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QRect ink;
-    for (int y = label->y(); y <= label->geometry().bottom(); ++y) {
+    for (int y = label.y(); y <= label.bottom(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             if (qGray(shot.pixel(x, y)) < 96)
                 ink |= QRect(x, y, 1, 1);
@@ -335,14 +340,63 @@ void AlertTest::longWordsWrapInsideTheBox() {
     }
     QVERIFY(!ink.isEmpty());
     // Text cut at the label's sides would touch them.
-    QVERIFY2(ink.left() > label->x() && ink.right() < label->geometry().right(),
+    QVERIFY2(ink.left() > label.x() && ink.right() < label.right(),
              qPrintable(QStringLiteral("ink from x %1 to %2 in a label from %3 to %4")
                             .arg(ink.left())
                             .arg(ink.right())
-                            .arg(label->x())
-                            .arg(label->geometry().right())));
-    const int lineHeight = label->fontMetrics().height();
-    QVERIFY2(label->height() >= 2 * lineHeight, qPrintable(QString::number(label->height())));
+                            .arg(label.x())
+                            .arg(label.right())));
+    const int lineHeight = found->fontMetrics().height();
+    QVERIFY2(label.height() >= 2 * lineHeight, qPrintable(QString::number(label.height())));
+}
+
+void AlertTest::tallTextsScrollAndTheButtonsShow_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("scrolls");
+    // An address pushed to the application, 128 KiB long, that nothing could open.
+    const QString address =
+        QStringLiteral("https://example.com/") + QString(128 * 1024, QLatin1Char('a'));
+    QTest::newRow("long address") << "Cannot Open"
+                                  << "No application could open this address:\n" + address << true;
+    QTest::newRow("many lines") << "Lines" << QStringLiteral("line\n").repeated(200) << true;
+    QTest::newRow("long title") << QStringLiteral("title ").repeated(2000) << QString() << true;
+    QTest::newRow("short") << "Short"
+                           << "A message that fits." << false;
+}
+
+// However tall its texts, the box fits the window and its buttons show and answer.
+void AlertTest::tallTextsScrollAndTheButtonsShow() {
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(bool, scrolls);
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    int answer = -1;
+    auto *alert = new AlertView(title, message, QStringLiteral("OK"), {QStringLiteral("Retry")});
+    alert->setCallback([&](int index) { answer = index; });
+    alert->show();
+    QWidget *panel = alert->panel();
+    const QRect box(panel->mapTo(&stage.window, QPoint(0, 0)), panel->size());
+    QVERIFY2(stage.window.rect().contains(box), qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                                                               .arg(box.x())
+                                                               .arg(box.y())
+                                                               .arg(box.width())
+                                                               .arg(box.height())));
+    for (int index = 0; index < alert->numberOfButtons(); ++index) {
+        QPushButton *button = alert->button(index);
+        QVERIFY(button->isVisible());
+        QVERIFY(box.contains(QRect(button->mapTo(&stage.window, QPoint(0, 0)), button->size())));
+    }
+    auto *texts = panel->findChild<QScrollArea *>();
+    QVERIFY(texts);
+    QCOMPARE(texts->verticalScrollBar()->maximum() > 0, scrolls);
+    // Short texts leave the box no taller than they need.
+    if (!scrolls)
+        QVERIFY(box.height() < stage.window.height() / 2);
+    tap(&stage.window, centreInWindow(alert->button(0)));
+    QCOMPARE(answer, 0);
+    QVERIFY(!alert->isVisible());
 }
 
 void AlertTest::keysAnswer_data() {

@@ -252,6 +252,8 @@ private slots:
     void tapSelectsTheItemUnderTheFinger();
     void tapOnTheCellWidgetSelectsIt();
     void selectionFollowsTaps();
+    void onlyAPrimaryClickSelectsAndADoubleClickIsOne_data();
+    void onlyAPrimaryClickSelectsAndADoubleClickIsOne();
     void pressHighlightsAndDragDoesNotSelect();
     void dragCarryingThePressedTileOutOfSightStillEnds();
     void pressWhoseReleaseWasLostDoesNotBlockTheNext();
@@ -597,6 +599,33 @@ void TestUiCollectionView::selectionFollowsTaps() {
     stage.view->deselectItemAtIndexPath({0, 1});
     QVERIFY(stage.view->indexPathsForSelectedItems().isEmpty());
     QCOMPARE(stage.catalogue.deselected.size(), 2);
+}
+
+void TestUiCollectionView::onlyAPrimaryClickSelectsAndADoubleClickIsOne_data() {
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("multiple");
+    QTest::addColumn<QList<IndexPath>>("selected");
+    QTest::newRow("double click") << "double" << false << QList<IndexPath>({{0, 0}});
+    QTest::newRow("double click, several selected")
+        << "double" << true << QList<IndexPath>({{0, 0}});
+    QTest::newRow("right click") << "right" << false << QList<IndexPath>();
+}
+
+void TestUiCollectionView::onlyAPrimaryClickSelectsAndADoubleClickIsOne() {
+    QFETCH(QString, click);
+    QFETCH(bool, multiple);
+    QFETCH(QList<IndexPath>, selected);
+    Stage stage({10});
+    stage.view->setAllowsMultipleSelection(multiple);
+    QVERIFY(stage.show());
+    Finger finger(stage.view);
+    if (click == QLatin1String("double"))
+        finger.doubleTap({20, 20});
+    else
+        finger.rightClick({20, 20});
+    QCOMPARE(stage.catalogue.selected, selected);
+    QVERIFY(stage.catalogue.deselected.isEmpty());
+    QCOMPARE(stage.view->indexPathsForSelectedItems(), selected);
 }
 
 void TestUiCollectionView::pressHighlightsAndDragDoesNotSelect() {

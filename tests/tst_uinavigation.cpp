@@ -1,3 +1,4 @@
+#include "Finger.h"
 #include "ImageLikeness.h"
 #include "Platform/Core/Device.h"
 #include "Platform/UI/Animation.h"
@@ -162,6 +163,7 @@ private slots:
     void formSheet_data();
     void formSheet();
     void runningMoveLandsBeforeTheNext();
+    void tapsWhileAMoveRunsDoNothing();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -869,6 +871,59 @@ void NavigationTest::runningMoveLandsBeforeTheNext() {
     QCOMPARE(stage.log, logOf("S:viewDidLoad C:willDisappear S:willAppear S:didAppear "
                               "C:didDisappear S:willDisappear C:willAppear C:didAppear "
                               "S:didDisappear"));
+}
+
+// With real animations a second tap, or the rest of a double click, comes while the move that
+// the first one started still runs, with the leaving screen under the pointer: the bar and the
+// screens take no taps until it has landed, so one tap moves the stack once.
+void NavigationTest::tapsWhileAMoveRunsDoNothing() {
+    Stage stage;
+    const auto a = stage.screen(QStringLiteral("A"));
+    stage.navigation->setViewControllers({a}, false);
+    int pushes = 0;
+    auto *next = new QPushButton(QStringLiteral("Next"), a->view());
+    next->setGeometry(20, 100, 200, 60);
+    QObject::connect(next, &QPushButton::clicked, [&] {
+        ++pushes;
+        stage.navigation->pushViewController(stage.screen(QStringLiteral("P%1").arg(pushes)), true);
+    });
+    QVERIFY(stage.show());
+    Animation::setInstant(false);
+    const QPoint onNext = next->mapTo(&stage.window, next->rect().center());
+    const auto landed = [&stage](const QString &name) {
+        return QTest::qWaitFor([&] {
+            const auto screen = stage.screen(name);
+            return screen->isAppeared() && screen->view()->pos() == QPoint(0, 0);
+        });
+    };
+
+    tap(&stage.window, onNext);
+    tap(&stage.window, onNext);
+    QCOMPARE(stage.stack(), QStringLiteral("A P1"));
+    QVERIFY(landed(QStringLiteral("P1")));
+
+    // The whole sequence of a double click, on a screen that slides away at its first click.
+    stage.navigation->popViewController(false);
+    Finger(&stage.window).doubleTap(onNext);
+    QCOMPARE(stage.stack(), QStringLiteral("A P2"));
+    QVERIFY(landed(QStringLiteral("P2")));
+    QCOMPARE(pushes, 2);
+
+    // The bar's back button, tapped twice, goes back one screen.
+    stage.navigation->pushViewController(stage.screen(QStringLiteral("P3")), false);
+    QCOMPARE(stage.stack(), QStringLiteral("A P2 P3"));
+    QAbstractButton *back = stage.navigation->navigationBar()->backButton();
+    QVERIFY(back);
+    const QPoint onBack = back->mapTo(&stage.window, back->rect().center());
+    tap(&stage.window, onBack);
+    tap(&stage.window, onBack);
+    QCOMPARE(stage.stack(), QStringLiteral("A P2"));
+    QVERIFY(landed(QStringLiteral("P2")));
+
+    // Once landed, taps count again.
+    tap(&stage.window, onBack);
+    QCOMPARE(stage.stack(), QStringLiteral("A"));
+    QVERIFY(landed(QStringLiteral("A")));
 }
 
 QTEST_MAIN(NavigationTest)

@@ -1,6 +1,8 @@
+#include "Finger.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewDataSource.h"
+#include "Platform/UI/TableViewDelegate.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -34,6 +36,14 @@ public:
     std::vector<std::unique_ptr<QLabel>> owned;
 };
 
+// The rows the table says were tapped.
+class Taps : public platform::TableViewDelegate {
+public:
+    void didSelectRow(TableView *, int row) override { rows.append(row); }
+
+    QList<int> rows;
+};
+
 // The table, 200 by 300, on show with the rows loaded.
 void showOn(TableView &table, Rows &rows) {
     table.resize(200, 300);
@@ -55,6 +65,8 @@ private slots:
     void deletedRowLeaves();
     void insertedRowFadesIn();
     void cellsGoBackToTheirOwner();
+    void onlyAPrimaryClickSelectsAndADoubleClickIsOne_data();
+    void onlyAPrimaryClickSelectsAndADoubleClickIsOne();
 };
 
 void TestUiTableView::rowsStackUnderEachOther() {
@@ -126,6 +138,35 @@ void TestUiTableView::cellsGoBackToTheirOwner() {
     // The table is gone; its cells are still there, out of it.
     QVERIFY(rows.cells.at(0)->parentWidget() == nullptr);
     QVERIFY(rows.cells.at(1)->parentWidget() == nullptr);
+}
+
+void TestUiTableView::onlyAPrimaryClickSelectsAndADoubleClickIsOne_data() {
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QList<int>>("told");
+    QTest::newRow("click") << "single" << QList<int>{1};
+    QTest::newRow("double click") << "double" << QList<int>{1};
+    QTest::newRow("right click") << "right" << QList<int>();
+}
+
+void TestUiTableView::onlyAPrimaryClickSelectsAndADoubleClickIsOne() {
+    QFETCH(QString, click);
+    QFETCH(QList<int>, told);
+    Rows rows(3);
+    Taps taps;
+    TableView table;
+    table.setTableDelegate(&taps);
+    showOn(table, rows);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    Finger finger(&table);
+    const QPoint inSecondRow = table.rectForRow(1).center();
+    if (click == QLatin1String("single"))
+        finger.tap(inSecondRow);
+    else if (click == QLatin1String("double"))
+        finger.doubleTap(inSecondRow);
+    else
+        finger.rightClick(inSecondRow);
+    QCOMPARE(taps.rows, told);
+    QCOMPARE(table.indexForSelectedRow(), told.isEmpty() ? -1 : 1);
 }
 
 QTEST_MAIN(TestUiTableView)

@@ -15,10 +15,8 @@
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,8 +43,10 @@ const QUrl
 AboutViewController::AboutViewController() = default;
 
 AboutViewController::~AboutViewController() {
-    if (m_table)
+    if (m_table) {
         m_table->setDataSource(nullptr);
+        m_table->setTableDelegate(nullptr);
+    }
     // The table hands its cells back rather than delete them.
     qDeleteAll(m_cells);
 }
@@ -60,7 +60,6 @@ QWidget *AboutViewController::addCell(Row row, int height) {
     cell->setPalette(palette);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(15, title ? 14 : 0, 15, 0);
-    cell->installEventFilter(this);
     Q_ASSERT(m_cells.size() == row);
     m_cells.append(cell);
     m_heights.append(height);
@@ -145,6 +144,7 @@ void AboutViewController::viewDidLoad() {
     m_followLabel->setText(platform::Bundle::localized("screen_settings_follow_title"));
     setTitle(platform::Bundle::localized("screen_settings_title"));
     m_table->setDataSource(this);
+    m_table->setTableDelegate(this);
     m_table->reloadData();
 }
 
@@ -270,13 +270,7 @@ int AboutViewController::heightForRow(platform::TableView *, int row) {
     return m_heights.value(row);
 }
 
-bool AboutViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonRelease && m_table) {
-        auto *cell = qobject_cast<QWidget *>(watched);
-        const int row = cell ? m_table->rowForCell(cell) : -1;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (row >= 0 && cell->rect().contains(mouse->position().toPoint()))
-            didSelectRow(row);
-    }
-    return BaseViewController::eventFilter(watched, event);
+void AboutViewController::didSelectRow(platform::TableView *tableView, int row) {
+    tableView->deselectRow(row, true);
+    didSelectRow(row);
 }

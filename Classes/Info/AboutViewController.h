@@ -2,6 +2,7 @@
 
 #include "Platform/Services/MailComposeViewControllerDelegate.h"
 #include "Platform/UI/TableViewDataSource.h"
+#include "Platform/UI/TableViewDelegate.h"
 #include "Shell/BaseViewController.h"
 
 #include <QList>
@@ -20,6 +21,7 @@
 // as a form sheet, on the tablet. Main thread.
 class AboutViewController : public BaseViewController,
                             public platform::TableViewDataSource,
+                            public platform::TableViewDelegate,
                             public platform::MailComposeViewControllerDelegate {
     Q_OBJECT
 
@@ -65,6 +67,8 @@ public:
     int numberOfRows(platform::TableView *tableView) override;
     QWidget *cellForRow(platform::TableView *tableView, int row) override;
     int heightForRow(platform::TableView *tableView, int row) override;
+    // A tap on a row: the selection goes, then the row acts.
+    void didSelectRow(platform::TableView *tableView, int row) override;
 
     void mailComposeControllerDidFinish(platform::MailComposeViewController *controller, int result,
                                         const QString &error) override;
@@ -74,7 +78,6 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *addCell(Row row, int height);

@@ -14,10 +14,8 @@
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -39,8 +37,10 @@ ChangeSettingsViewController::~ChangeSettingsViewController() {
         m_webView->setNavigationPolicy({});
         m_webView->stopLoading();
     }
-    if (m_table)
+    if (m_table) {
         m_table->setDataSource(nullptr);
+        m_table->setTableDelegate(nullptr);
+    }
     // The table hands its cells back rather than delete them.
     qDeleteAll(m_cells);
 }
@@ -83,7 +83,6 @@ void ChangeSettingsViewController::loadView() {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         cellLayout->addWidget(title, 1);
         cellLayout->addWidget(checkmark);
-        cell->installEventFilter(this);
         m_cells.append(cell);
         m_titles.append(title);
         m_checkmarks.append(checkmark);
@@ -113,6 +112,7 @@ void ChangeSettingsViewController::viewDidLoad() {
             &ChangeSettingsViewController::backBtnPressed);
     navigationItem()->setLeftBarButtonItem(done);
     m_table->setDataSource(this);
+    m_table->setTableDelegate(this);
     m_table->reloadData();
 }
 
@@ -166,12 +166,6 @@ void ChangeSettingsViewController::didSelectRow(int row) {
     m_table->reloadData();
 }
 
-bool ChangeSettingsViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *cell = qobject_cast<QWidget *>(watched);
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (cell && m_table && cell->rect().contains(mouse->position().toPoint()))
-            didSelectRow(m_table->rowForCell(cell));
-    }
-    return ViewController::eventFilter(watched, event);
+void ChangeSettingsViewController::didSelectRow(platform::TableView *, int row) {
+    didSelectRow(row);
 }

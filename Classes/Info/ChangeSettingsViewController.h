@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UI/TableViewDataSource.h"
+#include "Platform/UI/TableViewDelegate.h"
 #include "Platform/UI/ViewController.h"
 
 #include <QList>
@@ -16,7 +17,8 @@
 // high, the current one checked, and a page that describes them. A tap on a level stores a
 // new profile of that level for the network kind, saved at once. Main thread.
 class ChangeSettingsViewController : public platform::ViewController,
-                                     public platform::TableViewDataSource {
+                                     public platform::TableViewDataSource,
+                                     public platform::TableViewDelegate {
     Q_OBJECT
 
 public:
@@ -48,12 +50,12 @@ public:
     int numberOfRows(platform::TableView *tableView) override;
     QWidget *cellForRow(platform::TableView *tableView, int row) override;
     int heightForRow(platform::TableView *tableView, int row) override;
+    void didSelectRow(platform::TableView *tableView, int row) override;
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The current level of this network kind; -1 without a profile.

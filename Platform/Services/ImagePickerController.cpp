@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -36,6 +37,12 @@ void ImagePickerController::loadView() {
         loadCameraView(view);
     else
         loadLibraryView(view);
+    // Escape cancels, as on any dialog, wherever the window's focus is. Queued: the delegate
+    // may close the picker, shortcut and all.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &ImagePickerController::cancel,
+            Qt::QueuedConnection);
     setView(view);
 }
 

@@ -13,8 +13,8 @@ class ImagePickerControllerDelegate;
 // A screen that chooses one photo. The library source is Qt's own file dialog (never the
 // desktop's, so it behaves the same everywhere), opened on the photo library's saved-photos
 // album and filtered to images; any readable image file may be chosen. The camera source
-// shows what the camera sees with a button that takes the photo. Present it modally; it
-// reports to its delegate and leaves dismissing to it. Main thread.
+// shows what the camera sees with a button that takes the photo. Escape cancels either. Present
+// it modally; it reports to its delegate and leaves dismissing to it. Main thread.
 class ImagePickerController : public ViewController {
     Q_OBJECT
 

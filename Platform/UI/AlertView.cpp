@@ -10,15 +10,30 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace platform {
 
 namespace {
 
+// Between the box and the window's top and bottom edges.
+constexpr int kWindowMargin = 20;
+// A text is shown up to this many characters, its middle left out beyond: laying out a huge
+// one (an address of a hundred kilobytes) would stall the window, and no one reads it all.
+constexpr qsizetype kShownCharacters = 2000;
+
+QString shownText(const QString &text) {
+    if (text.size() <= kShownCharacters)
+        return text;
+    const qsizetype half = kShownCharacters / 2;
+    return text.left(half) + QChar(0x2026) + text.right(half);
+}
+
 QList<QPointer<AlertView>> g_visible;
 
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold) {
-    auto *label = new WrappingLabel(text, parent);
+    auto *label = new WrappingLabel(shownText(text), parent);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setBold(bold);
@@ -92,10 +107,27 @@ QWidget *AlertView::buildPanel(QWidget *parent) {
     panel->setStyleSheet(QStringLiteral("#alertPanel { background: white; border-radius: 8px; }"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 16, 16, 8);
-    if (!m_title.isEmpty())
-        layout->addWidget(makeLabel(m_title, panel, true));
-    if (!m_message.isEmpty())
-        layout->addWidget(makeLabel(m_message, panel, false));
+    if (!m_title.isEmpty() || !m_message.isEmpty()) {
+        // Texts taller than the window leaves room for scroll inside the box, above the
+        // buttons, which always show.
+        auto *texts = new QWidget;
+        auto *textsLayout = new QVBoxLayout(texts);
+        textsLayout->setContentsMargins(0, 0, 0, 0);
+        if (!m_title.isEmpty())
+            textsLayout->addWidget(makeLabel(m_title, texts, true));
+        if (!m_message.isEmpty())
+            textsLayout->addWidget(makeLabel(m_message, texts, false));
+        auto *scroll = new QScrollArea(panel);
+        scroll->setObjectName(QStringLiteral("alertTexts"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(texts);
+        scroll->viewport()->setAutoFillBackground(false);
+        texts->setAutoFillBackground(false);
+        layout->addWidget(scroll);
+        m_texts = scroll;
+    }
 
     // Two buttons side by side, more stacked with the cancel button last.
     QBoxLayout *row =
@@ -130,9 +162,36 @@ void AlertView::layoutOverlay() {
     QWidget *panelWidget = m_panel;
     if (!overlay || !panelWidget)
         return;
-    const int height = panelWidget->layout()->heightForWidth(panelWidth);
-    const QSize panel(panelWidth, height > 0 ? height : panelWidget->sizeHint().height());
     QWidget *host = overlay->parentWidget();
+    const QScreen *screen = overlay->screen();
+    const int room = (host     ? host->height()
+                      : screen ? screen->availableGeometry().height()
+                               : QWIDGETSIZE_MAX) -
+                     2 * kWindowMargin;
+    QLayout *layout = panelWidget->layout();
+    QScrollArea *texts = m_texts;
+    int textsHeight = 0;
+    if (texts) {
+        const QMargins margins = layout->contentsMargins();
+        textsHeight =
+            texts->widget()->heightForWidth(panelWidth - margins.left() - margins.right());
+        texts->setFixedHeight(textsHeight);
+    }
+    const auto panelHeight = [layout] {
+        layout->invalidate();
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth)
+                                           : layout->totalSizeHint().height();
+    };
+    int height = panelHeight();
+    const bool scrolls = height > room && texts;
+    // Set outright: a scroll bar that showed while the box was still unsized would stay.
+    if (texts)
+        texts->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (scrolls) {
+        texts->setFixedHeight(std::max(0, textsHeight - (height - room)));
+        height = panelHeight();
+    }
+    const QSize panel(panelWidth, height);
     const QSize area = host ? host->size() : panel + QSize(40, 40);
     if (host)
         overlay->setGeometry(QRect(QPoint(0, 0), area));

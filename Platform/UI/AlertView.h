@@ -11,6 +11,7 @@
 
 class QKeyEvent;
 class QPushButton;
+class QScrollArea;
 
 namespace platform {
 
@@ -18,7 +19,9 @@ namespace platform {
 // the alert and then hands the button's index to the callback. The cancel button, when
 // there is one, has index 0 and the others follow in order. Return presses the preferred
 // button and Escape the cancel button, as on any desktop dialog. Once shown the alert owns
-// itself and is deleted after it closes; one never shown belongs to its maker. Main thread.
+// itself and is deleted after it closes; one never shown belongs to its maker. The box always
+// fits its window: texts too tall for it scroll inside it, above the buttons, and a very long
+// text shows with its middle left out. Main thread.
 class AlertView : public QObject {
     Q_OBJECT
 
@@ -84,6 +87,7 @@ private:
 
     QPointer<QWidget> m_overlay;
     QPointer<QWidget> m_panel;
+    QPointer<QScrollArea> m_texts;
     QList<QPointer<QPushButton>> m_buttons;
 };
 

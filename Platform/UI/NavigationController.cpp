@@ -131,6 +131,10 @@ void NavigationController::loadView() {
     layout->addWidget(bar);
     layout->addWidget(content);
     content->installEventFilter(this);
+    auto *shield = new QWidget(view);
+    shield->hide();
+    shield->installEventFilter(this);
+    m_shield = shield;
     connect(bar, &NavigationBar::backTapped, this, [this] { popViewController(true); });
     m_bar = bar;
     m_content = content;
@@ -145,6 +149,18 @@ ViewController *NavigationController::childForAppearance() const {
 }
 
 bool NavigationController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_shield.data()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return ViewController::eventFilter(watched, event);
+        }
+    }
     QWidget *content = m_content;
     if (content && watched == content && event->type() == QEvent::Resize) {
         finishTransition();
@@ -184,6 +200,8 @@ void NavigationController::transition(const QList<Pointer> &stack, bool animated
         install(newTop.get());
 
     auto done = [this, oldTop, newTop, removed, showing] {
+        if (QWidget *shield = m_shield)
+            shield->hide();
         // Before the calls below, which may move the stack again.
         if (oldTop && oldTop != newTop && !m_content.isNull())
             detachView(oldTop.get());
@@ -219,6 +237,11 @@ void NavigationController::transition(const QList<Pointer> &stack, bool animated
         newView->stackUnder(oldView);
         changes = {Animation::position(newView, QPoint(0, 0)),
                    Animation::position(oldView, QPoint(width, 0))};
+    }
+    if (QWidget *shield = m_shield) {
+        shield->setGeometry(view()->rect());
+        shield->show();
+        shield->raise();
     }
     m_run = Animation::animate(transitionSeconds, changes, std::move(done));
 }

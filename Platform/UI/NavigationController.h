@@ -16,7 +16,8 @@ class NavigationBar;
 // from the right and popped ones slide out to it, and the bar's back button pops. The
 // screens that leave get their disappearance calls before they lose their place, so they
 // can tell that they are no longer in the stack. A move that starts while another runs
-// lands the running one first.
+// lands the running one first. While a move is animated the bar and the screens take no
+// taps, so a second tap or the rest of a double click cannot move the stack again.
 class NavigationController : public ViewController {
     Q_OBJECT
 
@@ -63,6 +64,8 @@ private:
     QList<Pointer> m_stack;
     QPointer<NavigationBar> m_bar;
     QPointer<QWidget> m_content;
+    // Over the bar and the screens while a move runs; it eats the pointer's events.
+    QPointer<QWidget> m_shield;
     bool m_barHidden = false;
     QPointer<QAbstractAnimation> m_run;
 };

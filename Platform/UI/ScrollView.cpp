@@ -184,14 +184,16 @@ void ScrollView::mousePressEvent(QMouseEvent *event) {
     const QPointer<ScrollView> alive(this);
     // A touch still open lost its release (its widget went away under it): it ends here.
     cancelTouch();
-    m_pressStoppedRun = m_run != Run::None;
+    // Qt hands the second press of a double click over as a double click: it may still drag,
+    // but the first press made the one tap that a double click is.
+    m_pressIsNoTap = m_run != Run::None || event->type() == QEvent::MouseButtonDblClick;
     stopRun();
     if (!alive)
         return;
     m_touch = Touch::Pressed;
     m_pressPosition = event->globalPosition();
     m_pressTime = qint64(event->timestamp());
-    if (!m_pressStoppedRun)
+    if (!m_pressIsNoTap)
         touchBegan(mapFromGlobal(m_pressPosition) + m_contentOffset);
 }
 
@@ -248,7 +250,7 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event) {
     endTouch();
     const QPointF position = event->globalPosition();
     const qint64 time = qint64(event->timestamp());
-    if (touch == Touch::Pressed && !m_pressStoppedRun)
+    if (touch == Touch::Pressed && !m_pressIsNoTap)
         tapped(mapFromGlobal(position) + m_contentOffset);
     else if (touch == Touch::Dragging)
         endDrag(position, time);

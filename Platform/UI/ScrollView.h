@@ -152,8 +152,8 @@ private:
     Touch m_touch = Touch::None;
     QPointF m_pressPosition;
     qint64 m_pressTime = 0;
-    // The press stopped a moving content: it is no tap.
-    bool m_pressStoppedRun = false;
+    // The press stopped a moving content, or is the second of a double click: it is no tap.
+    bool m_pressIsNoTap = false;
     QPointer<ScrollView> m_forwardedTo;
 
     bool m_dragging = false;

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "Application.h"
+#include "ButtonDoubleClickFilter.h"
 #include "ViewController.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@ namespace platform {
 Window::Window(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Kelvo"));
     fitScreen();
+    ButtonDoubleClickFilter::install();
     // The desktop's way to turn the tablet; the phone stays upright.
     auto *turn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     turn->setContext(Qt::ApplicationShortcut);

@@ -35,6 +35,14 @@ void Finger::tap(QPoint point) {
     release();
 }
 
+void Finger::rightClick(QPoint point) {
+    QWidget *widget = m_widget;
+    QVERIFY(widget);
+    m_origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    m_at = inWindow(point);
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::RightButton, {}, m_at);
+}
+
 void Finger::tapShownPart(const QWidget *inside) {
     QWidget *widget = m_widget;
     QVERIFY(widget);

@@ -18,6 +18,8 @@ public:
     void release(int stepMs = 1);
 
     void tap(QPoint point);
+    // The desktop's right click at a point: a press and a release of the secondary button.
+    void rightClick(QPoint point);
     // Taps the middle of the part of `inside`, a widget inside this one, that shows in this
     // one: a tile half scrolled out of its page is tapped where it can be seen.
     void tapShownPart(const QWidget *inside);
