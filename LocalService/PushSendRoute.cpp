@@ -14,12 +14,26 @@ bool PushSendRoute::matches(const ServiceRequest &request) const {
            (request.method == "GET" && isAt(request, QStringLiteral("/push/tokens")));
 }
 
+std::optional<ServiceResponse> PushSendRoute::refusal(const ServiceRequest &request) {
+    // A browser names the page's origin on every POST; nothing but a page sends one here.
+    if (!request.header("Origin").isEmpty())
+        return ServiceResponse::make(403, "A web page cannot send pushes\n");
+    // A page can post text or a form anywhere unasked; JSON to another origin needs a
+    // preflight, which this service never answers.
+    const QByteArray type = request.header("Content-Type").split(';').first().trimmed().toLower();
+    if (type != "application/json")
+        return ServiceResponse::make(415, "The body must be sent as application/json\n");
+    return std::nullopt;
+}
+
 ServiceResponse PushSendRoute::answer(const ServiceRequest &request) {
     if (request.method == "GET") {
         const QStringList tokens = m_hub.tokens();
         return ServiceResponse::make(200,
                                      tokens.join(u'\n').toUtf8() + (tokens.isEmpty() ? "" : "\n"));
     }
+    if (const std::optional<ServiceResponse> refused = refusal(request))
+        return *refused;
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     if (!document.isObject())
         return ServiceResponse::make(400, "The body is not a JSON object\n");

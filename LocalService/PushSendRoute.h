@@ -2,6 +2,8 @@
 
 #include "ServiceRoute.h"
 
+#include <optional>
+
 class PullAnswers;
 class PushChannelHub;
 
@@ -11,6 +13,8 @@ class PushChannelHub;
 // 200 with the number of channels reached, 404 when none is connected, 400 for a body that is
 // not a JSON object. GET "/push/tokens" lists the connected tokens, one a line. POST
 // "/push/pull-answer" with a command (a JSON object) sets what the next pull is answered with.
+// Both posts are taken only as a browser cannot send them unasked: with the Content-Type
+// "application/json" (415 otherwise) and without an "Origin" (403).
 class PushSendRoute : public ServiceRoute {
 public:
     PushSendRoute(const QString &basePath, PushChannelHub &hub, PullAnswers &pullAnswers);
@@ -19,6 +23,9 @@ public:
     ServiceResponse answer(const ServiceRequest &request) override;
 
 private:
+    // Why a post is not taken; nothing when it is.
+    static std::optional<ServiceResponse> refusal(const ServiceRequest &request);
+
     PushChannelHub &m_hub;
     PullAnswers &m_pullAnswers;
 };

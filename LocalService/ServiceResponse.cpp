@@ -49,6 +49,8 @@ QByteArray ServiceResponse::reasonPhrase(int status) {
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
     case 500:
         return "Internal Server Error";
     case 502:

@@ -70,6 +70,14 @@ QString pageHeading(WebContentView *view) {
         .toString();
 }
 
+// Puts a large link with the id "added" at the top of the page.
+void addLink(WebContentView *view, const QString &href) {
+    evaluate(view, QStringLiteral("var a = document.createElement('a'); a.id = 'added'; a.href = "
+                                  "'%1'; a.textContent = 'Open'; a.style.fontSize = '40px'; "
+                                  "document.body.insertBefore(a, document.body.firstChild); true")
+                       .arg(href));
+}
+
 // Taps the element with that id as a finger on the page would, on its first line.
 bool tapElement(WebContentView *view, const QString &id) {
     evaluate(view, QStringLiteral("document.getElementById('%1').scrollIntoView(); true").arg(id));
@@ -122,6 +130,7 @@ private slots:
     void helpPagesInTheUsersLanguage();
     void faqLinksGoOutside_data();
     void faqLinksGoOutside();
+    void qualityPageLinksLoadInPlace();
 
 private:
     // The about screen, opened from the home screen's info button.
@@ -507,11 +516,7 @@ void TestAboutScreen::faqLinksGoOutside() {
     QTRY_VERIFY((faq = qobject_cast<FAQViewController *>(m_app->top())));
     QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
     if (!href.isEmpty())
-        evaluate(faq->web(),
-                 QStringLiteral("var a = document.createElement('a'); a.id = 'added'; a.href = "
-                                "'%1'; a.textContent = 'Open'; a.style.fontSize = '40px'; "
-                                "document.body.insertBefore(a, document.body.firstChild); true")
-                     .arg(href));
+        addLink(faq->web(), href);
     QVERIFY(tapElement(faq->web(), id));
     if (expected.isValid())
         QTRY_COMPARE(m_app->opened(), QList<QUrl>{expected});
@@ -522,6 +527,27 @@ void TestAboutScreen::faqLinksGoOutside() {
     // The page stays.
     QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
     QCOMPARE(pageHeading(faq->web()), QStringLiteral("Frequently asked questions"));
+}
+
+void TestAboutScreen::qualityPageLinksLoadInPlace() {
+    const QUrl levels = m_app->service().url(QStringLiteral("/help/levels.html"));
+    m_app->service().script(
+        levels.path(),
+        ScriptedResponse::answer(200, R"(<html><body><h1 id="title">Levels</h1></body></html>)",
+                                 {{"Content-Type", "text/html; charset=utf-8"}}));
+    AboutViewController *about = openAbout();
+    QVERIFY(about);
+    tapRow(about, AboutViewController::WifiRow);
+    ChangeSettingsViewController *quality = nullptr;
+    QTRY_VERIFY((quality = qobject_cast<ChangeSettingsViewController *>(m_app->top())));
+    QCOMPARE(loadedPage(quality->webView()), QStringLiteral("Settings_EN.html"));
+    addLink(quality->webView(), levels.toString());
+    QVERIFY(tapElement(quality->webView(), QStringLiteral("added")));
+    QTRY_COMPARE_WITH_TIMEOUT(quality->webView()->url(), levels, kPageTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pageHeading(quality->webView()), QStringLiteral("Levels"),
+                              kPageTimeoutMs);
+    QVERIFY(m_app->opened().isEmpty());
+    QCOMPARE(m_app->top(), static_cast<platform::ViewController *>(quality));
 }
 
 QTEST_MAIN(TestAboutScreen)

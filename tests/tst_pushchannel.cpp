@@ -34,7 +34,10 @@ private slots:
     void messagesThatAreNotNotifications();
 
 private:
-    platform::HttpResponse send(const QByteArray &body, const QString &token = QString());
+    platform::HttpResponse send(const QByteArray &body, const QString &token = QString(),
+                                const QString &path = QStringLiteral("/push/send"),
+                                const QByteArray &contentType = "application/json",
+                                const QByteArray &origin = QByteArray());
     bool waitForChannel();
 
     std::unique_ptr<LaunchedApplication> m_app;
@@ -57,9 +60,11 @@ void PushChannelTest::cleanup() {
     platform::PushChannel::shared().close();
 }
 
-// Sends as curl would, from a thread of its own.
-platform::HttpResponse PushChannelTest::send(const QByteArray &body, const QString &token) {
-    QUrl url = m_app->service().url(QStringLiteral("/push/send"));
+// Posts as curl would, from a thread of its own.
+platform::HttpResponse PushChannelTest::send(const QByteArray &body, const QString &token,
+                                             const QString &path, const QByteArray &contentType,
+                                             const QByteArray &origin) {
+    QUrl url = m_app->service().url(path);
     if (!token.isEmpty()) {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("token"),
@@ -68,6 +73,10 @@ platform::HttpResponse PushChannelTest::send(const QByteArray &body, const QStri
     }
     platform::HttpRequest request("POST", url);
     request.body = body;
+    if (!contentType.isEmpty())
+        request.setHeader("Content-Type", contentType);
+    if (!origin.isEmpty())
+        request.setHeader("Origin", origin);
     return platform::SyncHttpClient::send(request);
 }
 
@@ -92,27 +101,62 @@ void PushChannelTest::pushReachesTheLaunchedApplication() {
 }
 
 void PushChannelTest::sendAnswers_data() {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("token");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("origin");
     QTest::addColumn<int>("status");
+    const QString push = QStringLiteral("/push/send");
+    const QString pullAnswer = QStringLiteral("/push/pull-answer");
+    const QByteArray json = "application/json";
+    const QByteArray notification = R"({"p":{"t":2,"l":"i"}})";
+    const QByteArray command = R"({"t":4,"ln":[]})";
     QTest::newRow("every application")
-        << QByteArray(R"({"p":{"t":2,"l":"i"}})") << QString() << 200;
+        << push << notification << QString() << json << QByteArray() << 200;
+    QTest::newRow("JSON in UTF-8")
+        << push << notification << QString() << QByteArray("application/json; charset=utf-8")
+        << QByteArray() << 200;
     QTest::newRow("another token")
-        << QByteArray(R"({"p":{"t":2,"l":"i"}})") << QStringLiteral("<00000000>") << 404;
-    QTest::newRow("not JSON") << QByteArray("t=2") << QString() << 400;
-    QTest::newRow("JSON array") << QByteArray("[]") << QString() << 400;
+        << push << notification << QStringLiteral("<00000000>") << json << QByteArray() << 404;
+    QTest::newRow("not JSON") << push << QByteArray("t=2") << QString() << json << QByteArray()
+                              << 400;
+    QTest::newRow("JSON array") << push << QByteArray("[]") << QString() << json << QByteArray()
+                                << 400;
+    // What a web page can post anywhere without asking first.
+    QTest::newRow("text") << push << notification << QString() << QByteArray("text/plain")
+                          << QByteArray() << 415;
+    QTest::newRow("form") << push << notification << QString()
+                          << QByteArray("application/x-www-form-urlencoded") << QByteArray() << 415;
+    QTest::newRow("no type") << push << notification << QString() << QByteArray() << QByteArray()
+                             << 415;
+    // A page of this very service posts JSON without a preflight, but names its origin.
+    QTest::newRow("from a page") << push << notification << QString() << json
+                                 << QByteArray("http://127.0.0.1") << 403;
+    QTest::newRow("from a sandboxed page")
+        << push << notification << QString() << json << QByteArray("null") << 403;
+    QTest::newRow("pull answer") << pullAnswer << command << QString() << json << QByteArray()
+                                 << 200;
+    QTest::newRow("pull answer as text")
+        << pullAnswer << command << QString() << QByteArray("text/plain") << QByteArray() << 415;
+    QTest::newRow("pull answer from a page")
+        << pullAnswer << command << QString() << json << QByteArray("http://localhost") << 403;
 }
 
 void PushChannelTest::sendAnswers() {
+    QFETCH(QString, path);
     QFETCH(QByteArray, body);
     QFETCH(QString, token);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, origin);
     QFETCH(int, status);
     QSignalSpy received(&platform::PushChannel::shared(), &platform::PushChannel::userInfoReceived);
-    QCOMPARE(send(body, token).statusCode, status);
-    if (status == 200)
+    QCOMPARE(send(body, token, path, contentType, origin).statusCode, status);
+    const bool pushed = status == 200 && path == QLatin1String("/push/send");
+    if (pushed)
         QTRY_COMPARE(received.size(), 1);
     QTest::qWait(100);
-    QCOMPARE(received.size(), status == 200 ? 1 : 0);
+    QCOMPARE(received.size(), pushed ? 1 : 0);
 }
 
 // A channel closed and opened again is kept by the service once more.

@@ -232,6 +232,7 @@ void PushRegistrationTest::commandsFromText() {
 void PushRegistrationTest::pullAnswerSetAtTheService() {
     platform::HttpRequest set("POST", m_app->service().url(QStringLiteral("/push/pull-answer")));
     set.body = R"({"t":4,"ln":[{"id":"soon","hours":0,"text":"Come back"}]})";
+    set.setHeader("Content-Type", "application/json");
     QCOMPARE(platform::SyncHttpClient::send(set).statusCode, 200);
     QVERIFY2(m_app->launchWithToken(), qPrintable(m_app->errorString()));
     QVERIFY(m_app->goToBackground());

@@ -1,7 +1,6 @@
 #include "ChangeSettingsViewController.h"
 
 #include "Catalogue/TWSettings.h"
-#include "Info/OutsideLinkPolicy.h"
 #include "Shell/kelvoAppDelegate.h"
 
 #include "Platform/Core/Bundle.h"
@@ -33,10 +32,8 @@ kelvoAppDelegate *applicationDelegate() {
 ChangeSettingsViewController::ChangeSettingsViewController() = default;
 
 ChangeSettingsViewController::~ChangeSettingsViewController() {
-    if (m_webView) {
-        m_webView->setNavigationPolicy({});
+    if (m_webView)
         m_webView->stopLoading();
-    }
     if (m_table) {
         m_table->setDataSource(nullptr);
         m_table->setTableDelegate(nullptr);
@@ -93,7 +90,8 @@ void ChangeSettingsViewController::loadView() {
     descriptionLayout->setContentsMargins(0, 10, 0, 0);
     m_webView = new platform::WebContentView(description);
     m_webView->setObjectName(QStringLiteral("settingsWebView"));
-    m_webView->setNavigationPolicy(&OutsideLinkPolicy::decide);
+    // The description's links load in this same view (no navigation policy); unlike the
+    // FAQ's, nothing here leaves for the desktop.
     descriptionLayout->addWidget(m_webView);
     m_cells.append(description);
     setView(root);

@@ -14,8 +14,9 @@
 #include <QLabel>
 
 // The image quality of one network kind ("EDGE+3G" or "WiFi"): three rows, low, mid and
-// high, the current one checked, and a page that describes them. A tap on a level stores a
-// new profile of that level for the network kind, saved at once. Main thread.
+// high, the current one checked, and a page that describes them (its links load in the same
+// view). A tap on a level stores a new profile of that level for the network kind, saved at
+// once. Main thread.
 class ChangeSettingsViewController : public platform::ViewController,
                                      public platform::TableViewDataSource,
                                      public platform::TableViewDelegate {

@@ -16,6 +16,11 @@
 
 namespace {
 
+bool isWeb(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 int effectivePort(const QUrl &url) {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
@@ -70,10 +75,8 @@ void WebBannerViewController::viewDidLoad() {
 void WebBannerViewController::viewDidAppear(bool animated) {
     platform::ViewController::viewDidAppear(animated);
     const QUrl url(m_link);
-    const QString scheme = url.scheme().toLower();
     // Only web pages are shown here; a file or another scheme is never loaded.
-    if (m_link.isEmpty() || !m_webView ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (m_link.isEmpty() || !m_webView || !isWeb(url))
         return;
     m_webView->loadRequest(url);
 }
@@ -83,6 +86,13 @@ void WebBannerViewController::backBtnPressed() {
 }
 
 bool WebBannerViewController::shouldStartLoad(const QUrl &url) {
+    // A page may only move between web pages: any other address is neither loaded here nor
+    // handed to the desktop.
+    if (!isWeb(url)) {
+        qWarning("WebBannerViewController: a move to an address of scheme \"%s\" is refused",
+                 qPrintable(url.scheme().left(32)));
+        return false;
+    }
     if (url.toString().contains(u'#'))
         close(url);
     return true;
@@ -100,7 +110,13 @@ bool WebBannerViewController::acceptsCommand(const QString &message) {
     if (!command)
         return false;
     const qint64 type = IntegerValue::of(command->value(QStringLiteral("t")));
-    return type != PushNotificationSender::reminderListType && type != 1;
+    // Nor another banner: a page that opened itself again would never let the user go.
+    if (type == PushNotificationSender::reminderListType || type == 1 || type == 3) {
+        qWarning("WebBannerViewController: a banner's command of type %lld is not followed",
+                 static_cast<long long>(type));
+        return false;
+    }
+    return true;
 }
 
 void WebBannerViewController::close(const QUrl &closingUrl) {
@@ -121,13 +137,28 @@ void WebBannerViewController::close(const QUrl &closingUrl) {
         qWarning("WebBannerViewController: a page of another origin closed the banner; its "
                  "parameters are not read");
     dismissViewController(true, [this, self, trusted] {
-        if (!trusted || !m_webView || !isLinkOrigin(m_webView->url()))
+        platform::WebView *page = m_webView;
+        if (!trusted || !page)
             return;
-        m_webView->evaluateJavaScript(paramsScript, [this, self](const QString &result) {
-            if (result.isEmpty() || !acceptsCommand(result))
-                return;
-            emit commandForwarded(result);
-            PushNotificationSender::processMessageString(result);
-        });
+        // The closing page answers once it is there: a link that closes at its first load
+        // is still loading when the banner has gone.
+        if (page->isLoading())
+            connect(
+                page, &platform::WebView::loadFinished, this, [this, self] { askForCommand(self); },
+                Qt::SingleShotConnection);
+        else
+            askForCommand(self);
+    });
+}
+
+void WebBannerViewController::askForCommand(const std::shared_ptr<platform::ViewController> &self) {
+    platform::WebView *page = m_webView;
+    if (!page || !isLinkOrigin(page->url()))
+        return;
+    page->evaluateJavaScript(paramsScript, [this, self](const QString &result) {
+        if (result.isEmpty() || !acceptsCommand(result))
+            return;
+        emit commandForwarded(result);
+        PushNotificationSender::processMessageString(result);
     });
 }

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 // A pushed web page inside the application: a web view under a bar with a back button. The
 // page ends the screen by moving to an address with "#"; the screen then closes and hands
 // what the page's getParams() returns to the push service's command reader, as a pulled
-// command would be. Only the link's own origin may do so, and only for in-app places and web
-// pages: reminder lists and outside links from a page are ignored.
+// command would be. Only the link's own origin may do so, and only for in-app places:
+// reminder lists, outside links and other banners from a page are ignored. The page moves
+// between web pages only.
 class WebBannerViewController : public platform::ViewController {
     Q_OBJECT
 
@@ -30,11 +33,11 @@ public:
 
     // Closes the screen, animated; no script runs.
     void backBtnPressed();
-    // Every load the web view is about to start; always allowed.
+    // Every load the web view is about to start: only web (http, https) addresses load.
     bool shouldStartLoad(const QUrl &url);
 
     // Whether a command from the page may be followed: not a reminder list, not an outside
-    // link.
+    // link, not another banner.
     static bool acceptsCommand(const QString &message);
 
 signals:
@@ -49,6 +52,8 @@ protected:
 private:
     bool isLinkOrigin(const QUrl &url) const;
     void close(const QUrl &closingUrl);
+    // Reads the page's command, keeping the screen (self) until the page has answered.
+    void askForCommand(const std::shared_ptr<platform::ViewController> &self);
 
     QString m_interfaceFile;
     QString m_link;

@@ -19,7 +19,11 @@ WebView::WebView(QWidget *parent) : QWidget(parent) {
         if (url != m_lastAsked)
             askHandler(url);
     };
-    setup.loadFinished = [this](bool ok) { emit loadFinished(ok); };
+    setup.loadStarted = [this] { m_loading = true; };
+    setup.loadFinished = [this](bool ok) {
+        m_loading = false;
+        emit loadFinished(ok);
+    };
     m_page = WebPageHost::fill(this, std::move(setup));
 }
 
@@ -35,14 +39,20 @@ bool WebView::askHandler(const QUrl &url) {
 }
 
 void WebView::loadRequest(const QUrl &url) {
-    if (m_page)
+    if (m_page) {
+        // Loading from the request on, before the engine reports the start.
+        m_loading = true;
         m_page->load(url);
-    else
+    } else
         QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
 }
 
 QUrl WebView::url() const {
     return m_page ? m_page->url() : QUrl();
+}
+
+QWidget *WebView::pointerTarget() const {
+    return m_page ? m_page->pointerTarget() : nullptr;
 }
 
 void WebView::evaluateJavaScript(const QString &script, ScriptCallback callback) {

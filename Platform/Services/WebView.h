@@ -29,9 +29,12 @@ public:
     // Without a web engine the load finishes at once, failed.
     void loadRequest(const QUrl &url);
     QUrl url() const;
+    bool isLoading() const { return m_loading; }
     // Runs the script in the page and hands back its result as text (empty for a result that
     // is not text, or a failure).
     void evaluateJavaScript(const QString &script, ScriptCallback callback);
+    // The widget that takes the pointer over the page, once the page has one.
+    QWidget *pointerTarget() const;
 
 signals:
     void loadFinished(bool ok);
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<WebPage> m_page;
     NavigationHandler m_handler;
     QUrl m_lastAsked;
+    bool m_loading = false;
 };
 
 } // namespace platform
