@@ -24,6 +24,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
+#include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/BaseViewController.h"
 #include "Shell/kelvoAppDelegate.h"
@@ -97,6 +98,7 @@ private slots:
     void activationLogsTheVisibleScreen_data();
     void activationLogsTheVisibleScreen();
     void activationRefreshesWithoutNamedScreen();
+    void launchKnowsTheNetwork();
     void messengerMarkLastsUntilBackground_data();
     void messengerMarkLastsUntilBackground();
     void incomingUrls_data();
@@ -147,6 +149,7 @@ void StartupTest::init() {
 
 void StartupTest::cleanup() {
     m_program.reset();
+    platform::Reachability::setRealBackendsEnabled(false);
     Application::shared().enterState(State::Inactive);
     Application::shared().setApplicationIconBadgeNumber(0);
     Application::shared().setUrlOpener({});
@@ -429,6 +432,37 @@ void StartupTest::activationRefreshesWithoutNamedScreen() {
     QVERIFY(goToBackground());
     QVERIFY(becomeActive());
     QCOMPARE(events(kelvoAppDelegate::becomeActiveEvent).size(), before + 1);
+}
+
+// With the real network monitors: the launch's activation already knows the network they
+// report, so its event and configuration request say it, and the fetch it makes is the one
+// of the next six hours.
+void StartupTest::launchKnowsTheNetwork() {
+    platform::Reachability::setRealBackendsEnabled(true);
+    QVERIFY(launch());
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+    // The monitors follow the system's network backend from the first frame on.
+    waitForTokenAnswer();
+    const int status = delegate()->networkStatus();
+    if (status == 0)
+        QSKIP("the network monitors see no network on this machine");
+    const QString network = status == 2 ? QStringLiteral("wifi") : QStringLiteral("edge");
+    const QList<ServiceRequest> atLaunch = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(atLaunch.size(), 1);
+    QCOMPARE(EventLogFixture::item(atLaunch.first(), QStringLiteral("network")), network);
+    const QString configPath = RemoteSettings::configurationPath;
+    QTRY_COMPARE(m_fixture->service().requests(configPath).size(), 1);
+    QCOMPARE(EventLogFixture::item(m_fixture->service().requests(configPath).first(),
+                                   QStringLiteral("network")),
+             network);
+
+    QVERIFY(goToBackground());
+    QVERIFY(becomeActive());
+    const QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(active.size(), 2);
+    for (const ServiceRequest &request : active)
+        QCOMPARE(EventLogFixture::item(request, QStringLiteral("network")), network);
+    QCOMPARE(m_fixture->service().requests(configPath).size(), 1);
 }
 
 void StartupTest::messengerMarkLastsUntilBackground_data() {
