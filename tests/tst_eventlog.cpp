@@ -1,4 +1,5 @@
 #include "EventLogFixture.h"
+#include "HeldKeychain.h"
 
 #include "Platform/Core/Bundle.h"
 #include "Platform/Core/Device.h"
@@ -8,8 +9,6 @@
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/CloudRecordStore.h"
 #include "Platform/Services/Keychain.h"
-#include "Platform/Services/KeychainBackend.h"
-#include "Platform/Services/MemoryKeychain.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ApplicationDelegate.h"
@@ -20,49 +19,17 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSemaphore>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtConcurrent>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 #include <numeric>
 
 using platform::UserDefaults;
 
 namespace {
-
-// A keychain that, while held, answers each call only once the test lets it (or after a long
-// wait).
-class HeldKeychain : public platform::KeychainBackend {
-public:
-    platform::KeychainResult read(const QString &service, const QString &account) override {
-        wait();
-        return m_items.read(service, account);
-    }
-    platform::KeychainResult write(const QString &service, const QString &account,
-                                   const QByteArray &data) override {
-        wait();
-        return m_items.write(service, account, data);
-    }
-    platform::KeychainResult remove(const QString &service, const QString &account) override {
-        wait();
-        return m_items.remove(service, account);
-    }
-
-    std::atomic<bool> held{false};
-    QSemaphore gate;
-    std::atomic<int> answered{0};
-
-private:
-    void wait() {
-        if (held)
-            gate.tryAcquire(1, 10000);
-        ++answered;
-    }
-
-    platform::MemoryKeychain m_items;
-};
 
 const QString kDeviceId = QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -156,6 +123,7 @@ private slots:
     void newUserPaths();
     void sharedKeychainIdentifier_data();
     void sharedKeychainIdentifier();
+    void sessionStartsWhileTheKeychainWaits_data();
     void sessionStartsWhileTheKeychainWaits();
     void premiumVariant_data();
     void premiumVariant();
@@ -665,25 +633,58 @@ void TestEventLog::sharedKeychainIdentifier() {
 
 // The keychain may be slow to answer: the session starts without it, and the first event
 // carries the identifier it holds once it has answered.
+void TestEventLog::sessionStartsWhileTheKeychainWaits_data() {
+    QTest::addColumn<bool>("newUser");
+    QTest::addColumn<bool>("keychainAnswers");
+    QTest::newRow("returning user, late answer") << false << true;
+    QTest::newRow("new user, late answer") << true << true;
+    QTest::newRow("returning user, the keychain gives up") << false << false;
+    QTest::newRow("new user, the keychain gives up") << true << false;
+}
+
+// The launch logs its events while the keychain has not answered: none waits on the main
+// thread, and once the keychain answers (or gives up, and the device identifier stands in)
+// they go out in order, once each.
 void TestEventLog::sessionStartsWhileTheKeychainWaits() {
-    storeDeviceId();
+    QFETCH(bool, newUser);
+    QFETCH(bool, keychainAnswers);
+    if (!newUser)
+        storeDeviceId();
     withoutCloud();
     auto keychain = std::make_shared<HeldKeychain>();
     platform::Keychain::shared().setBackend(keychain);
-    QVERIFY(KeychainWrapper::createKeychainValue(QStringLiteral("HELD"),
+    // Another of the maker's applications stored the shared identifier.
+    QVERIFY(KeychainWrapper::createKeychainValue(QStringLiteral("SHARED"),
                                                  KeychainWrapper::UnifiedIdIdentifier));
-    const int answeredBefore = keychain->answered;
-    keychain->held = true;
+    const int answeredBefore = keychain->answered();
+    keychain->hold();
+    const auto release = qScopeGuard([&keychain] { keychain->release(); });
 
+    ActivationLogger delegate;
+    platform::Application &application = platform::Application::shared();
+    application.setDelegate(&delegate);
     TWAnalitic::createSession();
-    QCOMPARE(keychain->answered, answeredBefore);
+    application.enterState(platform::Application::State::Active);
+    TWAnalitic::sendAction(QStringLiteral("effect_apply"), QStringLiteral("Pencil"));
 
-    keychain->held = false;
-    keychain->gate.release(8);
-    const std::optional<ServiceRequest> request =
-        m_fixture->event(TWAnalitic::sendAction(QStringLiteral("effect_apply")));
-    QVERIFY(request);
-    QCOMPARE(EventLogFixture::item(*request, "tarnwell_unified_id"), QStringLiteral("HELD"));
+    // The main thread goes on: the next turn of its loop comes before the keychain's answer.
+    std::optional<int> answeredMeanwhile;
+    QTimer::singleShot(0, [&] { answeredMeanwhile = keychain->answered(); });
+    QTRY_VERIFY(answeredMeanwhile.has_value());
+    QCOMPARE(*answeredMeanwhile, answeredBefore);
+    QVERIFY(m_fixture->events().isEmpty());
+
+    keychain->release(keychainAnswers);
+    QStringList sent;
+    const QString unifiedId = keychainAnswers ? QStringLiteral("SHARED") : TWAnalitic::uuidStr();
+    for (const ServiceRequest &request : m_fixture->eventsSoFar()) {
+        sent << EventLogFixture::item(request, QStringLiteral("e_action"));
+        QCOMPARE(EventLogFixture::item(request, QStringLiteral("tarnwell_unified_id")), unifiedId);
+    }
+    QStringList expected{QStringLiteral("app_become_active"), QStringLiteral("effect_apply")};
+    if (newUser)
+        expected.prepend(QStringLiteral("new_user_first_visit"));
+    QCOMPARE(sent, expected);
 }
 
 void TestEventLog::premiumVariant_data() {

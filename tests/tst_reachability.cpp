@@ -58,7 +58,7 @@ private slots:
     void simulatedStatusFromWorkerThreadPostsOnMainThread();
     void switchedOffBackendsNeverReport();
     void loopbackHostReportsOnStart();
-    void stoppedBeforeItsFirstReportStaysQuiet();
+    void eachStartReportsOnce();
 };
 
 void ReachabilityTest::targets() {
@@ -213,12 +213,14 @@ void ReachabilityTest::loopbackHostReportsOnStart() {
     ReportLog log;
     const auto monitor = Reachability::reachabilityWithHostName(QStringLiteral("localhost"));
     QVERIFY(monitor->startNotifier());
-    // The first report comes from the event loop, not from inside startNotifier.
-    QCOMPARE(log.reports.size(), 0);
-    QCoreApplication::processEvents();
+    // The first report comes from inside startNotifier: a launch finds the network known.
     QCOMPARE(log.reports.size(), 1);
     QCOMPARE(log.reports[0].object, monitor.get());
     QCOMPARE(log.reports[0].status, 2);
+    QVERIFY(log.reports[0].onMainThread);
+    // Following the network backend from the event loop on is no change of its own.
+    QCoreApplication::processEvents();
+    QCOMPARE(log.reports.size(), 1);
 
     // A simulated status takes over from the real one.
     monitor->setSimulatedStatus(0);
@@ -227,21 +229,21 @@ void ReachabilityTest::loopbackHostReportsOnStart() {
     monitor->stopNotifier();
 }
 
-// Stopping before the event loop turns, and starting again, gives one report, not two.
-void ReachabilityTest::stoppedBeforeItsFirstReportStaysQuiet() {
+// Each start reports once, however often the monitor is stopped before the event loop turns.
+void ReachabilityTest::eachStartReportsOnce() {
     Reachability::setRealBackendsEnabled(true);
     ReportLog log;
     const auto monitor = Reachability::reachabilityWithHostName(QStringLiteral("localhost"));
     QVERIFY(monitor->startNotifier());
     monitor->stopNotifier();
     QCoreApplication::processEvents();
-    QCOMPARE(log.reports.size(), 0);
+    QCOMPARE(log.reports.size(), 1);
 
     QVERIFY(monitor->startNotifier());
     monitor->stopNotifier();
     QVERIFY(monitor->startNotifier());
     QCoreApplication::processEvents();
-    QCOMPARE(log.reports.size(), 1);
+    QCOMPARE(log.reports.size(), 3);
     monitor->stopNotifier();
 }
 

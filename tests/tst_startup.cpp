@@ -1,4 +1,5 @@
 #include "EventLogFixture.h"
+#include "HeldKeychain.h"
 
 #include "ApplicationMain.h"
 #include "Browsing/IpadRootViewController.h"
@@ -16,6 +17,7 @@
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/DocumentInteractionController.h"
+#include "Platform/Services/Keychain.h"
 #include "Platform/Services/MailComposeViewController.h"
 #include "Platform/Services/PhotoLibrary.h"
 #include "Platform/Services/Reachability.h"
@@ -25,13 +27,17 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
+#include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/BaseViewController.h"
 #include "Shell/kelvoAppDelegate.h"
+#include "Utilities/KeychainWrapper.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -98,6 +104,9 @@ private slots:
     void activationLogsTheVisibleScreen_data();
     void activationLogsTheVisibleScreen();
     void activationRefreshesWithoutNamedScreen();
+    void launchKnowsTheNetwork();
+    void launchGoesOnWhileTheKeychainWaits_data();
+    void launchGoesOnWhileTheKeychainWaits();
     void messengerMarkLastsUntilBackground_data();
     void messengerMarkLastsUntilBackground();
     void incomingUrls_data();
@@ -149,6 +158,7 @@ void StartupTest::init() {
 
 void StartupTest::cleanup() {
     m_program.reset();
+    platform::Reachability::setRealBackendsEnabled(false);
     Application::shared().enterState(State::Inactive);
     Application::shared().setApplicationIconBadgeNumber(0);
     Application::shared().setUrlOpener({});
@@ -431,6 +441,90 @@ void StartupTest::activationRefreshesWithoutNamedScreen() {
     QVERIFY(goToBackground());
     QVERIFY(becomeActive());
     QCOMPARE(events(kelvoAppDelegate::becomeActiveEvent).size(), before + 1);
+}
+
+// With the real network monitors: the launch's activation already knows the network they
+// report, so its event and configuration request say it, and the fetch it makes is the one
+// of the next six hours.
+void StartupTest::launchKnowsTheNetwork() {
+    platform::Reachability::setRealBackendsEnabled(true);
+    QVERIFY(launch());
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+    // The monitors follow the system's network backend from the first frame on.
+    waitForTokenAnswer();
+    const int status = delegate()->networkStatus();
+    if (status == 0)
+        QSKIP("the network monitors see no network on this machine");
+    const QString network = status == 2 ? QStringLiteral("wifi") : QStringLiteral("edge");
+    const QList<ServiceRequest> atLaunch = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(atLaunch.size(), 1);
+    QCOMPARE(EventLogFixture::item(atLaunch.first(), QStringLiteral("network")), network);
+    const QString configPath = RemoteSettings::configurationPath;
+    QTRY_COMPARE(m_fixture->service().requests(configPath).size(), 1);
+    QCOMPARE(EventLogFixture::item(m_fixture->service().requests(configPath).first(),
+                                   QStringLiteral("network")),
+             network);
+
+    QVERIFY(goToBackground());
+    QVERIFY(becomeActive());
+    const QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
+    QCOMPARE(active.size(), 2);
+    for (const ServiceRequest &request : active)
+        QCOMPARE(EventLogFixture::item(request, QStringLiteral("network")), network);
+    QCOMPARE(m_fixture->service().requests(configPath).size(), 1);
+}
+
+void StartupTest::launchGoesOnWhileTheKeychainWaits_data() {
+    QTest::addColumn<bool>("newUser");
+    QTest::newRow("new user") << true;
+    QTest::newRow("returning user") << false;
+}
+
+// A keyring that answers late holds up neither the window nor its first activation: the
+// launch's events and configuration request wait for the shared identifier, then go out once
+// each, in order.
+void StartupTest::launchGoesOnWhileTheKeychainWaits() {
+    QFETCH(bool, newUser);
+    if (!newUser)
+        defaults().setObject(QStringLiteral("7F2504E0-4F89-41D3-9A0C-0305E82C3301"),
+                             QStringLiteral("tarnwell_photo_uuid"));
+    auto keychain = std::make_shared<HeldKeychain>();
+    platform::Keychain::shared().setBackend(keychain);
+    // Another of the maker's applications stored the shared identifier.
+    QVERIFY(KeychainWrapper::createKeychainValue(QStringLiteral("SHARED"),
+                                                 KeychainWrapper::UnifiedIdIdentifier));
+    const int answeredBefore = keychain->answered();
+    keychain->hold();
+    const auto release = qScopeGuard([&keychain] { keychain->release(); });
+
+    QVERIFY(launch());
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+    // The main thread goes on: the next turn of its loop comes before the keychain's answer.
+    std::optional<int> answeredMeanwhile;
+    QTimer::singleShot(0, [&] { answeredMeanwhile = keychain->answered(); });
+    QTRY_VERIFY(answeredMeanwhile.has_value());
+    QCOMPARE(*answeredMeanwhile, answeredBefore);
+    const QString configPath = RemoteSettings::configurationPath;
+    QVERIFY(m_fixture->events().isEmpty());
+    QVERIFY(m_fixture->service().requests(configPath).isEmpty());
+
+    keychain->release();
+    const QStringList launchEvents{QStringLiteral("new_user_first_visit"),
+                                   kelvoAppDelegate::becomeActiveEvent};
+    QStringList sent;
+    for (const ServiceRequest &request : m_fixture->eventsSoFar()) {
+        const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
+        if (!launchEvents.contains(action))
+            continue;
+        sent << action;
+        QCOMPARE(EventLogFixture::item(request, QStringLiteral("tarnwell_unified_id")),
+                 QStringLiteral("SHARED"));
+    }
+    QCOMPARE(sent, newUser ? launchEvents : launchEvents.mid(1));
+    QTRY_COMPARE(m_fixture->service().requests(configPath).size(), 1);
+    QCOMPARE(EventLogFixture::item(m_fixture->service().requests(configPath).first(),
+                                   QStringLiteral("tarnwell_unified_id")),
+             QStringLiteral("SHARED"));
 }
 
 void StartupTest::messengerMarkLastsUntilBackground_data() {

@@ -111,14 +111,14 @@ int networkStatus() {
     return context ? context->networkStatus() : 0;
 }
 
-QUrl configurationUrl() {
+QUrl configurationUrl(const QString &requestInfo) {
     QUrl url = platform::ServiceSettings::shared().baseUrl(
         platform::ServiceSettings::Service::Configuration);
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     url.setPath(path + RemoteSettings::configurationPath);
-    url.setQuery(TWAnalitic::requestInfoString());
+    url.setQuery(requestInfo);
     return url;
 }
 
@@ -321,15 +321,19 @@ void RemoteSettings::checkSettings() {
 }
 
 void RemoteSettings::startLoadSettings() {
-    platform::HttpRequest request("GET", configurationUrl());
-    request.ignoresLocalCache = true;
-    request.timeoutSeconds = fetchTimeoutSeconds;
-    platform::AsyncHttpClient::shared().send(
-        request,
-        [this](const platform::HttpResponse &response) {
-            finishLoading(response.statusCode, response.hasError(), response.body);
-        },
-        this);
+    // The request carries the event log's shared identifier, which the keychain may still be
+    // looking up: the request waits for it, the main thread does not.
+    TWAnalitic::requestInfoString(this, [this](const QString &requestInfo) {
+        platform::HttpRequest request("GET", configurationUrl(requestInfo));
+        request.ignoresLocalCache = true;
+        request.timeoutSeconds = fetchTimeoutSeconds;
+        platform::AsyncHttpClient::shared().send(
+            request,
+            [this](const platform::HttpResponse &response) {
+                finishLoading(response.statusCode, response.hasError(), response.body);
+            },
+            this);
+    });
 }
 
 void RemoteSettings::finishLoading(int statusCode, bool transportError, const QByteArray &body) {

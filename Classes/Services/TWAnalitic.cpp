@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using platform::UserDefaults;
 
@@ -50,6 +52,7 @@ const QString initialAppVersionKey = QStringLiteral("initialAppVersion");
 const QString groupsConfigIdKey = QStringLiteral("kGroupsConfigId");
 const QString configIdKey = QStringLiteral("config_id");
 const QString sessionTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString unifiedIdPlaceholder = QStringLiteral("%unicUUID%");
 
 const QString requestInfoPattern = QStringLiteral(
     "country=%country_code%&uuid=%uid%&lang=%lang_code%&app_id=%app_id%&app_version=%app_version%"
@@ -263,8 +266,8 @@ TWAnalitic::TWAnalitic()
     m_info.insert(QStringLiteral("%first_install_date%"), firstInstallDate);
 
     // A thread of its own, done long before the process ends: Qt's shared pool would keep an
-    // idle thread until exit.
-    m_unifiedId = std::async(std::launch::async, [deviceId] {
+    // idle thread until exit. The destructor waits for it.
+    m_keychainWork = std::async(std::launch::async, [this, deviceId] {
         QString unifiedId = deviceId;
         if (const std::optional<QString> stored =
                 KeychainWrapper::keychainStringFromMatchingIdentifier(
@@ -273,11 +276,11 @@ TWAnalitic::TWAnalitic()
         else if (!KeychainWrapper::createKeychainValue(deviceId,
                                                        KeychainWrapper::UnifiedIdIdentifier))
             qWarning("The shared identifier could not be stored; the device identifier stands in");
+        publishUnifiedId(unifiedId);
         if (!KeychainWrapper::keychainStringFromMatchingIdentifier(
                 KeychainWrapper::UnifiedDescriptionIdentifier))
             KeychainWrapper::createKeychainValue(KeychainWrapper::DefaultUnifiedDescription,
                                                  KeychainWrapper::UnifiedDescriptionIdentifier);
-        return unifiedId;
     });
 
     m_info.insert(QStringLiteral("%device%"), platform::Device::machineName());
@@ -304,7 +307,7 @@ TWAnalitic::TWAnalitic()
 }
 
 TWAnalitic::~TWAnalitic() {
-    m_unifiedId.wait();
+    m_keychainWork.wait();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_operationQueue.reset();
     m_backgroundQueue->waitForDone();
@@ -365,6 +368,8 @@ void TWAnalitic::endSession() {
 
 void TWAnalitic::waitForPendingEvents() {
     TWAnalitic *self = shared();
+    // Events held for the identifier are on the event queue once it is known.
+    self->unifiedId();
     // Activity times reach the instance through the main queue.
     if (platform::MainQueue::isMainThread())
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
@@ -399,29 +404,70 @@ void TWAnalitic::sendQuery(const QString &eventQuery) {
     if (m_info.contains(configIdKey))
         text += QStringLiteral("&config_id=") +
                 EventQuery::encoded(m_info.value(configIdKey).toString());
+    QMutexLocker locker(&m_unifiedIdMutex);
+    if (!m_unifiedId) {
+        m_heldEvents.append(text);
+        return;
+    }
+    const QString unifiedId = *m_unifiedId;
+    locker.unlock();
+    sendEvents({text}, unifiedId);
+}
+
+void TWAnalitic::sendEvents(const QStringList &texts, const QString &unifiedId) {
     QUrl url =
         platform::ServiceSettings::shared().baseUrl(platform::ServiceSettings::Service::EventLog);
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     url.setPath(path + QStringLiteral("/log.php"));
-    url.setQuery(text, QUrl::StrictMode);
-    if (!url.isValid()) {
-        qWarning("Event not sent: the event log has no valid address");
-        return;
+    QList<platform::HttpRequest> requests;
+    for (const QString &text : texts) {
+        url.setQuery(withUnifiedId(text, unifiedId), QUrl::StrictMode);
+        if (!url.isValid()) {
+            qWarning("Event not sent: the event log has no valid address");
+            continue;
+        }
+        platform::HttpRequest request("GET", url);
+        request.timeoutSeconds = eventTimeoutSeconds;
+        request.ignoresLocalCache = true;
+        requests.append(request);
     }
-    platform::HttpRequest request("GET", url);
-    request.timeoutSeconds = eventTimeoutSeconds;
-    request.ignoresLocalCache = true;
-    // The answer is never looked at; a cancelled queue stops the request at once.
+    if (requests.isEmpty())
+        return;
+    // The answers are never looked at; a cancelled queue stops the requests at once.
     auto operationRef = std::make_shared<std::weak_ptr<platform::Operation>>();
-    auto operation = std::make_shared<platform::BlockOperation>([request, operationRef] {
+    auto operation = std::make_shared<platform::BlockOperation>([requests, operationRef] {
         const std::shared_ptr<platform::Operation> running = operationRef->lock();
-        platform::SyncHttpClient::send(request,
-                                       [running] { return running && running->isCancelled(); });
+        const auto cancelled = [running] { return running && running->isCancelled(); };
+        for (const platform::HttpRequest &request : requests) {
+            if (cancelled())
+                return;
+            platform::SyncHttpClient::send(request, cancelled);
+        }
     });
     *operationRef = operation;
     m_operationQueue->addOperation(operation);
+}
+
+void TWAnalitic::publishUnifiedId(const QString &unifiedId) {
+    QMutexLocker locker(&m_unifiedIdMutex);
+    m_unifiedId = unifiedId;
+    // Still under the lock, so that an event logged meanwhile goes after the held ones.
+    sendEvents(std::exchange(m_heldEvents, {}), unifiedId);
+    const QList<std::function<void(const QString &)>> waiters =
+        std::exchange(m_unifiedIdWaiters, {});
+    m_unifiedIdKnown.wakeAll();
+    locker.unlock();
+    for (const std::function<void(const QString &)> &waiter : waiters)
+        waiter(unifiedId);
+}
+
+QString TWAnalitic::unifiedId() const {
+    QMutexLocker locker(&m_unifiedIdMutex);
+    while (!m_unifiedId)
+        m_unifiedIdKnown.wait(&m_unifiedIdMutex);
+    return *m_unifiedId;
 }
 
 void TWAnalitic::recordActivity(const QString &time) {
@@ -449,16 +495,39 @@ QString TWAnalitic::cloudUnifiedId() const {
 }
 
 QString TWAnalitic::requestInfoString() {
-    return shared()->buildRequestInfo();
+    const TWAnalitic *self = shared();
+    const QString info = self->buildRequestInfo();
+    return withUnifiedId(info, self->unifiedId());
+}
+
+void TWAnalitic::requestInfoString(QObject *context, std::function<void(const QString &)> done) {
+    TWAnalitic *self = shared();
+    const QString info = self->buildRequestInfo();
+    QMutexLocker locker(&self->m_unifiedIdMutex);
+    if (!self->m_unifiedId) {
+        self->m_unifiedIdWaiters.append(
+            [context = QPointer<QObject>(context), info, done](const QString &unifiedId) {
+                platform::MainQueue::async([context, info, done, unifiedId] {
+                    if (context)
+                        done(withUnifiedId(info, unifiedId));
+                });
+            });
+        return;
+    }
+    const QString unifiedId = *self->m_unifiedId;
+    locker.unlock();
+    done(withUnifiedId(info, unifiedId));
+}
+
+QString TWAnalitic::withUnifiedId(const QString &text, const QString &unifiedId) {
+    // Every other value in the text is percent-encoded: this placeholder is the only one left.
+    return EventQuery::filled(text, {{unifiedIdPlaceholder, EventQuery::encoded(unifiedId)}});
 }
 
 QString TWAnalitic::buildRequestInfo() const {
     QHash<QString, QString> values;
     for (auto it = m_info.cbegin(); it != m_info.cend(); ++it)
         values.insert(it.key(), EventQuery::encoded(it.value().toString()));
-    // Each caller reads through its own copy: events are logged from any thread.
-    values.insert(QStringLiteral("%unicUUID%"),
-                  EventQuery::encoded(std::shared_future<QString>(m_unifiedId).get()));
     const ServiceContext *context = ServiceContext::current();
     values.insert(QStringLiteral("%network_key%"), context && context->networkStatus() == 2
                                                        ? QStringLiteral("wifi")

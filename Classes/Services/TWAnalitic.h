@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -77,8 +79,12 @@ public:
     static void addLabel(const std::optional<QString> &label);
     // "country=..&uuid=..&lang=..&app_id=3&app_version=..&device=..&os_version=..&network=..
     // &first_install_date=..&tarnwell_unified_id=..", then "&token=.." and
-    // "&icloud_unified_id=.." when known; every value percent-encoded.
+    // "&icloud_unified_id=.." when known; every value percent-encoded. Waits for the shared
+    // identifier while the keychain has not answered.
     static QString requestInfoString();
+    // The request-info string as it is now, handed to `done` once the shared identifier is
+    // known: at once when it is, else on the main thread later, unless the context is gone.
+    static void requestInfoString(QObject *context, std::function<void(const QString &)> done);
     // The device identifier, fixed once per process.
     static QString uuidStr();
 
@@ -146,9 +152,9 @@ public:
     static QDateTime now();
     static void setScreenNameProvider(ScreenNameProvider provider);
 
-    // Blocks until every event handed to the event queue has been answered or has failed,
-    // and, when called on the main thread, every event's activity time is stored. Never from
-    // the event queue.
+    // Blocks until every event logged has been answered or has failed (waiting for the shared
+    // identifier first), and, when called on the main thread, every event's activity time is
+    // stored. Never from the event queue.
     static void waitForPendingEvents();
 
     // Ends the instance and forgets the values fixed per process, waiting for its own work;
@@ -163,18 +169,34 @@ private:
 
     static void publishNewUser();
     void lookUpCloudIdentity();
-    // Sends the event's query with the request-info string on the event queue.
+    // Sends the event's query with the request-info string on the event queue, or holds it
+    // until the shared identifier is known.
     void sendQuery(const QString &eventQuery);
+    // Sends the events' texts one after the other, so that they arrive in their order.
+    void sendEvents(const QStringList &texts, const QString &unifiedId);
+    // Worker: the keychain has answered; held events and waiting callers go on.
+    void publishUnifiedId(const QString &unifiedId);
+    // Waits for the shared identifier.
+    QString unifiedId() const;
     void recordActivity(const QString &time);
+    // With the shared identifier's placeholder left in; withUnifiedId() fills it.
     QString buildRequestInfo() const;
+    static QString withUnifiedId(const QString &text, const QString &unifiedId);
     void scheduleTrackingTick();
     // The end of a tick, with whether each scheme of trackingList() can be opened.
     void finishTrackingTick(const QHash<QString, bool> &installed);
 
     QVariantMap m_info;
-    // The identifier shared through the keychain: read, or stored when there is none, on a
-    // worker, since the keychain may take a while to answer; the first event waits for it.
-    std::shared_future<QString> m_unifiedId;
+    // The identifier shared through the keychain is read, or stored when there is none, on a
+    // worker, since the keychain may take a while to answer. Events logged before it is known
+    // are held, never the thread that logs them, and go out once it is, in their order.
+    std::future<void> m_keychainWork;
+    mutable QMutex m_unifiedIdMutex;
+    mutable QWaitCondition m_unifiedIdKnown;
+    std::optional<QString> m_unifiedId;
+    // Each event's text with the identifier's placeholder still in it.
+    QStringList m_heldEvents;
+    QList<std::function<void(const QString &)>> m_unifiedIdWaiters;
     mutable QMutex m_labelMutex;
     std::optional<QString> m_label;
     std::unique_ptr<platform::OperationQueue> m_operationQueue;

@@ -66,8 +66,11 @@ bool Reachability::startNotifier() {
     if (!realBackendsEnabled())
         return false;
     m_started = true;
-    // The system's network backend, a plugin on the system bus, can wait for the launch's
-    // first frame; the first report comes from the event loop, as later changes do.
+    // The launch's activation must find the network known: the first report goes out now,
+    // from what the interfaces (or a backend already loaded) say, which is cheap. The system's
+    // network backend, a plugin on the system bus, can wait for the launch's first frame.
+    if (!m_simulated)
+        post(realStatus());
     Application::shared().afterFirstFrame(
         [self = QPointer<Reachability>(this), start = ++m_starts] {
             Reachability *monitor = self.data();
@@ -84,10 +87,11 @@ void Reachability::attach() {
         connect(information, &QNetworkInformation::transportMediumChanged, this,
                 &Reachability::backendChanged);
     } else {
-        m_lastPolled = realStatus();
         m_pollTimer.start();
     }
-    backendChanged();
+    // Attaching is no change of its own: only a backend that sees otherwise reports.
+    if (realStatus() != m_reported)
+        backendChanged();
 }
 
 void Reachability::stopNotifier() {
@@ -113,7 +117,7 @@ void Reachability::setSimulatedStatus(int status) {
         return;
     }
     m_simulated = status;
-    post();
+    post(status);
 }
 
 void Reachability::setRealBackendsEnabled(bool enabled) {
@@ -173,20 +177,20 @@ int Reachability::realStatus() const {
 
 void Reachability::backendChanged() {
     if (m_started && !m_simulated && realBackendsEnabled())
-        post();
+        post(realStatus());
 }
 
 void Reachability::pollInterfaces() {
     if (m_simulated || !realBackendsEnabled())
         return;
     const int status = realStatus();
-    if (status == m_lastPolled)
+    if (status == m_reported)
         return;
-    m_lastPolled = status;
-    post();
+    post(status);
 }
 
-void Reachability::post() {
+void Reachability::post(int status) {
+    m_reported = status;
     NotificationCenter::defaultCenter().post(changedNotification, this);
 }
 

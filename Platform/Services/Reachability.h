@@ -37,7 +37,8 @@ public:
     // The host name, "0.0.0.0" or "169.254.0.0".
     QString address() const { return m_address; }
 
-    // Starts watching and reports the status found now; false while real backends are off.
+    // Starts watching and reports the status found now, before it returns; the system's network
+    // backend is followed from the launch's first frame on. False while real backends are off.
     bool startNotifier();
     void stopNotifier();
 
@@ -67,7 +68,8 @@ private:
     void attach();
     void backendChanged();
     void pollInterfaces();
-    void post();
+    // Reports the status, as the last one.
+    void post(int status);
 
     Target m_target;
     QString m_address;
@@ -75,7 +77,8 @@ private:
     // Counts the starts, so that a start stopped before it attached never attaches.
     int m_starts = 0;
     std::optional<int> m_simulated;
-    int m_lastPolled = NotReachable;
+    // The status of the last report.
+    int m_reported = NotReachable;
     QTimer m_pollTimer;
 };
 
