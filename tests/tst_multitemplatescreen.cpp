@@ -70,8 +70,8 @@ public:
     }
 
     // A user's source of a photo: "s1" to "s3" the samples, "rN" the recent thumbnail N, "eN"
-    // the result thumbnail N.
-    void use(const QString &source) {
+    // the result thumbnail N. A double click is the desktop's, in one motion.
+    void use(const QString &source, bool doubleClick = false) {
         const int index = source.mid(1).toInt();
         QWidget *target = nullptr;
         if (source.startsWith(QLatin1Char('s')))
@@ -86,7 +86,10 @@ public:
         for (int row = 0; row < table->numberOfRows(); ++row)
             if (table->cellForRow(row)->isAncestorOf(target))
                 table->scrollRectToVisible(table->rectForRow(row), false);
-        tap(target);
+        if (doubleClick)
+            Finger(target).doubleTap(target->rect().center());
+        else
+            tap(target);
     }
     // The store name a source gives.
     static QString nameOf(const QString &source) {
@@ -180,6 +183,8 @@ private slots:
     void headerAndCap();
     void fillingTheStrip_data();
     void fillingTheStrip();
+    void doubleClickAddsOnce_data();
+    void doubleClickAddsOnce();
     void fullStripRefusesEverySource();
     void deletingFromTheStrip_data();
     void deletingFromTheStrip();
@@ -294,6 +299,24 @@ void MultiTemplateScreenTest::fillingTheStrip() {
                 QFile::exists(QDir(CacheManager::pathToCacheFolder(QStringLiteral("ProcessFolder")))
                                   .filePath(Stage::nameOf(source))));
     }
+}
+
+void MultiTemplateScreenTest::doubleClickAddsOnce_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("sample") << "s1";
+    QTest::newRow("recent photo") << "r0";
+    QTest::newRow("result") << "e0";
+}
+
+void MultiTemplateScreenTest::doubleClickAddsOnce() {
+    QFETCH(QString, source);
+    QVERIFY(!StoredPhotos::addRecent(QSize(300, 200), 13).isEmpty());
+    StoredPhotos::addResult(22);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show(0, 4));
+    stage.use(source, true);
+    QCOMPARE(stage.shownSlots(), named({"1:" + source, "2:-"}));
+    QCOMPARE(stage.selectionEvents().size(), 1);
 }
 
 void MultiTemplateScreenTest::fullStripRefusesEverySource() {

@@ -183,6 +183,12 @@ void PreviewButton::mouseReleaseEvent(QMouseEvent *event) {
         m_delegate->finishActing();
 }
 
+void PreviewButton::mouseDoubleClickEvent(QMouseEvent *event) {
+    // The second press of a double click is no new tap: a double click selects once.
+    event->accept();
+    passOn(event);
+}
+
 void PreviewButton::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     if (!m_pressed)

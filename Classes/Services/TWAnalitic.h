@@ -182,7 +182,6 @@ private:
     // With the shared identifier's placeholder left in; withUnifiedId() fills it.
     QString buildRequestInfo() const;
     static QString withUnifiedId(const QString &text, const QString &unifiedId);
-    void scheduleTrackingTick();
     // The end of a tick, with whether each scheme of trackingList() can be opened.
     void finishTrackingTick(const QHash<QString, bool> &installed);
 
