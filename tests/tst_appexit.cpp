@@ -85,6 +85,7 @@ QString eventLabel(const QString &screenName) {
 // A push to the running program, as the push service's sender makes it.
 bool push(LocalServiceFixture &service, const QByteArray &notification) {
     platform::HttpRequest request("POST", service.url(QStringLiteral("/push/send")));
+    request.setHeader("Content-Type", "application/json");
     request.body = notification;
     return platform::SyncHttpClient::send(request).statusCode == 200;
 }

@@ -114,5 +114,10 @@ bool VirtualDisplay::closeWindow(quint32 window) const {
         return false;
     xcb_send_event(connection.get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&message));
-    return xcb_flush(connection.get()) > 0 && !xcb_connection_has_error(connection.get());
+    // A round trip before the connection goes: a server that finds the connection closed
+    // before it has read the request drops the request with it.
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> synced(
+        xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr),
+        &std::free);
+    return synced && !xcb_connection_has_error(connection.get());
 }
