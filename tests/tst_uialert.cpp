@@ -394,9 +394,11 @@ void AlertTest::tallTextsScrollAndTheButtonsShow() {
     // Short texts leave the box no taller than they need.
     if (!scrolls)
         QVERIFY(box.height() < stage.window.height() / 2);
+    const QPointer<AlertView> watch = alert;
     tap(&stage.window, centreInWindow(alert->button(0)));
     QCOMPARE(answer, 0);
-    QVERIFY(!alert->isVisible());
+    // Answered, it goes: hidden, or already deleted.
+    QVERIFY(!watch || !watch->isVisible());
 }
 
 void AlertTest::keysAnswer_data() {
