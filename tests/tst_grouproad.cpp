@@ -91,6 +91,28 @@ private:
         return screen;
     }
 
+    // The application on its home screen, on Wi-Fi, against the fixture's service.
+    void start(EventLogFixture &env, ApplicationMain &program) {
+        QVERIFY2(env.isReady(), qPrintable(env.errorString()));
+        QString error;
+        const QString settings = env.scratchPath(QStringLiteral("ServiceSettings.json"));
+        QVERIFY2(env.service().writeSettingsFile(settings, &error), qPrintable(error));
+        QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
+                                platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
+                               &error),
+                 qPrintable(error));
+        QVERIFY(QTest::qWaitForWindowExposed(program.window()));
+        m_delegate = program.delegate();
+        m_delegate->wifiReach()->setSimulatedStatus(2);
+    }
+    // The index of the last item that passes; -1 when none does.
+    template <class List, class Test> static int lastIndexWhere(const List &list, Test test) {
+        for (int index = int(list.size()) - 1; index >= 0; --index)
+            if (test(list.at(index)))
+                return index;
+        return -1;
+    }
+
     kelvoAppDelegate *m_delegate = nullptr;
 };
 
@@ -101,29 +123,19 @@ void GroupRoadTest::initTestCase() {
 
 void GroupRoadTest::threePhotoTemplateFromTheHomeScreen() {
     EventLogFixture env;
-    QVERIFY2(env.isReady(), qPrintable(env.errorString()));
-    QString error;
-    const QString settings = env.scratchPath(QStringLiteral("ServiceSettings.json"));
-    QVERIFY2(env.service().writeSettingsFile(settings, &error), qPrintable(error));
     ApplicationMain program;
-    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
-                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
-                           &error),
-             qPrintable(error));
-    QVERIFY(QTest::qWaitForWindowExposed(program.window()));
-    m_delegate = program.delegate();
-    m_delegate->wifiReach()->setSimulatedStatus(2);
+    start(env, program);
+    if (QTest::currentTestFailed())
+        return;
 
     // The home screen's page of groups: the "art" tile opens its grid.
     auto *home = waitForTop<RootViewController>();
     QVERIFY(home);
     CollectionView *groups = home->tableForTag(RootViewController::kCategoryTableTag);
     QTRY_VERIFY(groups);
-    int artRow = -1;
     const auto categoryGroups = home->categoryGroups();
-    for (int row = 0; row < categoryGroups.size(); ++row)
-        if (categoryGroups.at(row)->name() == QLatin1String("art"))
-            artRow = row;
+    const int artRow = lastIndexWhere(
+        categoryGroups, [](const auto &group) { return group->name() == QLatin1String("art"); });
     QVERIFY(artRow >= 0);
     home->selectTabAction(RootViewController::kCategoryTableTag);
     QVERIFY(tapItem(groups, artRow));
@@ -133,10 +145,8 @@ void GroupRoadTest::threePhotoTemplateFromTheHomeScreen() {
 
     // Its three-photo template.
     const auto templates = categoryGroups.at(artRow)->templates();
-    int trio = -1;
-    for (int index = 0; index < templates.size(); ++index)
-        if (templates.at(index)->mphotosstrong() == 3)
-            trio = index;
+    const int trio =
+        lastIndexWhere(templates, [](const auto &item) { return item->mphotosstrong() == 3; });
     QVERIFY(trio >= 0);
     const QString title = templates.at(trio)->title();
     QVERIFY(tapItem(grid->collectionView(), trio));
@@ -185,18 +195,10 @@ void GroupRoadTest::threePhotoTemplateFromTheHomeScreen() {
 // the tapped screen under the pointer.
 void GroupRoadTest::doubleClicksOpenOneScreenEach() {
     EventLogFixture env;
-    QVERIFY2(env.isReady(), qPrintable(env.errorString()));
-    QString error;
-    const QString settings = env.scratchPath(QStringLiteral("ServiceSettings.json"));
-    QVERIFY2(env.service().writeSettingsFile(settings, &error), qPrintable(error));
     ApplicationMain program;
-    QVERIFY2(program.start({QStringLiteral("kelvo"), QStringLiteral("--home"),
-                            platform::HomeRoot::path(), QStringLiteral("--settings"), settings},
-                           &error),
-             qPrintable(error));
-    QVERIFY(QTest::qWaitForWindowExposed(program.window()));
-    m_delegate = program.delegate();
-    m_delegate->wifiReach()->setSimulatedStatus(2);
+    start(env, program);
+    if (QTest::currentTestFailed())
+        return;
     platform::Animation::setInstant(false);
     const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
 
@@ -204,11 +206,9 @@ void GroupRoadTest::doubleClicksOpenOneScreenEach() {
     QVERIFY(home);
     CollectionView *groups = home->tableForTag(RootViewController::kCategoryTableTag);
     QTRY_VERIFY(groups);
-    int artRow = -1;
     const auto categoryGroups = home->categoryGroups();
-    for (int row = 0; row < categoryGroups.size(); ++row)
-        if (categoryGroups.at(row)->name() == QLatin1String("art"))
-            artRow = row;
+    const int artRow = lastIndexWhere(
+        categoryGroups, [](const auto &group) { return group->name() == QLatin1String("art"); });
     QVERIFY(artRow >= 0);
     home->selectTabAction(RootViewController::kCategoryTableTag);
     QTRY_VERIFY(groups->isVisible() && groups->mapTo(program.window(), QPoint(0, 0)).x() == 0);
@@ -219,10 +219,8 @@ void GroupRoadTest::doubleClicksOpenOneScreenEach() {
     QCOMPARE(stackNames(), (QStringList{"RootViewController", "SelectTemplateViewController"}));
 
     const auto templates = categoryGroups.at(artRow)->templates();
-    int trio = -1;
-    for (int index = 0; index < templates.size(); ++index)
-        if (templates.at(index)->mphotosstrong() == 3)
-            trio = index;
+    const int trio =
+        lastIndexWhere(templates, [](const auto &item) { return item->mphotosstrong() == 3; });
     QVERIFY(trio >= 0);
     QVERIFY(tapItem(grid->collectionView(), trio, true));
     auto *photos = waitForLanded<MultiTemplateViewController>();
