@@ -102,23 +102,18 @@ QDateTime TWLocalNotification::fireDate(const QDateTime &now, const QVariant &ho
         std::isfinite(product) ? qint64(std::trunc(qBound(-1.0e9f, product, 1.0e9f))) + 1 : 1;
     const QDateTime local = now.toLocalTime();
     const QTime time = local.time();
-    // Calendar arithmetic on the wall clock, in whole seconds: minutes carry into hours and
-    // days, so "hours" 24 fires at the same clock time the next day across a clock change.
-    constexpr qint64 minutesPerDay = 24 * 60;
-    const qint64 minuteOfDay = time.hour() * 60 + time.minute() + minutes;
-    const qint64 days = minuteOfDay >= 0 ? minuteOfDay / minutesPerDay
-                                         : -((minutesPerDay - 1 - minuteOfDay) / minutesPerDay);
-    const qint64 rest = minuteOfDay - days * minutesPerDay;
-    const QDate day = local.date().addDays(days);
-    const QTime clock(int(rest / 60), int(rest % 60), time.second());
-    const QDateTime fire(day, clock);
-    if (fire.isValid() || !day.isValid())
+    // Calendar arithmetic on the wall clock, in whole seconds: counted in UTC, which has no
+    // clock changes, so "hours" 24 fires at the same clock time the next day across one.
+    const QDateTime wall =
+        QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second()), QTimeZone::utc())
+            .addSecs(minutes * 60);
+    const QDateTime fire(wall.date(), wall.time());
+    if (fire.isValid() || !wall.isValid())
         return fire;
     // A clock time the clock skips when it is put forward: read with the offset in force
     // before the change, it falls as far after the change as it lay inside the skipped hour.
-    const QDateTime asUtc(day, clock, QTimeZone::utc());
-    const int offsetBefore = asUtc.addDays(-1).toLocalTime().offsetFromUtc();
-    return asUtc.addSecs(-offsetBefore).toLocalTime();
+    const int offsetBefore = wall.addDays(-1).toLocalTime().offsetFromUtc();
+    return wall.addSecs(-offsetBefore).toLocalTime();
 }
 
 QString TWLocalNotification::countText() const {
@@ -178,9 +173,7 @@ void TWLocalNotification::postNotification() {
         return;
     // Entering the background again replaces a reminder rather than adding a second; the
     // schedule is written once for the whole list.
-    QSet<QString> replaced;
-    for (const platform::LocalNotification &reminder : std::as_const(reminders))
-        replaced.insert(idOf(reminder));
+    const QSet<QString> replaced(sent.cbegin(), sent.cend());
     QList<platform::LocalNotification> schedule = center.scheduledLocalNotifications();
     schedule.removeIf([&](const platform::LocalNotification &pending) {
         return replaced.contains(idOf(pending));
