@@ -20,6 +20,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 #include "Processing/ProcessImageManager.h"
@@ -127,6 +128,15 @@ public:
             home->navigationItem()->leftBarButtonItem();
         return item && item->customView() ? item->customView()->objectName() : QString();
     }
+    // Ctrl+R, as the desktop user turns the tablet; false when the window did not turn.
+    bool turn() {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        const QSize turned = window.size().transposed();
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+        return QTest::qWaitFor([&] { return window.size() == turned; });
+    }
 
     std::shared_ptr<IpadRootViewController> home;
     QList<ScreenRequest> requests;
@@ -157,6 +167,8 @@ private slots:
     void messengerButtonStaysThroughAGroupTap();
     void rotationFollowsTheWindow_data();
     void rotationFollowsTheWindow();
+    void listsStayReachableAfterATurn_data();
+    void listsStayReachableAfterATurn();
 
 private:
     std::unique_ptr<Stage> m_stage;
@@ -501,6 +513,74 @@ void TabletHomeTest::rotationFollowsTheWindow() {
     for (int item = 0; item < columns + 1; ++item)
         lefts.insert(stage.grid()->cellForItemAtIndexPath(IndexPath(0, item))->x());
     QCOMPARE(lefts.size(), columns);
+}
+
+void TabletHomeTest::listsStayReachableAfterATurn_data() {
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("wheel");
+    // The group list holds `count` groups; the grid shows a first group of `count` templates.
+    // Each is scrolled in landscape or upright, then turned.
+    QTest::newRow("group list that fits upright, dragged") << true << 14 << true << false;
+    QTest::newRow("group list that fits upright, wheeled") << true << 14 << true << true;
+    QTest::newRow("group list longer than upright") << true << 20 << true << false;
+    QTest::newRow("template grid turned to landscape") << false << 60 << false << true;
+    QTest::newRow("template grid turned upright") << false << 60 << true << false;
+}
+
+// Scrolled to its end, then turned: the list stays inside its new range, and a drag or the
+// wheel takes it back to its first row.
+void TabletHomeTest::listsStayReachableAfterATurn() {
+    QFETCH(bool, groups);
+    QFETCH(int, count);
+    QFETCH(bool, landscape);
+    QFETCH(bool, wheel);
+    Stage &stage = *m_stage;
+    GroupList catalogue = testCatalogue();
+    if (groups) {
+        while (catalogue.size() < count)
+            catalogue.append(makeGroup(QStringLiteral("more%1").arg(catalogue.size()),
+                                       100 + catalogue.size(), 2));
+    } else {
+        catalogue.first() = makeGroup(QStringLiteral("featured"), 1, count);
+    }
+    stage.delegate.setArrGroups(catalogue);
+    QVERIFY(stage.show());
+    if (landscape)
+        QVERIFY(stage.turn());
+    platform::ScrollView *list = groups ? static_cast<platform::ScrollView *>(stage.table())
+                                        : static_cast<platform::ScrollView *>(stage.grid());
+    // The first row: a group, or the header and the first line of tiles.
+    const auto firstRowAtTop = [&] {
+        stage.grid()->layoutIfNeeded();
+        QWidget *first = groups ? stage.table()->cellForRow(0) : stage.header();
+        return first && first->isVisible() && first->mapTo(list, QPoint(0, 0)).y() == 0;
+    };
+    const auto scroll = [&](int by) {
+        const QPoint middle = list->rect().center();
+        if (wheel)
+            Finger(list).wheel(middle, QPoint(0, by > 0 ? 120 : -120));
+        else
+            Finger(list).drag(middle - QPoint(0, by / 2), middle + QPoint(0, by / 2), 10, 60);
+    };
+
+    for (int step = 0; step < 100 && list->contentOffset().y() < list->maximumContentOffset().y();
+         ++step)
+        scroll(-300);
+    QVERIFY(list->contentOffset().y() > 0);
+    QCOMPARE(list->contentOffset().y(), list->maximumContentOffset().y());
+    QVERIFY(!firstRowAtTop());
+    QVERIFY(stage.turn());
+
+    const qreal offset = list->contentOffset().y();
+    QVERIFY2(offset >= 0 && offset <= list->maximumContentOffset().y(),
+             qPrintable(QStringLiteral("offset %1 of at most %2")
+                            .arg(offset)
+                            .arg(list->maximumContentOffset().y())));
+    for (int step = 0; step < 100 && !firstRowAtTop(); ++step)
+        scroll(300);
+    QVERIFY(firstRowAtTop());
 }
 
 QTEST_MAIN(TabletHomeTest)

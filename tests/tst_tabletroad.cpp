@@ -18,6 +18,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/CollectionView.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/PopoverController.h"
@@ -33,6 +34,7 @@
 #include "Selection/PreviewButton.h"
 #include "Shell/kelvoAppDelegate.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using platform::Application;
@@ -180,6 +183,7 @@ private slots:
     void libraryPopoverCloses();
     void editorOpensAgainWithPhotosInTheFlow();
     void recentPhotoTakenOutStillProcesses();
+    void groupListReachableAfterTurningUpright();
 };
 
 void TabletRoadTest::initTestCase() {
@@ -410,6 +414,54 @@ void TabletRoadTest::recentPhotoTakenOutStillProcesses() {
     auto *result = tablet.waitForTop<ResultViewController>();
     QVERIFY2(result, qPrintable(stackOf(tablet.navigation()).join(' ')));
     QVERIFY(!result->resutData().isEmpty());
+}
+
+// A lower group picked in landscape, one of its templates opened and left by the back button,
+// the tablet turned upright with Ctrl+R, with real animations: the group list still shows from
+// its first group, and the wheel and a drag move it.
+void TabletRoadTest::groupListReachableAfterTurningUpright() {
+    Tablet tablet;
+    QVERIFY2(tablet.start({"--orientation", "landscape"}), qPrintable(tablet.error));
+    platform::Window *window = tablet.program.window();
+    platform::Animation::setInstant(false);
+    const QList<std::shared_ptr<Group>> groups = tablet.program.delegate()->arrGroups().value();
+    const auto friends = std::find_if(groups.cbegin(), groups.cend(), [](const auto &group) {
+        return group->name() == QLatin1String("friends");
+    });
+    QVERIFY(friends != groups.cend());
+    QVERIFY(!(*friends)->templates().isEmpty());
+    IpadTemplateViewController *screen =
+        tablet.openTemplate((*friends)->templates().first()->title());
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->isAppeared());
+    QAbstractButton *back = tablet.navigation()->navigationBar()->backButton();
+    QVERIFY(back);
+    QVERIFY(back->isVisible());
+    Finger(back).tap(back->rect().center());
+    IpadRootViewController *home = tablet.waitForTop<IpadRootViewController>();
+    QVERIFY(home);
+    QTRY_VERIFY(home->isAppeared());
+    platform::TableView *table = home->groupsTableView();
+    QVERIFY(table->contentOffset().y() > 0);
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+    QTRY_COMPARE(window->size(), QSize(768, 1024));
+
+    QVERIFY(table->contentOffset().y() >= 0);
+    QVERIFY(table->contentOffset().y() <= table->maximumContentOffset().y());
+    const QPoint middle = table->rect().center();
+    for (int notch = 0; notch < 30 && table->contentOffset().y() > 0; ++notch)
+        Finger(table).wheel(middle, QPoint(0, 120));
+    QCOMPARE(table->cellForRow(0)->mapTo(table, QPoint(0, 0)), QPoint(0, 0));
+    // Down by the wheel, back up by a drag, as far as the list has more to show.
+    const qreal end = table->maximumContentOffset().y();
+    Finger(table).wheel(middle, QPoint(0, -120));
+    const qreal wheeled = table->contentOffset().y();
+    QCOMPARE(wheeled, std::min(end, QApplication::wheelScrollLines() * 20.0));
+    Finger(table).drag(middle, middle + QPoint(0, 200), 10, 60);
+    QCOMPARE(table->contentOffset().y(), 0.0);
 }
 
 QTEST_MAIN(TabletRoadTest)

@@ -104,6 +104,8 @@ private slots:
     void animatedOffsetArrivesAndTells();
     void scrollRectToVisibleMovesTheLeastNeeded_data();
     void scrollRectToVisibleMovesTheLeastNeeded();
+    void resizeKeepsTheContentReachable_data();
+    void resizeKeepsTheContentReachable();
     void subviewsSitInContentCoordinates();
     void disabledScrollingLeavesTheContentAlone();
     void backgroundColorFillsTheView();
@@ -446,6 +448,66 @@ void TestUiScrollView::scrollRectToVisibleMovesTheLeastNeeded() {
     stage.view->scrollRectToVisible(rect, false);
 
     QCOMPARE(stage.view->contentOffset(), expected);
+}
+
+void TestUiScrollView::resizeKeepsTheContentReachable_data() {
+    QTest::addColumn<QSizeF>("contentSize");
+    QTest::addColumn<qreal>("topInset");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QPointF>("start");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<QPointF>("expected");
+    QTest::addColumn<QPoint>("dragBy");
+    QTest::addColumn<QPointF>("dragged");
+
+    // Each starts at its end (or where code put it) and then drags back towards its start.
+    QTest::newRow("grown past content that now fits")
+        << QSizeF(320, 500) << 0.0 << QSize(320, 300) << QPointF(0, 200) << QSize(320, 568)
+        << QPointF(0, 0) << QPoint(0, 150) << QPointF(0, 0);
+    QTest::newRow("grown, the content still longer")
+        << QSizeF(320, 1000) << 0.0 << QSize(320, 300) << QPointF(0, 700) << QSize(320, 568)
+        << QPointF(0, 432) << QPoint(0, 150) << QPointF(0, 282);
+    QTest::newRow("grown with a top inset")
+        << QSizeF(320, 400) << 44.0 << QSize(320, 300) << QPointF(0, 100) << QSize(320, 568)
+        << QPointF(0, -44) << QPoint(0, 150) << QPointF(0, -44);
+    QTest::newRow("a sideways strip grown wider")
+        << QSizeF(600, 100) << 0.0 << QSize(200, 100) << QPointF(400, 0) << QSize(320, 100)
+        << QPointF(280, 0) << QPoint(150, 0) << QPointF(130, 0);
+    QTest::newRow("an offset code set past the end stays")
+        << QSizeF(320, 500) << 0.0 << QSize(320, 300) << QPointF(0, 400) << QSize(320, 568)
+        << QPointF(0, 400) << QPoint() << QPointF(0, 400);
+    QTest::newRow("shrunk keeps its offset")
+        << QSizeF(320, 1000) << 0.0 << QSize(320, 300) << QPointF(0, 700) << QSize(320, 200)
+        << QPointF(0, 700) << QPoint(0, 150) << QPointF(0, 550);
+}
+
+void TestUiScrollView::resizeKeepsTheContentReachable() {
+    QFETCH(QSizeF, contentSize);
+    QFETCH(qreal, topInset);
+    QFETCH(QSize, from);
+    QFETCH(QPointF, start);
+    QFETCH(QSize, to);
+    QFETCH(QPointF, expected);
+    QFETCH(QPoint, dragBy);
+    QFETCH(QPointF, dragged);
+
+    Stage stage(QRect(QPoint(0, 0), from));
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    stage.view->setContentSize(contentSize);
+    stage.view->setContentInset({0, topInset, 0, 0});
+    stage.view->setContentOffset(start);
+    stage.recorder.scrolledTo.clear();
+
+    stage.view->resize(to);
+
+    QCOMPARE(stage.view->contentOffset(), expected);
+    // The delegate hears of a move the resize made.
+    QCOMPARE(stage.recorder.scrolledTo.value(0, start), expected);
+    if (dragBy.isNull())
+        return;
+    const QPoint middle(to.width() / 2, to.height() / 2);
+    Finger(stage.view).drag(middle - dragBy / 2, middle + dragBy / 2, 10, restingStepMs);
+    QCOMPARE(stage.view->contentOffset(), dragged);
 }
 
 void TestUiScrollView::subviewsSitInContentCoordinates() {

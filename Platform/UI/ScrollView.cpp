@@ -109,9 +109,15 @@ QPointF ScrollView::minimumContentOffset() const {
 }
 
 QPointF ScrollView::maximumContentOffset() const {
+    return maximumContentOffsetFor(size());
+}
+
+QPointF ScrollView::maximumContentOffsetFor(const QSizeF &viewSize) const {
     const QPointF minimum = minimumContentOffset();
-    return {std::max(minimum.x(), m_contentSize.width() + m_contentInset.right() - width()),
-            std::max(minimum.y(), m_contentSize.height() + m_contentInset.bottom() - height())};
+    return {
+        std::max(minimum.x(), m_contentSize.width() + m_contentInset.right() - viewSize.width()),
+        std::max(minimum.y(),
+                 m_contentSize.height() + m_contentInset.bottom() - viewSize.height())};
 }
 
 void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated) {
@@ -259,11 +265,23 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void ScrollView::resizeEvent(QResizeEvent *event) {
+    // An offset the user could reach before stays reachable; one that code set past the edges,
+    // such as a page whose content comes later, is left alone.
+    const QPointF minimum = minimumContentOffset();
+    const QPointF maximum = maximumContentOffsetFor(event->oldSize());
+    const bool reachable = event->oldSize().isValid() && m_contentOffset.x() >= minimum.x() &&
+                           m_contentOffset.x() <= maximum.x() &&
+                           m_contentOffset.y() >= minimum.y() && m_contentOffset.y() <= maximum.y();
     QWidget::resizeEvent(event);
     updateContentGeometry();
     // A larger view shows more of what its content holds, though the content stayed.
     tellNestedWindowAreaChanged();
     layoutSubviews();
+    // Grown past the content's end, the view would hold its start out of reach before its top
+    // or left edge: the offset comes back inside the new edges. A drag keeps itself inside.
+    if (const QPointF inside = clampedOffset(m_contentOffset);
+        reachable && !m_dragging && inside != m_contentOffset)
+        setContentOffset(inside);
 }
 
 void ScrollView::wheelEvent(QWheelEvent *event) {

@@ -53,7 +53,8 @@ public:
     void setContentInset(const QMarginsF &inset);
 
     QPointF contentOffset() const { return m_contentOffset; }
-    // Code may set any offset; only the user is held inside the edges. Stops a running move.
+    // Code may set any offset; the user is held inside the edges, and an offset inside them
+    // stays inside through a resize. Stops a running move.
     void setContentOffset(const QPointF &offset, bool animated = false);
     // The visible part of the content: the offset and the view's size.
     QRectF bounds() const { return {m_contentOffset, QSizeF(size())}; }
@@ -111,6 +112,7 @@ private:
         QPointF position;
     };
 
+    QPointF maximumContentOffsetFor(const QSizeF &viewSize) const;
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     // The nearest enclosing scroll view that scrolls along that axis.
