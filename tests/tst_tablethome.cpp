@@ -18,6 +18,7 @@
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
@@ -164,6 +165,8 @@ private slots:
     void premiumGroupChangesTheLook();
     void premiumHeaderShowsItsBannerWhole_data();
     void premiumHeaderShowsItsBannerWhole();
+    void premiumBarSpansTheTurnedWidth_data();
+    void premiumBarSpansTheTurnedWidth();
     void messengerButtonStaysThroughAGroupTap();
     void rotationFollowsTheWindow_data();
     void rotationFollowsTheWindow();
@@ -471,6 +474,35 @@ void TabletHomeTest::premiumHeaderShowsItsBannerWhole() {
                                 .arg(nameBottom)));
         QVERIFY(label->geometry().bottom() < header->height());
     }
+}
+
+void TabletHomeTest::premiumBarSpansTheTurnedWidth_data() {
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("turned to landscape")
+        << false << QStringLiteral("action_bar_deluxe-landscape.png");
+    QTest::newRow("turned upright") << true << QStringLiteral("action_bar_deluxe-portrait.png");
+}
+
+void TabletHomeTest::premiumBarSpansTheTurnedWidth() {
+    QFETCH(bool, landscape);
+    QFETCH(QString, bar);
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show());
+    if (landscape)
+        QVERIFY(stage.turn());
+    stage.tapRow(Platinum);
+    QVERIFY(stage.turn());
+
+    // The bar's right end, where no item sits, shows the image drawn for the new width.
+    platform::NavigationBar *navigationBar = stage.navigation->navigationBar();
+    const QImage image = platform::Image::named(bar).pixmap().toImage();
+    QCOMPARE(image.width(), navigationBar->width());
+    const QImage drawn = navigationBar->grab().toImage();
+    for (int x = drawn.width() - 200; x < drawn.width(); x += 7)
+        for (int y = 0; y < drawn.height() - 1; y += 5)
+            QVERIFY2(drawn.pixel(x, y) == image.pixel(x, y),
+                     qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
 }
 
 void TabletHomeTest::messengerButtonStaysThroughAGroupTap() {

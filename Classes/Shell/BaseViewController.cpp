@@ -240,6 +240,13 @@ void BaseViewController::viewDidAppear(bool animated) {
         m_backGesture.attach(view());
 }
 
+void BaseViewController::willAnimateRotationToInterfaceOrientation(
+    Application::Orientation orientation, double duration) {
+    TrackedViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    // The premium bar image is drawn for one width: the turned bar takes the one of its own.
+    BaseViewController::updateNavigationBarAppearance();
+}
+
 void BaseViewController::viewWillDisappear(bool animated) {
     TrackedViewController::viewWillDisappear(animated);
     if (NavigationController *navigation = navigationController()) {

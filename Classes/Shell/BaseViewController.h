@@ -75,6 +75,8 @@ protected:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    void willAnimateRotationToInterfaceOrientation(platform::Application::Orientation orientation,
+                                                   double duration) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
