@@ -479,6 +479,7 @@ void TabletHomeTest::premiumHeaderShowsItsBannerWhole() {
 void TabletHomeTest::premiumBarSpansTheTurnedWidth_data() {
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<QString>("bar");
+    // The premium group entered upright or in landscape, then the tablet turned.
     QTest::newRow("turned to landscape")
         << false << QStringLiteral("action_bar_deluxe-landscape.png");
     QTest::newRow("turned upright") << true << QStringLiteral("action_bar_deluxe-portrait.png");
