@@ -64,6 +64,8 @@ private slots:
     void buttonsAreFixedOnceShown();
     void longWordsWrapInsideTheBox_data();
     void longWordsWrapInsideTheBox();
+    void longTextIsCutBetweenCharacters_data();
+    void longTextIsCutBetweenCharacters();
     void tallTextsScrollAndTheButtonsShow_data();
     void tallTextsScrollAndTheButtonsShow();
     void keysAnswer_data();
@@ -348,6 +350,41 @@ void AlertTest::longWordsWrapInsideTheBox() {
                             .arg(label.right())));
     const int lineHeight = found->fontMetrics().height();
     QVERIFY2(label.height() >= 2 * lineHeight, qPrintable(QString::number(label.height())));
+}
+
+void AlertTest::longTextIsCutBetweenCharacters_data() {
+    QTest::addColumn<QString>("message");
+    // How much of the text shows before the ellipsis, and after it.
+    QTest::addColumn<int>("head");
+    QTest::addColumn<int>("tail");
+    // A surrogate pair, and a letter with its accent.
+    const QString face = QStringLiteral("\U0001F600");
+    const QString accented = QStringLiteral("e\u0301");
+    QTest::newRow("plain") << QString(2500, QLatin1Char('a')) << 1000 << 1000;
+    QTest::newRow("pair across the first cut") << "x" + face.repeated(1100) << 999 << 1000;
+    QTest::newRow("pair across the second cut") << face.repeated(1100) + "x" << 1000 << 999;
+    QTest::newRow("pairs across both cuts") << "x" + face.repeated(1100) + "x" << 999 << 999;
+    QTest::newRow("accents across both cuts") << "x" + accented.repeated(1100) + "x" << 999 << 999;
+}
+
+// A text too long to lay out shows its start and its end around an ellipsis, each made of
+// whole characters.
+void AlertTest::longTextIsCutBetweenCharacters() {
+    QFETCH(QString, message);
+    QFETCH(int, head);
+    QFETCH(int, tail);
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    auto *alert = new AlertView(QStringLiteral("Error"), message, QStringLiteral("OK"));
+    alert->show();
+    QLabel *shown = nullptr;
+    for (QLabel *label : alert->panel()->findChildren<QLabel *>()) {
+        if (!shown || label->text().size() > shown->text().size())
+            shown = label;
+    }
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), message.left(head) + QChar(0x2026) + message.right(tail));
+    QVERIFY(QStringView(shown->text()).isValidUtf16());
 }
 
 void AlertTest::tallTextsScrollAndTheButtonsShow_data() {
