@@ -43,6 +43,16 @@ QPoint centreInWindow(QWidget *widget) {
     return widget->mapTo(widget->window(), widget->rect().center());
 }
 
+// The label of the box that holds the longest text.
+QLabel *longestText(const QWidget *panel) {
+    QLabel *found = nullptr;
+    for (QLabel *candidate : panel->findChildren<QLabel *>()) {
+        if (!found || candidate->text().size() > found->text().size())
+            found = candidate;
+    }
+    return found;
+}
+
 } // namespace
 
 class AlertTest : public QObject {
@@ -315,12 +325,7 @@ void AlertTest::longWordsWrapInsideTheBox() {
     alert->show();
     QWidget *panel = alert->panel();
     QCOMPARE(panel->width(), AlertView::panelWidth);
-    // The label that holds the long text.
-    QLabel *found = nullptr;
-    for (QLabel *candidate : panel->findChildren<QLabel *>()) {
-        if (!found || candidate->text().size() > found->text().size())
-            found = candidate;
-    }
+    QLabel *found = longestText(panel);
     QVERIFY(found);
     // Where the label sits in the box.
     const QRect label(found->mapTo(panel, QPoint(0, 0)), found->size());
@@ -377,11 +382,7 @@ void AlertTest::longTextIsCutBetweenCharacters() {
     QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
     auto *alert = new AlertView(QStringLiteral("Error"), message, QStringLiteral("OK"));
     alert->show();
-    QLabel *shown = nullptr;
-    for (QLabel *label : alert->panel()->findChildren<QLabel *>()) {
-        if (!shown || label->text().size() > shown->text().size())
-            shown = label;
-    }
+    const QLabel *shown = longestText(alert->panel());
     QVERIFY(shown);
     QCOMPARE(shown->text(), message.left(head) + QChar(0x2026) + message.right(tail));
     QVERIFY(QStringView(shown->text()).isValidUtf16());
