@@ -17,6 +17,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/ScrollView.h"
@@ -72,6 +73,15 @@ public:
     // A user's source of a photo: "s1" to "s3" the samples, "rN" the recent thumbnail N, "eN"
     // the result thumbnail N. A double click is the desktop's, in one motion.
     void use(const QString &source, bool doubleClick = false) {
+        QWidget *target = shownSource(source);
+        QVERIFY(target);
+        if (doubleClick)
+            Finger(target).doubleTap(target->rect().center());
+        else
+            tap(target);
+    }
+    // The button of a source, its row scrolled into view as the user would.
+    QWidget *shownSource(const QString &source) const {
         const int index = source.mid(1).toInt();
         QWidget *target = nullptr;
         if (source.startsWith(QLatin1Char('s')))
@@ -80,16 +90,11 @@ public:
             target = thumbnailsOf(screen->lastUsedScrollView()).value(index);
         else
             target = thumbnailsOf(screen->lastResultScrollView()).value(index);
-        QVERIFY(target);
-        // The user scrolls its row into view first.
         platform::TableView *table = screen->table();
-        for (int row = 0; row < table->numberOfRows(); ++row)
+        for (int row = 0; target && row < table->numberOfRows(); ++row)
             if (table->cellForRow(row)->isAncestorOf(target))
                 table->scrollRectToVisible(table->rectForRow(row), false);
-        if (doubleClick)
-            Finger(target).doubleTap(target->rect().center());
-        else
-            tap(target);
+        return target;
     }
     // The store name a source gives.
     static QString nameOf(const QString &source) {
@@ -189,6 +194,8 @@ private slots:
     void deletingFromTheStrip_data();
     void deletingFromTheStrip();
     void menuDeleteFindsItsPhotoAgain();
+    void deleteMenuClosesWithoutDeleting_data();
+    void deleteMenuClosesWithoutDeleting();
     void nothingMovesWhileTheStripAnimates();
     void noNetworkKeepsTheSelection();
     void namelessPhotoIsRefused();
@@ -409,6 +416,43 @@ void MultiTemplateScreenTest::menuDeleteFindsItsPhotoAgain() {
     stage.screen->deleteItemAction();
     QCOMPARE(stage.shownSlots(), (QStringList{"1:sample_2.jpg", "2:-"}));
     QCOMPARE(stage.screen->selection().images().size(), 1);
+}
+
+void MultiTemplateScreenTest::deleteMenuClosesWithoutDeleting_data() {
+    // The menu of a recent photo, else of the second photo of the selection.
+    QTest::addColumn<bool>("recent");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("selection, Escape") << false << true;
+    QTest::newRow("selection, tap elsewhere") << false << false;
+    QTest::newRow("recent, Escape") << true << true;
+    QTest::newRow("recent, tap elsewhere") << true << false;
+}
+
+void MultiTemplateScreenTest::deleteMenuClosesWithoutDeleting() {
+    QFETCH(bool, recent);
+    QFETCH(bool, escape);
+    QVERIFY(!StoredPhotos::addRecent(QSize(400, 300), 11).isEmpty());
+    Stage &stage = *m_stage;
+    QVERIFY(stage.show(0, 4));
+    stage.use(QStringLiteral("s1"));
+    stage.use(QStringLiteral("s2"));
+    const auto held = [&stage, recent] {
+        return recent ? stage.shownSource(QStringLiteral("r0"))
+                      : stage.screen->scrollViewItems().value(1);
+    };
+    QVERIFY(stage.holdForEditMenu(held(), {32, 32}));
+    if (escape)
+        QTest::keyClick(&stage.window, Qt::Key_Escape);
+    else
+        stage.tap(stage.screen->imagePreview());
+    QVERIFY(!platform::MenuController::shared().isMenuVisible());
+    QCOMPARE(stage.screen->selection().images().size(), 2);
+    QCOMPARE(CacheManager::sharedInstance().recentImages()->size(), 1);
+    QCOMPARE(stage.navigation->topViewController(), stage.screen.get());
+    // Opened again, the menu deletes the photo.
+    QVERIFY(stage.chooseFromEditMenu(held(), {32, 32}, localized("button_delete")));
+    QCOMPARE(stage.screen->selection().images().size(), recent ? 2 : 1);
+    QCOMPARE(CacheManager::sharedInstance().recentImages()->size(), recent ? 0 : 1);
 }
 
 void MultiTemplateScreenTest::nothingMovesWhileTheStripAnimates() {

@@ -157,6 +157,10 @@ void PhotoLibraryTest::photoWrittenWithMetadataReadsBackAsAsset() {
     const QUrl url = written.value<0>();
     QVERIFY(url.isLocalFile());
     QCOMPARE(QFileInfo(url.toLocalFile()).absolutePath(), library.savedPhotosPath());
+    // Readable as any file made there: other programs show the library's photos too.
+    const QString plain = library.savedPhotosPath() + "/plain.txt";
+    writeFile(plain, "plain");
+    QCOMPARE(QFileInfo(url.toLocalFile()).permissions(), QFileInfo(plain).permissions());
 
     AssetCompletion found;
     library.assetForUrl(url, found.callback());

@@ -35,6 +35,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -43,6 +44,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
 
 using platform::Application;
 using platform::UserDefaults;
@@ -86,6 +91,61 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// A save by another process with the same home, as a second instance of the program makes it:
+// it locks its private copy as the library's writes do and writes into it; then it either goes
+// on writing until the helper goes, or dies mid-write, its lock left behind.
+class ForeignSave {
+public:
+    ForeignSave(const QString &copyPath, bool staysAlive) {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            QLockFile lock(copyPath + QStringLiteral(".lock"));
+            QFile copy(copyPath);
+            if (!lock.tryLock() || !copy.open(QIODevice::WriteOnly) ||
+                copy.write(QByteArray(512 * 1024, 'j')) != 512 * 1024 || !copy.flush())
+                ::_exit(1);
+            if (::write(ready[1], "w", 1) != 1)
+                ::_exit(1);
+            char released = 0;
+            if (staysAlive)
+                std::ignore = ::read(release[0], &released, 1);
+            // Gone without a word: neither the lock nor the copy is removed.
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char written = 0;
+        m_writing = m_pid > 0 && ::read(ready[0], &written, 1) == 1;
+        ::close(ready[0]);
+        if (!staysAlive)
+            end();
+    }
+    ~ForeignSave() { end(); }
+    ForeignSave(const ForeignSave &) = delete;
+    ForeignSave &operator=(const ForeignSave &) = delete;
+
+    bool isWriting() const { return m_writing; }
+
+private:
+    void end() {
+        if (m_release >= 0)
+            ::close(std::exchange(m_release, -1));
+        if (m_pid > 0)
+            ::waitpid(std::exchange(m_pid, -1), nullptr, 0);
+    }
+
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_writing = false;
 };
 
 } // namespace
@@ -660,7 +720,8 @@ void StartupTest::startRemovesEarlierHandOffCopies() {
 }
 
 // A save cut short by the end of the process (its display gone mid-write) leaves the private
-// copy the photo was being written to; the next start removes it and nothing else.
+// copy the photo was being written to; the next start removes it and nothing else. A copy that
+// another instance with the same home is still writing stays.
 void StartupTest::startRemovesUnfinishedPhotoSaves() {
     const QDir album(platform::PhotoLibrary().savedPhotosPath());
     QVERIFY(album.mkpath(QStringLiteral(".")));
@@ -672,12 +733,20 @@ void StartupTest::startRemovesUnfinishedPhotoSaves() {
         QVERIFY(written.open(QIODevice::WriteOnly));
         QCOMPARE(written.write(QByteArray(512 * 1024, 'j')), qint64(512 * 1024));
     }
+    const QString dead = QStringLiteral(".write-5f0c2d7e-dead");
+    const ForeignSave cutShort(album.filePath(dead), false);
+    QVERIFY(cutShort.isWriting());
+    QVERIFY(QFileInfo::exists(album.filePath(dead + ".lock")));
+    const QString live = QStringLiteral(".write-9a3b1c4f-live");
+    const ForeignSave underWay(album.filePath(live), true);
+    QVERIFY(underWay.isWriting());
 
     QVERIFY(launch());
-    for (const QString &name : unfinished)
+    for (const QString &name : unfinished + QStringList{dead, dead + ".lock"})
         QVERIFY2(!QFileInfo::exists(album.filePath(name)), qPrintable(name));
-    for (const QString &name : kept)
+    for (const QString &name : kept + QStringList{live, live + ".lock"})
         QVERIFY2(QFileInfo::exists(album.filePath(name)), qPrintable(name));
+    QCOMPARE(QFileInfo(album.filePath(live)).size(), qint64(512 * 1024));
 }
 
 void StartupTest::tokenAnswers_data() {

@@ -136,6 +136,8 @@ private slots:
     void localGroupTemplateRulesByItsOriginal();
     void deletingTheOnlyRecentPhoto_data();
     void deletingTheOnlyRecentPhoto();
+    void deleteMenuClosesWithoutDeleting_data();
+    void deleteMenuClosesWithoutDeleting();
 
 private:
     std::unique_ptr<Stage> m_stage;
@@ -465,6 +467,63 @@ void TabletTemplateScreenTest::deletingTheOnlyRecentPhoto() {
                            name));
     QCOMPARE(stage.sections(), (QStringList{"panel", "select", "samples"}));
     QVERIFY(stage.requests.isEmpty());
+}
+
+void TabletTemplateScreenTest::deleteMenuClosesWithoutDeleting_data() {
+    // The menu of a recent photo, else of the second photo of the selection.
+    QTest::addColumn<bool>("recent");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("selection, turned") << false << "turn" << false;
+    QTest::newRow("selection, turned, animated") << false << "turn" << true;
+    QTest::newRow("selection, Escape") << false << "Escape" << false;
+    QTest::newRow("selection, tap elsewhere") << false << "tap" << false;
+    QTest::newRow("recent, turned") << true << "turn" << false;
+    QTest::newRow("recent, Escape") << true << "Escape" << false;
+    QTest::newRow("recent, tap elsewhere") << true << "tap" << false;
+}
+
+// Seen in the window: turned, the screen moved its photos and left the menu where the photo had
+// been, over the template's title; on a recent photo its delete did nothing.
+void TabletTemplateScreenTest::deleteMenuClosesWithoutDeleting() {
+    QFETCH(bool, recent);
+    QFETCH(QString, how);
+    QFETCH(bool, animated);
+    QVERIFY(!StoredPhotos::addRecent(QSize(400, 300), 7).isEmpty());
+    Stage &stage = *m_stage;
+    stage.delegate.setCurrentTemplate(makeTemplate(0, 4));
+    QVERIFY(stage.show(kTemplate));
+    stage.tapSample(1);
+    stage.tapSample(2);
+    const auto held = [&stage, recent] {
+        return recent ? thumbnailsOf(stage.screen->lastPhotosScrollView()).value(0)
+                      : stage.screen->scrollViewItems().value(1);
+    };
+    platform::Animation::setInstant(!animated);
+    QVERIFY(stage.holdForEditMenu(held(), {32, 32}));
+    platform::MenuController &menu = platform::MenuController::shared();
+    const QWidget *panel = menu.panel();
+    QVERIFY(panel);
+    const QRect shown = panel->geometry();
+    if (how == "turn")
+        QTest::keyClick(&stage.window, Qt::Key_R, Qt::ControlModifier);
+    else if (how == "Escape")
+        QTest::keyClick(&stage.window, Qt::Key_Escape);
+    else
+        stage.tap(stage.screen->templatePreviewView());
+    QTRY_VERIFY(!menu.isMenuVisible());
+    QCOMPARE(Application::shared().statusBarOrientation(),
+             how == "turn" ? Orientation::LandscapeLeft : Orientation::Portrait);
+    // Where the menu was, a tap deletes nothing; the screen stays.
+    Finger(&stage.window).tap(shown.center());
+    QCOMPARE(stage.screen->selection().images().size(), 2);
+    QCOMPARE(CacheManager::sharedInstance().recentImages()->size(), 1);
+    QCOMPARE(stage.navigation->topViewController(), stage.screen.get());
+    // Opened again on the photo where it shows now, the menu deletes it.
+    QVERIFY(
+        stage.chooseFromEditMenu(held(), {32, 32}, platform::Bundle::localized("button_delete")));
+    QTRY_COMPARE(stage.screen->selection().images().size(), recent ? 2 : 1);
+    QCOMPARE(CacheManager::sharedInstance().recentImages()->size(), recent ? 0 : 1);
 }
 
 QTEST_MAIN(TabletTemplateScreenTest)

@@ -43,6 +43,16 @@ QPoint centreInWindow(QWidget *widget) {
     return widget->mapTo(widget->window(), widget->rect().center());
 }
 
+// The label of the box that holds the longest text.
+QLabel *longestText(const QWidget *panel) {
+    QLabel *found = nullptr;
+    for (QLabel *candidate : panel->findChildren<QLabel *>()) {
+        if (!found || candidate->text().size() > found->text().size())
+            found = candidate;
+    }
+    return found;
+}
+
 } // namespace
 
 class AlertTest : public QObject {
@@ -64,6 +74,8 @@ private slots:
     void buttonsAreFixedOnceShown();
     void longWordsWrapInsideTheBox_data();
     void longWordsWrapInsideTheBox();
+    void longTextIsCutBetweenCharacters_data();
+    void longTextIsCutBetweenCharacters();
     void tallTextsScrollAndTheButtonsShow_data();
     void tallTextsScrollAndTheButtonsShow();
     void keysAnswer_data();
@@ -313,12 +325,7 @@ void AlertTest::longWordsWrapInsideTheBox() {
     alert->show();
     QWidget *panel = alert->panel();
     QCOMPARE(panel->width(), AlertView::panelWidth);
-    // The label that holds the long text.
-    QLabel *found = nullptr;
-    for (QLabel *candidate : panel->findChildren<QLabel *>()) {
-        if (!found || candidate->text().size() > found->text().size())
-            found = candidate;
-    }
+    QLabel *found = longestText(panel);
     QVERIFY(found);
     // Where the label sits in the box.
     const QRect label(found->mapTo(panel, QPoint(0, 0)), found->size());
@@ -348,6 +355,37 @@ void AlertTest::longWordsWrapInsideTheBox() {
                             .arg(label.right())));
     const int lineHeight = found->fontMetrics().height();
     QVERIFY2(label.height() >= 2 * lineHeight, qPrintable(QString::number(label.height())));
+}
+
+void AlertTest::longTextIsCutBetweenCharacters_data() {
+    QTest::addColumn<QString>("message");
+    // How much of the text shows before the ellipsis, and after it.
+    QTest::addColumn<int>("head");
+    QTest::addColumn<int>("tail");
+    // A surrogate pair, and a letter with its accent.
+    const QString face = QStringLiteral("\U0001F600");
+    const QString accented = QStringLiteral("e\u0301");
+    QTest::newRow("plain") << QString(2500, QLatin1Char('a')) << 1000 << 1000;
+    QTest::newRow("pair across the first cut") << "x" + face.repeated(1100) << 999 << 1000;
+    QTest::newRow("pair across the second cut") << face.repeated(1100) + "x" << 1000 << 999;
+    QTest::newRow("pairs across both cuts") << "x" + face.repeated(1100) + "x" << 999 << 999;
+    QTest::newRow("accents across both cuts") << "x" + accented.repeated(1100) + "x" << 999 << 999;
+}
+
+// A text too long to lay out shows its start and its end around an ellipsis, each made of
+// whole characters.
+void AlertTest::longTextIsCutBetweenCharacters() {
+    QFETCH(QString, message);
+    QFETCH(int, head);
+    QFETCH(int, tail);
+    Stage stage;
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    auto *alert = new AlertView(QStringLiteral("Error"), message, QStringLiteral("OK"));
+    alert->show();
+    const QLabel *shown = longestText(alert->panel());
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), message.left(head) + QChar(0x2026) + message.right(tail));
+    QVERIFY(QStringView(shown->text()).isValidUtf16());
 }
 
 void AlertTest::tallTextsScrollAndTheButtonsShow_data() {

@@ -4,6 +4,7 @@
 #include "Platform/UI/MenuController.h"
 
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -21,7 +22,8 @@ private slots:
     void shortOrMovingPressIsNot_data();
     void shortOrMovingPressIsNot();
     void menuRunsTheTappedCommand();
-    void pressElsewhereHidesTheMenu();
+    void menuClosesWithoutItsCommand_data();
+    void menuClosesWithoutItsCommand();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -97,16 +99,37 @@ void TestUiEditMenu::menuRunsTheTappedCommand() {
     QVERIFY(!menu.isMenuVisible());
 }
 
-void TestUiEditMenu::pressElsewhereHidesTheMenu() {
+void TestUiEditMenu::menuClosesWithoutItsCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("press elsewhere") << "press";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("window turned") << "turn";
+}
+
+void TestUiEditMenu::menuClosesWithoutItsCommand() {
+    QFETCH(QString, how);
+    int escapes = 0;
+    // What Escape does on the screen below.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window.get());
+    connect(escape, &QShortcut::activated, this, [&escapes] { ++escapes; });
     int deletes = 0;
     MenuController &menu = MenuController::shared();
     menu.setMenuItems({{QStringLiteral("Delete"), [&deletes] { ++deletes; }}});
     menu.setTargetRect(m_target->rect(), m_target);
     menu.setMenuVisible(true, false);
     QVERIFY(menu.isMenuVisible());
-    Finger(m_window.get()).tap({10, 450});
-    QVERIFY(!menu.isMenuVisible());
+    if (how == "press")
+        Finger(m_window.get()).tap({10, 450});
+    else if (how == "Escape")
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    else
+        m_window->resize(m_window->height(), m_window->width());
+    QTRY_VERIFY(!menu.isMenuVisible());
     QCOMPARE(deletes, 0);
+    // Escape closed the menu and did nothing else; with the menu gone it is the screen's again.
+    QCOMPARE(escapes, 0);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(escapes, 1);
 }
 
 QTEST_MAIN(TestUiEditMenu)

@@ -11,10 +11,13 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +33,10 @@ std::atomic<bool> g_accessDenied{false};
 
 const QString savedPhotosFolder = QStringLiteral("Saved Photos");
 const QString photoStreamFolder = QStringLiteral("Photo Stream");
-// A new photo is written whole under this prefix before it takes its name.
+// A new photo is written whole under this prefix before it takes its name; its writer holds a
+// lock named after it with this suffix meanwhile.
 const QString unfinishedPrefix = QStringLiteral(".write-");
+const QString writerLockSuffix = QStringLiteral(".lock");
 
 bool isPhotoFile(const QFileInfo &info) {
     static const QStringList extensions = {"jpg",  "jpeg", "png", "gif",
@@ -106,11 +111,21 @@ QString nextPhotoPath(const QString &folder, const QString &extension) {
 
 // Writes the bytes as a new photo of the (writable) folder: whole in a private file first,
 // then renamed to a free name, so a photo never replaces another and never shows
-// half-written.
+// half-written. A lock beside the private file is held until it has gone, so that the start of
+// another instance with the same home leaves it alone.
 QUrl addPhoto(const QString &folder, const QByteArray &bytes, const QString &extension,
               std::optional<PhotoLibraryError> *error) {
-    QTemporaryFile file(QDir(folder).filePath(unfinishedPrefix + QStringLiteral("XXXXXX")));
-    if (!file.open()) {
+    const QString copyPath = QDir(folder).filePath(
+        unfinishedPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QLockFile writing(copyPath + writerLockSuffix);
+    if (!writing.tryLock()) {
+        *error = PhotoLibraryError(PhotoLibraryError::WriteFailed,
+                                   QStringLiteral("cannot lock the photo being written"));
+        return {};
+    }
+    QFile file(copyPath);
+    auto removeCopy = qScopeGuard([&file] { file.remove(); });
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = PhotoLibraryError(PhotoLibraryError::WriteFailed, file.errorString());
         return {};
     }
@@ -122,9 +137,9 @@ QUrl addPhoto(const QString &folder, const QByteArray &bytes, const QString &ext
     for (;;) {
         const QString target = nextPhotoPath(folder, extension);
         QString failure;
-        switch (FileManager::moveItem(file.fileName(), target, &failure)) {
+        switch (FileManager::moveItem(copyPath, target, &failure)) {
         case FileManager::MoveResult::Moved:
-            file.setAutoRemove(false);
+            removeCopy.dismiss();
             return QUrl::fromLocalFile(target);
         case FileManager::MoveResult::DestinationExists:
             continue; // Another writer took the number first.
@@ -284,11 +299,20 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const QByteArray &data,
 
 void PhotoLibrary::removeUnfinishedWrites() const {
     QDir folder(savedPhotosPath());
-    const QStringList unfinished =
+    const QStringList entries =
         folder.entryList({unfinishedPrefix + QLatin1Char('*')},
                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : unfinished) {
-        if (!folder.remove(name))
+    QSet<QString> copies;
+    for (const QString &name : entries)
+        copies.insert(name.endsWith(writerLockSuffix) ? name.chopped(writerLockSuffix.size())
+                                                      : name);
+    for (const QString &name : std::as_const(copies)) {
+        QLockFile writer(folder.filePath(name + writerLockSuffix));
+        // Only a writer that is gone gives up its lock, however long a live one takes.
+        writer.setStaleLockTime(0);
+        if (!writer.tryLock())
+            continue;
+        if (folder.exists(name) && !folder.remove(name))
             qWarning("PhotoLibrary: an unfinished photo is left in %s", qPrintable(folder.path()));
     }
 }

@@ -65,8 +65,9 @@ public:
     // Data that holds no readable image fails with InvalidData.
     void writeImageDataToSavedPhotosAlbum(const QByteArray &data, WriteCompletion completion) const;
     // Removes the private copies that saves cut short (the process ended mid-write) left in
-    // the saved-photos album; they are never listed. Called once at start-up, before any save
-    // of this run.
+    // the saved-photos album; they are never listed. A copy that a running writer still holds
+    // (another instance with the same home) stays. Called once at start-up, before any save of
+    // this run.
     void removeUnfinishedWrites() const;
 
 private:

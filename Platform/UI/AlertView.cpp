@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextBoundaryFinder>
 
 namespace platform {
 
@@ -27,7 +28,15 @@ QString shownText(const QString &text) {
     if (text.size() <= kShownCharacters)
         return text;
     const qsizetype half = kShownCharacters / 2;
-    return text.left(half) + QChar(0x2026) + text.right(half);
+    // Cut between whole characters as the reader sees them: a half of a surrogate pair or a
+    // letter torn from its accent would show as garbage.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(half);
+    const qsizetype headEnd = characters.isAtBoundary() ? half : characters.toPreviousBoundary();
+    characters.setPosition(text.size() - half);
+    const qsizetype tailStart =
+        characters.isAtBoundary() ? text.size() - half : characters.toNextBoundary();
+    return text.left(headEnd) + QChar(0x2026) + text.mid(tailStart);
 }
 
 QList<QPointer<AlertView>> g_visible;

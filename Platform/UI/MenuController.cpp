@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -106,12 +106,35 @@ void MenuController::hide() {
 }
 
 bool MenuController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::MouseButtonPress || !m_panel)
-        return false;
+    const QWidget *panel = m_panel;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget && widget != m_panel && !m_panel->isAncestorOf(widget))
-        hide();
-    return false;
+    if (!panel || !widget)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (widget != panel && !panel->isAncestorOf(widget))
+            hide();
+        return false;
+    case QEvent::Resize:
+        // The window turned: what the menu points at has moved away from under it.
+        if (widget == panel->parentWidget())
+            hide();
+        return false;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) ||
+            widget->window() != panel->window())
+            return false;
+        // Escape closes the menu and does nothing else: no shortcut of the screen below.
+        key->accept();
+        if (event->type() == QEvent::KeyPress)
+            hide();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

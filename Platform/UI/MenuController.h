@@ -15,7 +15,7 @@ namespace platform {
 
 // The shared edit menu: a row of commands shown just above a rectangle of a view, over
 // everything else in that view's window. A tap on a command hides the menu and then runs
-// the command; a press anywhere else hides it. Main thread.
+// the command; a press anywhere else, Escape or a turn of the window hides it. Main thread.
 class MenuController : public QObject {
     Q_OBJECT
 
