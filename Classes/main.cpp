@@ -35,7 +35,8 @@ int main(int argc, char *argv[]) {
         return usageError;
     }
     // Qt aborts when its display cannot be opened.
-    if (const QString reason = platform::DisplayProbe::unavailableReason(); !reason.isEmpty()) {
+    platform::DisplayProbe display;
+    if (const QString reason = display.unavailableReason(); !reason.isEmpty()) {
         QTextStream(stderr) << "kelvo: there is no display to open the window on (" << reason
                             << "); run it in a desktop session, or on a virtual display: "
                                "xvfb-run -a kelvo"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::WebEngineFlags::prepare();
     QApplication app(argc, argv);
+    display.release();
     QTextStream errors(stderr);
 
     ApplicationMain program;
