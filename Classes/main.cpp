@@ -3,8 +3,10 @@
 #include "Platform/Core/ExitInsideEventLoop.h"
 #include "Platform/Core/TerminationSignals.h"
 #include "Platform/Services/WebEngineFlags.h"
+#include "Platform/UI/DisplayProbe.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTextStream>
 
 namespace {
@@ -13,45 +15,40 @@ namespace {
 constexpr int usageError = 2;
 constexpr int startError = 1;
 
-// Where the window could go: an X or Wayland display, or a platform named on purpose.
-bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // Without a display the window system would abort the start; the offscreen platform still
-    // answers --help and a bad option, and the start then says what is missing.
-    const bool display = hasDisplay();
-    if (!display)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Read before the window system is touched: help and a bad command line need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const platform::CommandLine commandLine(arguments);
+    if (commandLine.status() != platform::CommandLine::Status::Valid) {
+        // The usage line names the program the core application knows.
+        const QCoreApplication core(argc, argv);
+        if (commandLine.status() == platform::CommandLine::Status::HelpRequested) {
+            QTextStream(stdout) << commandLine.helpText();
+            return 0;
+        }
+        QTextStream(stderr) << "kelvo: " << commandLine.errorText() << "\n\n"
+                            << commandLine.helpText();
+        return usageError;
+    }
+    // Qt aborts when its display cannot be opened.
+    platform::DisplayProbe display;
+    if (const QString reason = display.unavailableReason(); !reason.isEmpty()) {
+        QTextStream(stderr) << "kelvo: there is no display to open the window on (" << reason
+                            << "); run it in a desktop session, or on a virtual display: "
+                               "xvfb-run -a kelvo"
+                            << Qt::endl;
+        return startError;
+    }
     // Web banners share the window's GL contexts and need their engine's flags.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::WebEngineFlags::prepare();
     QApplication app(argc, argv);
+    display.release();
     QTextStream errors(stderr);
-
-    const platform::CommandLine commandLine(QCoreApplication::arguments());
-    switch (commandLine.status()) {
-    case platform::CommandLine::Status::Valid:
-        break;
-    case platform::CommandLine::Status::HelpRequested:
-        QTextStream(stdout) << commandLine.helpText();
-        return 0;
-    case platform::CommandLine::Status::Invalid:
-        errors << "kelvo: " << commandLine.errorText() << "\n\n" << commandLine.helpText();
-        return usageError;
-    }
-    if (!display) {
-        errors << "kelvo: there is no display to open the window on (neither DISPLAY nor "
-                  "WAYLAND_DISPLAY is set); run it in a desktop session, or on a virtual "
-                  "display: xvfb-run -a kelvo"
-               << Qt::endl;
-        return startError;
-    }
 
     ApplicationMain program;
     QString error;

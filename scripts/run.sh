@@ -50,15 +50,18 @@ fi
 bash scripts/setup.sh
 
 build=${KELVO_BUILD_DIR:-build}
-run_dir=$build/run
-mkdir -p "$run_dir"
-build_log=$run_dir/build.log
+runs=$build/run
+mkdir -p "$runs"
+build_log=$runs/build.log
 if [ ! -x "$build/kelvo" ] || [ ! -x "$build/kelvo-service" ]; then
     echo "run: building kelvo into $build (minutes the first time; log: $build_log)"
 fi
-if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-    cmake --build "$build" --parallel "$(nproc)" --target kelvo kelvo-service; } \
-    >"$build_log" 2>&1; then
+# Another run beside this one may be building the same folder: one build at a time.
+if ! {
+    flock 9 &&
+        cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+        cmake --build "$build" --parallel "$(nproc)" --target kelvo kelvo-service
+} 9>"$runs/build.lock" >"$build_log" 2>&1; then
     # Everything but the progress lines: the errors and what led to them.
     grep -vE '^\[ *[0-9]+%\] |^-- |^Consolidate compiler generated dependencies' \
         "$build_log" >&2 || true
@@ -66,14 +69,31 @@ if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     exit 1
 fi
 
-home=${home:-$run_dir/home}
+home=${home:-$runs/home}
 mkdir -p "$home"
 home=$(cd "$home" && pwd)
+
+service_pid=
+run_dir=
+run_tmp=
+stop() {
+    if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
+        kill -TERM "$service_pid"
+        wait "$service_pid" || true
+    fi
+    rm -rf ${run_tmp:+"$run_tmp"} ${run_dir:+"$run_dir"}
+}
+trap stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# This run's own files (the service's log and data, the settings, the session log), never
+# another run's: a folder of its own, removed when the run ends.
+run_dir=$(mktemp -d "$runs/run.XXXXXX")
 service_log=$run_dir/service.log
 session_log=$run_dir/session.log
-
 # This run's private folders: the keyring's runtime folder, and Qt's when the session has no
-# usable one (missing, or not ours alone).
+# usable one (missing, or not ours alone). Short paths, for the sockets in them.
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvo-run.XXXXXX")
 runtime=${XDG_RUNTIME_DIR:-}
 if [ -z "$runtime" ] || [ ! -d "$runtime" ] || [ -L "$runtime" ] || [ ! -O "$runtime" ] ||
@@ -82,18 +102,6 @@ if [ -z "$runtime" ] || [ ! -d "$runtime" ] || [ -L "$runtime" ] || [ ! -O "$run
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 mkdir -m 700 "$run_tmp/keyring"
-
-service_pid=
-stop() {
-    if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
-        kill -TERM "$service_pid"
-        wait "$service_pid" || true
-    fi
-    rm -rf "$run_tmp"
-}
-trap stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 "$build/kelvo-service" --port 0 --data "$run_dir/service-data" >"$service_log" 2>&1 &
 service_pid=$!
@@ -145,6 +153,7 @@ dbus-run-session -- bash -c '
     "$build/kelvo" --idiom "$idiom" --home "$home" --settings "$settings" 2>"$session_log" ||
     status=$?
 if [ "$status" -ne 0 ]; then
-    echo "run: kelvo ended with exit code $status (bus and keyring messages: $session_log)" >&2
+    echo "run: kelvo ended with exit code $status; bus and keyring messages:" >&2
+    cat "$session_log" >&2
     exit "$status"
 fi

@@ -2,10 +2,13 @@
 
 #include "Platform/Core/CommandLine.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using platform::CommandLine;
 using platform::Device;
@@ -30,6 +33,15 @@ QString idiomName(std::optional<Device::Idiom> idiom) {
     if (!idiom)
         return QString();
     return *idiom == Device::Idiom::Pad ? QStringLiteral("tablet") : QStringLiteral("phone");
+}
+
+// A display number no X server answers on.
+QString displayWithoutServer() {
+    int number = 431;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
 }
 
 } // namespace
@@ -135,43 +147,67 @@ void CommandLineTest::reading() {
         values);
 }
 
-// "HOME" stands for the child's scratch home; a run that would start is given one it cannot.
+// "HOME" stands for the child's scratch home; a run that would start is given a home it
+// cannot. The display is the test's own (offscreen), none at all, or an X display that no
+// server answers.
 void CommandLineTest::program_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("display");
+    QTest::addColumn<QString>("display");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("help") << QStringList{"--help"} << true << 0 << "Usage: "
+    const QString offscreen = QStringLiteral("offscreen");
+    const QString none;
+    const QString noServer = displayWithoutServer();
+    QTest::newRow("help") << QStringList{"--help"} << offscreen << 0 << "Usage: "
                           << "";
-    QTest::newRow("short help") << QStringList{"-h"} << true << 0 << "Usage: "
+    QTest::newRow("short help") << QStringList{"-h"} << offscreen << 0 << "Usage: "
                                 << "";
-    QTest::newRow("help without a display") << QStringList{"--help"} << false << 0 << "Usage: "
+    QTest::newRow("help without a display") << QStringList{"--help"} << none << 0 << "Usage: "
                                             << "";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 2 << ""
+    QTest::newRow("help, no X server") << QStringList{"--help"} << noServer << 0 << "Usage: "
+                                       << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << offscreen << 2 << ""
                                     << "kelvo: Unknown option 'bogus'.\n\nUsage: ";
+    QTest::newRow("unknown option, no X server") << QStringList{"--bogus"} << noServer << 2 << ""
+                                                 << "kelvo: Unknown option 'bogus'.\n\nUsage: ";
     QTest::newRow("another idiom")
-        << QStringList{"--idiom", "desktop"} << true << 2 << ""
+        << QStringList{"--idiom", "desktop"} << offscreen << 2 << ""
         << "kelvo: Option 'idiom' takes phone or tablet, not 'desktop'.\n\nUsage: ";
-    QTest::newRow("home without a folder") << QStringList{"--home"} << true << 2 << ""
+    QTest::newRow("home without a folder") << QStringList{"--home"} << offscreen << 2 << ""
                                            << "kelvo: Missing value after '--home'.\n\nUsage: ";
     QTest::newRow("home that is a file")
-        << QStringList{"--home", "HOME/file"} << true << 1 << ""
+        << QStringList{"--home", "HOME/file"} << offscreen << 1 << ""
         << "kelvo: cannot use HOME/file as the home folder: it is not a folder\n";
     QTest::newRow("home nobody writes to")
-        << QStringList{"--home", "/proc"} << true << 1 << ""
+        << QStringList{"--home", "/proc"} << offscreen << 1 << ""
         << "kelvo: cannot use /proc as the home folder: it cannot be written to";
     QTest::newRow("settings file missing")
-        << QStringList{"--home", "HOME/data", "--settings", "HOME/absent.json"} << true << 1 << ""
+        << QStringList{"--home", "HOME/data", "--settings", "HOME/absent.json"} << offscreen << 1
+        << ""
         << "kelvo: settings file HOME/absent.json does not exist\n";
-    QTest::newRow("no display") << QStringList{"--home", "HOME/data"} << false << 1 << ""
-                                << "kelvo: there is no display to open the window on";
+    QTest::newRow("settings file a folder")
+        << QStringList{"--home", "HOME/data", "--settings", "HOME"} << offscreen << 1 << ""
+        << "kelvo: settings file HOME is a folder, not a regular file\n";
+    QTest::newRow("settings file a FIFO")
+        << QStringList{"--home", "HOME/data", "--settings", "HOME/fifo"} << offscreen << 1 << ""
+        << "kelvo: settings file HOME/fifo is a FIFO, not a regular file\n";
+    QTest::newRow("the home's settings file a FIFO")
+        << QStringList{"--home", "HOME/fifo-home"} << offscreen << 1 << ""
+        << "kelvo: settings file HOME/fifo-home/ServiceSettings.json is a FIFO, not a regular "
+           "file\n";
+    QTest::newRow("no display") << QStringList{"--home", "HOME/data"} << none << 1 << ""
+                                << "kelvo: there is no display to open the window on (neither "
+                                   "DISPLAY nor WAYLAND_DISPLAY is set)";
+    QTest::newRow("no X server") << QStringList{"--home", "HOME/data"} << noServer << 1 << ""
+                                 << "kelvo: there is no display to open the window on (DISPLAY " +
+                                        noServer + " cannot be opened)";
 }
 
 void CommandLineTest::program() {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, display);
+    QFETCH(QString, display);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
@@ -182,6 +218,10 @@ void CommandLineTest::program() {
     QFile file(home.filePath("file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
+    // FIFOs nothing writes to: reading one would wait for ever.
+    QVERIFY(QDir(home.path()).mkdir("fifo-home"));
+    for (const QString name : {"fifo", "fifo-home/ServiceSettings.json"})
+        QCOMPARE(::mkfifo(QFile::encodeName(home.filePath(name)).constData(), 0600), 0);
     for (QString &argument : arguments)
         argument.replace("HOME", home.path());
     err.replace("HOME", home.path());
@@ -189,9 +229,11 @@ void CommandLineTest::program() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    if (!display) {
+    if (display != QLatin1String("offscreen")) {
         for (const QString name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(name);
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
     }
     QProcess child;
     child.setProcessEnvironment(environment);

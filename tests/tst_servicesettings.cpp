@@ -8,6 +8,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::ServiceSettings;
 using Service = ServiceSettings::Service;
 using Secret = ServiceSettings::Secret;
@@ -256,29 +262,53 @@ void ServiceSettingsTest::configure() {
 
 void ServiceSettingsTest::configureErrors_data() {
     QTest::addColumn<QString>("file");
+    // The home root's own file: bad JSON, or a FIFO that nothing writes to.
+    QTest::addColumn<bool>("homeFifo");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("named file missing") << "ROOT/absent.json"
-                                        << "ROOT/absent.json does not exist";
-    QTest::newRow("named folder") << "ROOT"
-                                  << "ROOT does not exist";
-    QTest::newRow("bad named file") << "ROOT/bad.json"
-                                    << "ROOT/bad.json is not a JSON object";
-    QTest::newRow("bad home file") << ""
-                                   << "ROOT/ServiceSettings.json: \"upload\"";
+    QTest::newRow("named file missing")
+        << "ROOT/absent.json" << false << "ROOT/absent.json does not exist";
+    QTest::newRow("named folder") << "ROOT" << false << "ROOT is a folder, not a regular file";
+    QTest::newRow("named FIFO") << "ROOT/fifo" << false
+                                << "ROOT/fifo is a FIFO, not a regular file";
+    QTest::newRow("named device") << "/dev/zero" << false
+                                  << "/dev/zero is a device, not a regular file";
+    QTest::newRow("bad named file")
+        << "ROOT/bad.json" << false << "ROOT/bad.json is not a JSON object";
+    QTest::newRow("bad home file") << "" << false << "ROOT/ServiceSettings.json: \"upload\"";
+    QTest::newRow("home file a FIFO")
+        << "" << true << "ROOT/ServiceSettings.json is a FIFO, not a regular file";
 }
 
 void ServiceSettingsTest::configureErrors() {
     QFETCH(QString, file);
+    QFETCH(bool, homeFifo);
     QFETCH(QString, reason);
     const QDir root(m_home->path());
     QVERIFY(writeAll(root.filePath("bad.json"), "[]"));
-    QVERIFY(writeAll(root.filePath("ServiceSettings.json"), json({{"upload", "file:///etc"}})));
+    const QString homeFile = root.filePath("ServiceSettings.json");
+    if (homeFifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(homeFile).constData(), 0600), 0);
+    else
+        QVERIFY(writeAll(homeFile, json({{"upload", "file:///etc"}})));
+    const QString fifo = root.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     file.replace("ROOT", root.path());
     reason.replace("ROOT", root.path());
 
     QVERIFY(ServiceSettings::shared().load(QString()));
     QString error;
-    QVERIFY(!ServiceSettings::configure(file, &error));
+    // On a thread of its own: a read of a FIFO would wait for a writer.
+    std::future<bool> configured = std::async(
+        std::launch::async, [&file, &error] { return ServiceSettings::configure(file, &error); });
+    const bool answered =
+        configured.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) {
+        // A writer that comes and goes ends the read.
+        for (const QString &path : {homeFile, fifo})
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+    }
+    QVERIFY(!configured.get());
+    QVERIFY2(answered, "configure() read from a FIFO");
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(ServiceSettings::shared().baseUrl(Service::Upload), QUrl("http://127.0.0.1:47810"));
 }

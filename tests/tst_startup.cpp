@@ -503,9 +503,9 @@ void StartupTest::activationRefreshesWithoutNamedScreen() {
     QCOMPARE(events(kelvoAppDelegate::becomeActiveEvent).size(), before + 1);
 }
 
-// With the real network monitors: the launch's activation already knows the network they
-// report, so its event and configuration request say it, and the fetch it makes is the one
-// of the next six hours.
+// With the real network monitors: the launch already knows the network they report, so
+// every event of a first launch (its first visit, its activation) and its configuration
+// request say it, and the fetch it makes is the one of the next six hours.
 void StartupTest::launchKnowsTheNetwork() {
     platform::Reachability::setRealBackendsEnabled(true);
     QVERIFY(launch());
@@ -516,9 +516,23 @@ void StartupTest::launchKnowsTheNetwork() {
     if (status == 0)
         QSKIP("the network monitors see no network on this machine");
     const QString network = status == 2 ? QStringLiteral("wifi") : QStringLiteral("edge");
+    const auto everyEventSays = [this, &network] {
+        QStringList actions;
+        for (const ServiceRequest &request : m_fixture->events()) {
+            const QString action = EventLogFixture::item(request, QStringLiteral("e_action"));
+            actions << action;
+            if (EventLogFixture::item(request, QStringLiteral("network")) != network) {
+                qWarning("\"%s\" went out on another network", qPrintable(action));
+                return QStringList();
+            }
+        }
+        return actions;
+    };
     const QList<ServiceRequest> atLaunch = events(kelvoAppDelegate::becomeActiveEvent);
     QCOMPARE(atLaunch.size(), 1);
-    QCOMPARE(EventLogFixture::item(atLaunch.first(), QStringLiteral("network")), network);
+    const QStringList launchActions = everyEventSays();
+    QVERIFY(launchActions.contains(QStringLiteral("new_user_first_visit")));
+    QVERIFY(launchActions.contains(kelvoAppDelegate::becomeActiveEvent));
     const QString configPath = RemoteSettings::configurationPath;
     QTRY_COMPARE(m_fixture->service().requests(configPath).size(), 1);
     QCOMPARE(EventLogFixture::item(m_fixture->service().requests(configPath).first(),
@@ -527,10 +541,8 @@ void StartupTest::launchKnowsTheNetwork() {
 
     QVERIFY(goToBackground());
     QVERIFY(becomeActive());
-    const QList<ServiceRequest> active = events(kelvoAppDelegate::becomeActiveEvent);
-    QCOMPARE(active.size(), 2);
-    for (const ServiceRequest &request : active)
-        QCOMPARE(EventLogFixture::item(request, QStringLiteral("network")), network);
+    QCOMPARE(events(kelvoAppDelegate::becomeActiveEvent).size(), 2);
+    QVERIFY(everyEventSays().contains(QStringLiteral("app_enter_background")));
     QCOMPARE(m_fixture->service().requests(configPath).size(), 1);
 }
 

@@ -116,6 +116,9 @@ kelvoAppDelegate::~kelvoAppDelegate() {
 }
 
 bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
+    // The monitors report the network as they start: every event, a new user's first visit
+    // included, then says which one it went out on.
+    startReachability();
     TWAnalitic::createSession();
     TWAnalitic::setScreenNameProvider([this] { return visibleScreenName(); });
     m_providesScreenNames = true;
@@ -137,7 +140,6 @@ bool kelvoAppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOp
     });
     initializeLibraries();
     registerRemoteNotificationsForApplication(platform::Application::shared());
-    startReachability();
 
     const QString sourceKey = platform::Application::launchOptionsSourceApplicationKey;
     if (launchOptions.contains(sourceKey))

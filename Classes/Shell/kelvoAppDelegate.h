@@ -62,10 +62,10 @@ public:
     static const QString messengerLabelSuffix;
     static constexpr double analyticsDispatchSeconds = 30.0;
 
-    // The launch: the event log, the crash reporters, the version check, the screen-view
-    // tracker, the remote configuration, the Messenger URL handler, the push registration,
-    // the reachability monitors, the Messenger mark, the home screen in the window and last
-    // the social network's launch hook, whose answer is the launch's.
+    // The launch: the reachability monitors, the event log, the crash reporters, the version
+    // check, the screen-view tracker, the remote configuration, the Messenger URL handler, the
+    // push registration, the Messenger mark, the home screen in the window and last the social
+    // network's launch hook, whose answer is the launch's.
     bool didFinishLaunchingWithOptions(const QVariantMap &launchOptions) override;
     // Localizes the group titles, removes stale URL files, reports the activation to the
     // social network, clears the badge, seeds rand() and logs "app_become_active" for a

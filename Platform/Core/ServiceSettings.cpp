@@ -13,6 +13,8 @@
 #include <mutex>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -72,8 +74,27 @@ std::optional<QString> baseAddress(const QJsonValue &value) {
     return url.toString();
 }
 
+// What a path that is there but is no regular file is ("a folder"); empty for a regular file
+// or a path that is not there. Reading a FIFO would wait for a writer, a device for ever.
+QString otherKind(const QString &file) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return QString();
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return QStringLiteral("a device");
+    // The only kind left once stat() has followed links.
+    return QStringLiteral("a socket");
+}
+
 // Reads one settings file into *values. Error texts name the file and the key, never a value.
 bool readSettings(const QString &file, QVariantMap *values, QString *error) {
+    if (const QString kind = otherKind(file); !kind.isEmpty())
+        return failed(error,
+                      QStringLiteral("settings file %1 is %2, not a regular file").arg(file, kind));
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return failed(
@@ -124,7 +145,7 @@ ServiceSettings &ServiceSettings::shared() {
 }
 
 bool ServiceSettings::configure(const QString &file, QString *error) {
-    if (!file.isEmpty() && !QFileInfo(file).isFile())
+    if (!file.isEmpty() && !QFileInfo::exists(file))
         return failed(error, QStringLiteral("settings file %1 does not exist").arg(file));
     return shared().load(file.isEmpty() ? userFilePath() : file, error);
 }

@@ -48,7 +48,8 @@ public:
     static QString userFilePath();
 
     // Loads the defaults and then the file (which may be missing); answers false with
-    // *error, keeping the earlier settings, for a file that exists but is not a JSON object
+    // *error, keeping the earlier settings, for a path that is there but is no regular file
+    // (a folder, a FIFO, a device: never opened), a file that is not a JSON object
     // or holds a base address that is not an http(s) URL or a secret that is not text.
     bool load(const QString &userFile, QString *error = nullptr);
 
