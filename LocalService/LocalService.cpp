@@ -91,9 +91,10 @@ bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     const ServiceRequest received = ServiceRequest::fromHttpRequest(request);
     m_recorder.record(received);
     // A WebSocket upgrade is taken by answering nothing here: the server then hands the
-    // socket on, and the push channels keep it when it asks for their path.
-    if (received.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
+    // socket on, and the push channels keep it when it asks for their path. One from a web
+    // page, which names its origin, is left to missingHandler, which refuses it.
+    if (isWebSocketUpgrade(received))
+        return received.header("Origin").isEmpty();
 
     const std::optional<ScriptedResponse> scripted = m_script.take(received.path);
     ServiceRoute *route = routeFor(received);
@@ -123,7 +124,16 @@ bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *
 
 void LocalService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
     const ServiceRequest received = ServiceRequest::fromHttpRequest(request);
-    deliver(socket, received, notFound(received), ScriptedResponse::Fault::None);
+    // No page may listen to the pushes of the applications on this machine.
+    deliver(socket, received,
+            isWebSocketUpgrade(received)
+                ? ServiceResponse::make(403, "A web page cannot open a push channel\n")
+                : notFound(received),
+            ScriptedResponse::Fault::None);
+}
+
+bool LocalService::isWebSocketUpgrade(const ServiceRequest &request) {
+    return request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
 }
 
 ServiceRoute *LocalService::routeFor(const ServiceRequest &request) const {

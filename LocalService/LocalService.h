@@ -67,6 +67,7 @@ private:
     void deliver(QTcpSocket *socket, const ServiceRequest &request, const ServiceResponse &response,
                  ScriptedResponse::Fault fault);
     static ServiceResponse notFound(const ServiceRequest &request);
+    static bool isWebSocketUpgrade(const ServiceRequest &request);
 
     const platform::ServiceSettings &m_settings;
     QString m_dataDirectory;

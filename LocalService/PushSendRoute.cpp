@@ -15,9 +15,12 @@ bool PushSendRoute::matches(const ServiceRequest &request) const {
 }
 
 std::optional<ServiceResponse> PushSendRoute::refusal(const ServiceRequest &request) {
-    // A browser names the page's origin on every POST; nothing but a page sends one here.
+    // A browser names the page's origin on every POST and on a GET a page's script makes;
+    // nothing but a page sends one here.
     if (!request.header("Origin").isEmpty())
-        return ServiceResponse::make(403, "A web page cannot send pushes\n");
+        return ServiceResponse::make(403, "A web page cannot send pushes or read the tokens\n");
+    if (request.method == "GET")
+        return std::nullopt;
     // A page can post text or a form anywhere unasked; JSON to another origin needs a
     // preflight, which this service never answers.
     const QByteArray type = request.header("Content-Type").split(';').first().trimmed().toLower();
@@ -27,13 +30,13 @@ std::optional<ServiceResponse> PushSendRoute::refusal(const ServiceRequest &requ
 }
 
 ServiceResponse PushSendRoute::answer(const ServiceRequest &request) {
+    if (const std::optional<ServiceResponse> refused = refusal(request))
+        return *refused;
     if (request.method == "GET") {
         const QStringList tokens = m_hub.tokens();
         return ServiceResponse::make(200,
                                      tokens.join(u'\n').toUtf8() + (tokens.isEmpty() ? "" : "\n"));
     }
-    if (const std::optional<ServiceResponse> refused = refusal(request))
-        return *refused;
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     if (!document.isObject())
         return ServiceResponse::make(400, "The body is not a JSON object\n");

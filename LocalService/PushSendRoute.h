@@ -13,8 +13,9 @@ class PushChannelHub;
 // 200 with the number of channels reached, 404 when none is connected, 400 for a body that is
 // not a JSON object. GET "/push/tokens" lists the connected tokens, one a line. POST
 // "/push/pull-answer" with a command (a JSON object) sets what the next pull is answered with.
-// Both posts are taken only as a browser cannot send them unasked: with the Content-Type
-// "application/json" (415 otherwise) and without an "Origin" (403).
+// None is taken from a web page, which names its origin: with an "Origin" each is 403. Both
+// posts also need the Content-Type "application/json" (415 otherwise), which a browser
+// cannot send unasked.
 class PushSendRoute : public ServiceRoute {
 public:
     PushSendRoute(const QString &basePath, PushChannelHub &hub, PullAnswers &pullAnswers);
@@ -23,7 +24,7 @@ public:
     ServiceResponse answer(const ServiceRequest &request) override;
 
 private:
-    // Why a post is not taken; nothing when it is.
+    // Why a request is not taken; nothing when it is.
     static std::optional<ServiceResponse> refusal(const ServiceRequest &request);
 
     PushChannelHub &m_hub;

@@ -56,6 +56,9 @@ QByteArray longList(int entries) {
     return QJsonDocument(QJsonObject{{"t", 4}, {"ln", list}}).toJson(QJsonDocument::Compact);
 }
 
+// The desktop's notification service while the application starts.
+enum class Service { None, Showing, Refusing };
+
 QStringList ids(const QList<LocalNotification> &notifications) {
     QStringList list;
     for (const LocalNotification &notification : notifications)
@@ -338,15 +341,17 @@ void LocalRemindersTest::textIsSentAsText() {
 }
 
 void LocalRemindersTest::reminderThatFellDueWhileClosed_data() {
-    QTest::addColumn<bool>("notificationService");
+    QTest::addColumn<Service>("service");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("desktop notification clicked") << true << QString();
-    QTest::newRow("alert answered") << false << QStringLiteral("Open");
-    QTest::newRow("alert cancelled") << false << QStringLiteral("Cancel");
+    QTest::newRow("desktop notification clicked") << Service::Showing << QString();
+    QTest::newRow("alert answered") << Service::None << QStringLiteral("Open");
+    QTest::newRow("alert cancelled") << Service::None << QStringLiteral("Cancel");
+    QTest::newRow("alert answered, the service showing nothing")
+        << Service::Refusing << QStringLiteral("Open");
 }
 
 void LocalRemindersTest::reminderThatFellDueWhileClosed() {
-    QFETCH(bool, notificationService);
+    QFETCH(Service, service);
     QFETCH(QString, answer);
     QVERIFY2(launchWithList(), qPrintable(m_app->errorString()));
     QVERIFY(m_app->goToBackground());
@@ -358,10 +363,14 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
     m_app->quit();
     m_now = localTime(13, 0, 35, 0);
     std::unique_ptr<NotificationServer> server;
-    if (notificationService) {
+    if (service != Service::None) {
         server = std::make_unique<NotificationServer>();
         QVERIFY2(server->isRunning(), qPrintable(server->errorString()));
+        server->setRefusing(service == Service::Refusing);
+        // The service answers its first call last: the order shown is the application's own.
+        server->delayAnswers({400});
     }
+    const bool showing = service == Service::Showing;
     QSignalSpy delivered(&LocalNotificationCenter::shared(),
                          &LocalNotificationCenter::notificationDelivered);
     QVERIFY(m_app->launch());
@@ -369,9 +378,10 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
     // "third" and "first" fell due. They are shown, even though the application is in front,
     // and wait for the user; the window asks about one at a time, the earliest.
     AlertView *alert = nullptr;
-    if (server) {
+    if (showing) {
         QTRY_COMPARE(server->shown().size(), 2);
         QVERIFY(server->shown().first().body.isEmpty());
+        QVERIFY(server->shown().last().body.startsWith(QStringLiteral("You made")));
     } else {
         QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
         alert = AlertView::visibleAlerts().first();
@@ -379,14 +389,15 @@ void LocalRemindersTest::reminderThatFellDueWhileClosed() {
         QVERIFY(alert->message().isEmpty());
         QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("Open"));
     }
-    QTest::qWait(200);
-    QCOMPARE(AlertView::visibleAlerts().size(), server ? 0 : 1);
+    QTest::qWait(600);
+    QCOMPARE(AlertView::visibleAlerts().size(), showing ? 0 : 1);
+    QVERIFY(showing || alert->message().isEmpty());
     QCOMPARE(delivered.size(), 0);
     QCOMPARE(m_app->stack(), QStringList{"RootViewController"});
     QCOMPARE(m_app->opened(), QList<QUrl>());
     QCOMPARE(LocalNotificationCenter::shared().scheduledLocalNotifications().size(), 2);
 
-    if (server)
+    if (showing)
         server->click(server->shown().first().id);
     else
         QVERIFY(alert->tapButton(answer));

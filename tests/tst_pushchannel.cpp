@@ -2,6 +2,7 @@
 
 #include "Platform/Core/HttpRequest.h"
 #include "Platform/Core/HttpResponse.h"
+#include "Platform/Core/ServiceSettings.h"
 #include "Platform/Core/SyncHttpClient.h"
 #include "Platform/Services/PushChannel.h"
 #include "Platform/Services/Reachability.h"
@@ -30,6 +31,8 @@ private slots:
     void sendAnswers();
     void closedChannelOpensAgain();
     void otherAddressesAreNotChannels();
+    void pagesCannotListen_data();
+    void pagesCannotListen();
     void messagesThatAreNotNotifications_data();
     void messagesThatAreNotNotifications();
 
@@ -186,6 +189,44 @@ void PushChannelTest::otherAddressesAreNotChannels() {
                                         m_app->service().url(QStringLiteral("/push/tokens")));
     QCOMPARE(platform::SyncHttpClient::send(request).body,
              m_app->delegate()->deviceToken().toUtf8() + '\n');
+}
+
+void PushChannelTest::pagesCannotListen_data() {
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("another site") << QStringLiteral("https://example.org");
+    QTest::newRow("a page on this machine") << QStringLiteral("http://127.0.0.1");
+    QTest::newRow("sandboxed page") << QStringLiteral("null");
+}
+
+// A page, wherever it is served, neither opens a channel nor learns the tokens; the
+// application's own channel (no origin) goes on.
+void PushChannelTest::pagesCannotListen() {
+    QFETCH(QString, origin);
+    QWebSocket page(origin);
+    QSignalSpy heard(&page, &QWebSocket::textMessageReceived);
+    QSignalSpy disconnected(&page, &QWebSocket::disconnected);
+    page.open(platform::PushChannel::channelUrl(
+        platform::ServiceSettings::shared().baseUrl(platform::ServiceSettings::Service::Push),
+        QStringLiteral("page")));
+    QTRY_VERIFY(disconnected.size() >= 1);
+    QVERIFY(page.state() != QAbstractSocket::ConnectedState);
+
+    platform::HttpRequest tokens("GET", m_app->service().url(QStringLiteral("/push/tokens")));
+    tokens.setHeader("Origin", origin.toUtf8());
+    const platform::HttpResponse listed = platform::SyncHttpClient::send(tokens);
+    QCOMPARE(listed.statusCode, 403);
+    QVERIFY(!listed.body.contains(m_app->delegate()->deviceToken().toUtf8()));
+    const platform::HttpRequest ownList("GET",
+                                        m_app->service().url(QStringLiteral("/push/tokens")));
+    QCOMPARE(platform::SyncHttpClient::send(ownList).body,
+             m_app->delegate()->deviceToken().toUtf8() + '\n');
+
+    QSignalSpy received(&platform::PushChannel::shared(), &platform::PushChannel::userInfoReceived);
+    const platform::HttpResponse pushed = send(R"({"p":{"t":2,"l":"i"}})");
+    QCOMPARE(pushed.body, QByteArray("Sent to 1 application\n"));
+    QTRY_COMPARE(received.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(heard.size(), 0);
 }
 
 void PushChannelTest::messagesThatAreNotNotifications_data() {

@@ -329,6 +329,7 @@ void TestRemoteSettings::unusableCacheFallsBackToTheBundle() {
 void TestRemoteSettings::archiveDecoding_data() {
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QVariantMap>("expected");
+    QTest::addColumn<QString>("warning");
 
     const QVariantMap base{
         {"logoRequired", true},
@@ -345,16 +346,16 @@ void TestRemoteSettings::archiveDecoding_data() {
     counted["premium"] = banner(QString(), 25, 26);
     counted["teaser"] = banner(QString(), 27, 28);
     QTest::newRow("counts with a post-download strategy")
-        << archived(archiveWithCounts("later")) << counted;
+        << archived(archiveWithCounts("later")) << counted << QString();
 
     QTest::newRow("no post-download strategy: default banners")
-        << archived(archiveWithCounts(QString())) << withDefaultBanners(base);
+        << archived(archiveWithCounts(QString())) << withDefaultBanners(base) << QString();
 
     QVariantMap emptyTags = counted;
     emptyTags["hashTags"] = QVariantMap();
     QTest::newRow("empty hashtags are kept")
         << archived(with(archiveWithCounts("later"), "kHashTags", Kind::Object, QVariantMap()))
-        << emptyTags;
+        << emptyTags << QString();
 
     QVariantMap reminders = counted;
     reminders["localNotificationLoaded"] = true;
@@ -365,12 +366,29 @@ void TestRemoteSettings::archiveDecoding_data() {
                               Kind::Bool, true),
                          "kLocalNotifications", Kind::Object,
                          QVariantList{QVariantMap{{"id", "a"}}}))
-        << reminders;
+        << reminders << QString();
+
+    // A list kept from an earlier run is held to the same limit as a pulled one.
+    QVariantList stored;
+    for (int index = 0; index < 100; ++index)
+        stored.append(QVariantMap{{"id", QString::number(index)}, {"hours", 1}});
+    QVariantMap cut = reminders;
+    cut["localNotifications"] = stored.mid(0, RemoteSettings::maxLocalNotifications);
+    QTest::newRow("a stored list beyond the limit is cut")
+        << archived(with(with(archiveWithCounts("later", false), "kLocalNotificationsLoaded",
+                              Kind::Bool, true),
+                         "kLocalNotifications", Kind::Object, stored))
+        << cut
+        << QStringLiteral("RemoteSettings: a reminder list of 100 entries is cut to its "
+                          "first 64");
 }
 
 void TestRemoteSettings::archiveDecoding() {
     QFETCH(QByteArray, archive);
     QFETCH(QVariantMap, expected);
+    QFETCH(QString, warning);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QString error;
     const std::optional<QVariant> object =
         platform::KeyedUnarchiver::unarchivedObject(archive, RemoteSettings::archiveKey, &error);

@@ -90,6 +90,8 @@ private slots:
     void linkWithHashClosesAtOnce_data();
     void linkWithHashClosesAtOnce();
     void pageThatOpensItselfEndsTheRoad();
+    void closingPageThatNeverLoadsLetsTheBannerGo_data();
+    void closingPageThatNeverLoadsLetsTheBannerGo();
     void otherSchemesAreRefusedInTheBanner_data();
     void otherSchemesAreRefusedInTheBanner();
     void pageCannotSendPushes_data();
@@ -230,6 +232,46 @@ void WebBannerTest::pageThatOpensItselfEndsTheRoad() {
     QCOMPARE(forwarded.size(), 0);
     QCOMPARE(m_app->service().requests("/banner/again.html").size(), 1);
     QCOMPARE(m_app->stack(), QStringList{"RootViewController"});
+}
+
+void WebBannerTest::closingPageThatNeverLoadsLetsTheBannerGo_data() {
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::addColumn<bool>("instant");
+    // The banner goes at its first load, which never ends.
+    QTest::newRow("link with a hash") << QStringLiteral("/banner/closing.html#now") << true;
+    // The page moves to a closing page that never comes, while the banner slides away.
+    QTest::newRow("page moving on, animated") << QStringLiteral("/banner/leaving.html") << false;
+}
+
+// The closed banner waits for its closing page only so long; then it goes, page and all,
+// and no command is followed.
+void WebBannerTest::closingPageThatNeverLoadsLetsTheBannerGo() {
+    QFETCH(QString, pathAndQuery);
+    QFETCH(bool, instant);
+    platform::Animation::setInstant(instant);
+    const int deadline = WebBannerViewController::closingPageDeadlineMs;
+    LocalServiceFixture &service = m_app->service();
+    service.script("/banner/closing.html",
+                   htmlAnswer(htmlPage("<script>function getParams() { return "
+                                       "JSON.stringify({t: 2, l: 't', i: 502}); }</script>",
+                                       "<p>Closing</p>"))
+                       .after(10 * 60 * 1000));
+    service.script("/banner/leaving.html",
+                   htmlAnswer(htmlPage("<script>function getParams() { return '{}'; }"
+                                       "addEventListener('load', function () { location.href = "
+                                       "'/banner/closing.html#done'; });</script>",
+                                       "<p>Leaving</p>")));
+    QPointer<WebBannerViewController> banner = showBannerAt(pathAndQuery);
+    QVERIFY(banner);
+    QSignalSpy forwarded(banner.data(), &WebBannerViewController::commandForwarded);
+    QTRY_VERIFY_WITH_TIMEOUT(bannerGone(), kPageTimeoutMs);
+    QVERIFY(service.waitForRequests("/banner/closing.html", 1, kPageTimeoutMs));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the closing page has not loaded"));
+    QTRY_VERIFY_WITH_TIMEOUT(!banner, deadline + 4000);
+    QTest::qWait(500);
+    QCOMPARE(forwarded.size(), 0);
+    QCOMPARE(m_app->stack(), QStringList{"RootViewController"});
+    QCOMPARE(m_app->opened(), QList<QUrl>());
 }
 
 void WebBannerTest::otherSchemesAreRefusedInTheBanner_data() {

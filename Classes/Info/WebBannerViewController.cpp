@@ -32,7 +32,16 @@ const QString WebBannerViewController::interfaceFileName =
 const QString WebBannerViewController::paramsScript = QStringLiteral("getParams();");
 
 WebBannerViewController::WebBannerViewController(const QString &interfaceFile)
-    : m_interfaceFile(interfaceFile) {}
+    : m_interfaceFile(interfaceFile) {
+    m_commandDeadline.setSingleShot(true);
+    m_commandDeadline.setInterval(closingPageDeadlineMs);
+    connect(&m_commandDeadline, &QTimer::timeout, this, [this] {
+        qWarning("WebBannerViewController: the closing page has not loaded and answered within "
+                 "%d ms; no command is followed",
+                 closingPageDeadlineMs);
+        stopWaiting();
+    });
+}
 
 WebBannerViewController::~WebBannerViewController() = default;
 
@@ -137,28 +146,48 @@ void WebBannerViewController::close(const QUrl &closingUrl) {
         qWarning("WebBannerViewController: a page of another origin closed the banner; its "
                  "parameters are not read");
     dismissViewController(true, [this, self, trusted] {
-        platform::WebView *page = m_webView;
-        if (!trusted || !page)
-            return;
-        // The closing page answers once it is there: a link that closes at its first load
-        // is still loading when the banner has gone.
-        if (page->isLoading())
-            connect(
-                page, &platform::WebView::loadFinished, this, [this, self] { askForCommand(self); },
-                Qt::SingleShotConnection);
-        else
-            askForCommand(self);
+        if (trusted)
+            waitForCommand(self);
     });
 }
 
-void WebBannerViewController::askForCommand(const std::shared_ptr<platform::ViewController> &self) {
+void WebBannerViewController::waitForCommand(std::shared_ptr<platform::ViewController> self) {
     platform::WebView *page = m_webView;
-    if (!page || !isLinkOrigin(page->url()))
+    if (!page)
         return;
-    page->evaluateJavaScript(paramsScript, [this, self](const QString &result) {
+    m_keptForCommand = std::move(self);
+    // A page that never comes would otherwise keep the closed screen for good.
+    m_commandDeadline.start();
+    // The closing page answers once it is there: a link that closes at its first load
+    // is still loading when the banner has gone.
+    if (page->isLoading())
+        m_pageLoad = connect(page, &platform::WebView::loadFinished, this,
+                             &WebBannerViewController::askForCommand, Qt::SingleShotConnection);
+    else
+        askForCommand();
+}
+
+void WebBannerViewController::askForCommand() {
+    platform::WebView *page = m_webView;
+    if (!page || !isLinkOrigin(page->url())) {
+        stopWaiting();
+        return;
+    }
+    page->evaluateJavaScript(paramsScript, [this](const QString &result) {
+        // Past the deadline the page's answer is not followed.
+        if (!m_commandDeadline.isActive())
+            return;
+        stopWaiting();
         if (result.isEmpty() || !acceptsCommand(result))
             return;
         emit commandForwarded(result);
         PushNotificationSender::processMessageString(result);
     });
+}
+
+void WebBannerViewController::stopWaiting() {
+    disconnect(m_pageLoad);
+    m_commandDeadline.stop();
+    if (m_keptForCommand)
+        releaseLater(std::move(m_keptForCommand));
 }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -21,6 +22,9 @@ class WebBannerViewController : public platform::ViewController {
 public:
     static const QString interfaceFileName;
     static const QString paramsScript;
+    // How long a closed banner waits for its closing page to load and answer; then it goes
+    // without a command.
+    static constexpr int closingPageDeadlineMs = 10000;
 
     explicit WebBannerViewController(const QString &interfaceFile = interfaceFileName);
     ~WebBannerViewController() override;
@@ -52,11 +56,17 @@ protected:
 private:
     bool isLinkOrigin(const QUrl &url) const;
     void close(const QUrl &closingUrl);
-    // Reads the page's command, keeping the screen (self) until the page has answered.
-    void askForCommand(const std::shared_ptr<platform::ViewController> &self);
+    // Keeps the screen (self) until the closing page has loaded and answered, or until the
+    // deadline.
+    void waitForCommand(std::shared_ptr<platform::ViewController> self);
+    void askForCommand();
+    void stopWaiting();
 
     QString m_interfaceFile;
     QString m_link;
     QPointer<platform::WebView> m_webView;
     bool m_closing = false;
+    std::shared_ptr<platform::ViewController> m_keptForCommand;
+    QMetaObject::Connection m_pageLoad;
+    QTimer m_commandDeadline;
 };

@@ -106,6 +106,16 @@ QVariant decodeTyped(platform::KeyedUnarchiver &coder, const QString &key, QMeta
     return value;
 }
 
+// A list as long as a phone keeps scheduled for one application; the rest is dropped.
+QVariantList cutReminderList(QVariantList reminders) {
+    if (reminders.size() > RemoteSettings::maxLocalNotifications) {
+        qWarning("RemoteSettings: a reminder list of %lld entries is cut to its first %lld",
+                 qlonglong(reminders.size()), qlonglong(RemoteSettings::maxLocalNotifications));
+        reminders.resize(RemoteSettings::maxLocalNotifications);
+    }
+    return reminders;
+}
+
 int networkStatus() {
     const ServiceContext *context = ServiceContext::current();
     return context ? context->networkStatus() : 0;
@@ -282,12 +292,7 @@ qint64 RemoteSettings::requestConfigCode() const {
 void RemoteSettings::setLocalNotifications(const QVariant &list) {
     if (list.typeId() != QMetaType::QVariantList)
         return;
-    QVariantList reminders = list.toList();
-    if (reminders.size() > maxLocalNotifications) {
-        qWarning("RemoteSettings: a reminder list of %lld entries is cut to its first %lld",
-                 qlonglong(reminders.size()), qlonglong(maxLocalNotifications));
-        reminders.resize(maxLocalNotifications);
-    }
+    const QVariantList reminders = cutReminderList(list.toList());
     {
         QMutexLocker locker(&m_mutex);
         m_localNotifications = reminders;
@@ -478,13 +483,14 @@ void RemoteSettings::initWithCoder(platform::KeyedUnarchiver &coder) {
         resetHashTags();
     if (!countsArchived)
         resetMirelleSettings();
+    const QVariantList reminders = cutReminderList(notifications.toList());
     QMutexLocker locker(&m_mutex);
     m_updateTime = updateTime.toString();
     if (hashTags.isValid())
         m_hashTags = hashTags.toMap();
     m_logoRequired = logoRequired;
     m_localNotificationLoaded = loaded;
-    m_localNotifications = notifications.toList();
+    m_localNotifications = reminders;
     if (countsArchived) {
         for (int index = 0; index < BannerCount; ++index)
             m_banners[index] = banners[index];

@@ -39,7 +39,7 @@ public:
     static constexpr qint64 fetchIntervalSeconds = 21600;
     static constexpr double fetchTimeoutSeconds = 20.0;
     // A reminder list keeps at most this many entries: as many reminders as a phone keeps
-    // scheduled for one application; a pushed list beyond it is cut, with a warning.
+    // scheduled for one application; a pushed or stored list beyond it is cut, with a warning.
     static constexpr qsizetype maxLocalNotifications = 64;
 
     // The default banners; no hashtags.

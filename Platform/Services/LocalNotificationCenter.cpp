@@ -137,6 +137,7 @@ void LocalNotificationCenter::cancelAllLocalNotifications() {
     load();
     ++m_cancellations;
     m_scheduled.clear();
+    m_toShow.clear();
     save();
     arm();
     // Those still on the desktop or asking in the window go too.
@@ -245,9 +246,22 @@ void LocalNotificationCenter::watchService() {
 
 void LocalNotificationCenter::show(const LocalNotification &notification,
                                    WithoutService withoutService) {
+    m_toShow.append({notification, withoutService});
+    if (!m_showing)
+        showNext();
+}
+
+void LocalNotificationCenter::showNext() {
+    m_showing = !m_toShow.isEmpty();
+    if (!m_showing)
+        return;
+    const ToShow next = m_toShow.takeFirst();
+    const LocalNotification &notification = next.notification;
+    const WithoutService withoutService = next.withoutService;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         notShown(notification, withoutService);
+        showNext();
         return;
     }
     watchService();
@@ -263,8 +277,10 @@ void LocalNotificationCenter::show(const LocalNotification &notification,
             [this, notification, withoutService,
              cancellations = m_cancellations](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
-                if (cancellations != m_cancellations)
+                if (cancellations != m_cancellations) {
+                    showNext();
                     return;
+                }
                 const QDBusPendingReply<QStringList> capabilities = *finished;
                 // A service that does not say is not trusted to show markup as text.
                 notify(notification,
@@ -292,16 +308,15 @@ void LocalNotificationCenter::notify(const LocalNotification &notification, bool
                 if (cancellations != m_cancellations) {
                     if (!reply.isError())
                         closeOnDesktop(reply.value());
-                    return;
-                }
-                if (reply.isError()) {
+                } else if (reply.isError()) {
                     qInfo("LocalNotificationCenter: no notification service (%s)",
                           qPrintable(reply.error().name()));
                     notShown(notification, withoutService);
-                    return;
+                } else {
+                    m_shown.insert(reply.value(), notification.userInfo);
+                    emit notificationShown(reply.value());
                 }
-                m_shown.insert(reply.value(), notification.userInfo);
-                emit notificationShown(reply.value());
+                showNext();
             });
 }
 

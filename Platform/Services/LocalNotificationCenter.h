@@ -74,8 +74,11 @@ private:
     // Whether a notification goes to the application without the user's answer when no
     // notification service shows it.
     enum class WithoutService { Deliver, Ask };
-    // Shows it on the desktop; without a notification service, delivers it or asks.
+    // Shows it on the desktop; without a notification service, delivers it or asks. One at
+    // a time, in the order asked: the next is shown once the service has answered about the
+    // one before, so the order never hangs on which answer comes first.
     void show(const LocalNotification &notification, WithoutService withoutService);
+    void showNext();
     // Its text as text: escaped for a service that reads the body as markup.
     void notify(const LocalNotification &notification, bool bodyMarkup,
                 WithoutService withoutService);
@@ -87,7 +90,15 @@ private:
     void deliver(const QVariantMap &userInfo, Delivery delivery);
     void watchService();
 
+    struct ToShow {
+        LocalNotification notification;
+        WithoutService withoutService;
+    };
+
     QList<LocalNotification> m_scheduled;
+    // Waiting to be shown, behind the one the service is being asked about.
+    QList<ToShow> m_toShow;
+    bool m_showing = false;
     // Shown on the desktop and not yet clicked or closed, by desktop id.
     QHash<uint, QVariantMap> m_shown;
     // The alert in the window waiting for an answer: one at a time.

@@ -1,6 +1,7 @@
 #include "NotificationServer.h"
 
 #include <QDBusConnectionInterface>
+#include <QTimer>
 
 namespace {
 const QString kConnectionName = QStringLiteral("kelvo-test-notifications");
@@ -33,11 +34,26 @@ NotificationServer::~NotificationServer() {
     QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
+void NotificationServer::answer(const QDBusMessage &reply) {
+    setDelayedReply(true);
+    const int delay = m_delays.isEmpty() ? 0 : m_delays.takeFirst();
+    if (delay <= 0)
+        m_bus.send(reply);
+    else
+        QTimer::singleShot(delay, this, [this, reply] { m_bus.send(reply); });
+}
+
 uint NotificationServer::Notify(const QString &applicationName, uint, const QString &,
                                 const QString &summary, const QString &body,
                                 const QStringList &actions, const QVariantMap &, int) {
+    if (m_refusing) {
+        answer(message().createErrorReply(QDBusError::NotSupported,
+                                          QStringLiteral("nothing can be shown")));
+        return 0;
+    }
     const uint id = m_nextId++;
     m_shown.append({id, applicationName, summary, body, actions});
+    answer(message().createReply(id));
     return id;
 }
 
@@ -46,6 +62,7 @@ void NotificationServer::CloseNotification(uint id) {
 }
 
 QStringList NotificationServer::GetCapabilities() {
+    answer(message().createReply(m_capabilities));
     return m_capabilities;
 }
 

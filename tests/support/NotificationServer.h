@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,8 +11,9 @@
 
 // A desktop notification service (org.freedesktop.Notifications) on its own connection to the
 // session bus: records what it is asked to show, and clicks or closes a notification as the
-// user would.
-class NotificationServer : public QObject {
+// user would. Its answers may be held back, so that they arrive in another order than the
+// calls, and it may refuse to show anything.
+class NotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -32,6 +35,11 @@ public:
     QList<Shown> shown() const { return m_shown; }
     // What GetCapabilities announces; "actions" and "body" unless set.
     void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
+    // The next calls, of any method, are answered that many milliseconds late, one delay
+    // each in the order they come; later ones at once.
+    void delayAnswers(const QList<int> &delaysMs) { m_delays = delaysMs; }
+    // Notify answers an error and shows nothing, as a service that cannot show.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
     void click(uint id);
 
 public slots:
@@ -46,9 +54,14 @@ signals:
     void NotificationClosed(uint id, uint reason);
 
 private:
+    // Sends the answer to the call being handled, now or after the next delay.
+    void answer(const QDBusMessage &reply);
+
     QDBusConnection m_bus;
     QList<Shown> m_shown;
     QStringList m_capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    QList<int> m_delays;
+    bool m_refusing = false;
     uint m_nextId = 1;
     bool m_running = false;
     QString m_error;
