@@ -4,6 +4,7 @@
 #include "Platform/Services/Pasteboard.h"
 #include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/Application.h"
+#include "Services/InstallTracker.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
 
@@ -237,7 +238,7 @@ void TestInstallTracking::firstLaunchMarks() {
         QVERIFY2(!hasMark(name), qPrintable(name));
     // Tracked marks wait for tracking.
     QVERIFY(hasMark(kFreeMark));
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
 }
 
 void TestInstallTracking::firstLaunchMarkContent_data() {
@@ -334,13 +335,13 @@ void TestInstallTracking::trackingTick() {
     if (hdAge >= 0)
         TWPasteBoardSuite::saveAttributes(
             {{"kInstallProIdKey", 32}, {"kInstallProDateKey", now - hdAge}}, kHdMark);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, freeInstalled);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleHdScheme, hdInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, freeInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleHdScheme, hdInstalled);
 
-    TWAnalitic::trackInstallation();
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
-    TWAnalitic::shared()->trackAction();
-    QCOMPARE(TWAnalitic::shared()->isTrackingPending(), goesOn);
+    InstallTracker::trackInstallation();
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QCOMPARE(InstallTracker::shared()->isTrackingPending(), goesOn);
     QCOMPARE(hasMark(kFreeMark), freeKept);
     QCOMPARE(hasMark(kHdMark), hdKept);
     QCOMPARE(settledConversions(), events);
@@ -354,17 +355,17 @@ void TestInstallTracking::markAgesAcrossTicks() {
         kFreeMark);
     // A mark without a time is as old as the clock.
     TWPasteBoardSuite::saveAttributes({{"kInstallProIdKey", 9}}, kHdMark);
-    TWAnalitic::trackInstallation();
+    InstallTracker::trackInstallation();
 
     m_fixture->advance(1'700'000);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
     QVERIFY(hasMark(kFreeMark));
     QVERIFY(!hasMark(kHdMark));
 
     m_fixture->advance(101'000);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList());
 }
@@ -372,16 +373,16 @@ void TestInstallTracking::markAgesAcrossTicks() {
 void TestInstallTracking::trackInstallationStartsOnce() {
     storeDeviceId();
     TWAnalitic::createSession();
-    TWAnalitic *log = TWAnalitic::shared();
-    QVERIFY(!log->isTrackingPending());
-    TWAnalitic::trackInstallation();
-    TWAnalitic::trackInstallation();
-    QVERIFY(log->isTrackingPending());
+    InstallTracker *tracker = InstallTracker::shared();
+    QVERIFY(!tracker->isTrackingPending());
+    InstallTracker::trackInstallation();
+    InstallTracker::trackInstallation();
+    QVERIFY(tracker->isTrackingPending());
     // One timer: a tick without marks ends tracking.
-    log->trackAction();
-    QVERIFY(!log->isTrackingPending());
-    TWAnalitic::trackInstallation();
-    QVERIFY(log->isTrackingPending());
+    tracker->trackAction();
+    QVERIFY(!tracker->isTrackingPending());
+    InstallTracker::trackInstallation();
+    QVERIFY(tracker->isTrackingPending());
 }
 
 void TestInstallTracking::promotionMarkCompletes() {
@@ -393,15 +394,15 @@ void TestInstallTracking::promotionMarkCompletes() {
     TWPasteBoardSuite::saveAttributes({{"kInstallProIdKey", qint64(promotion)},
                                        {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
                                       kFreeMark);
-    TWAnalitic::trackInstallation();
+    InstallTracker::trackInstallation();
     m_fixture->advance(60'000);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, true);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, true);
     m_fixture->advance(500);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList{QStringLiteral("lumatic2mirellelab_conversion ") +
                                                QString::number(promotion)});
@@ -425,7 +426,7 @@ void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
         {{"kInstallProIdKey", 31}, {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
         kFreeMark);
 
-    TWAnalitic::trackInstallation();
+    InstallTracker::trackInstallation();
     // The tick asks the desktop, which holds its answer back: meanwhile the main loop runs
     // and the question stays asked.
     QTRY_VERIFY(QFile::exists(bin.filePath("started")));
@@ -435,12 +436,12 @@ void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
     const pid_t asking = pid_t(fileText(bin.filePath("started")).trimmed().toInt());
     QVERIFY(asking > 0);
     QVERIFY2(::kill(asking, 0) == 0, "the desktop's look-up was ended before it answered");
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
     QVERIFY(hasMark(kFreeMark));
 
     // Its one answer completes the mark.
     QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QTRY_VERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList{"lumatic2mirellelab_conversion 31"});
     QCOMPARE(QString::fromUtf8(fileText(bin.filePath("calls.log"))).split('\n').count("mirellelab"),
@@ -465,16 +466,16 @@ void TestInstallTracking::otherProduct() {
     QFETCH(bool, hdInstalled);
     QFETCH(bool, installed);
     QFETCH(QString, opened);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, freeInstalled);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleHdScheme, hdInstalled);
-    QCOMPARE(TWAnalitic::isMirelleInstalled(), installed);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, freeInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleHdScheme, hdInstalled);
+    QCOMPARE(InstallTracker::isMirelleInstalled(), installed);
 
     QList<QUrl> openedUrls;
     platform::Application::shared().setUrlOpener([&openedUrls](const QUrl &url) {
         openedUrls << url;
         return true;
     });
-    TWAnalitic::openMirelleApp();
+    InstallTracker::openMirelleApp();
     platform::Application::shared().setUrlOpener({});
     QCOMPARE(openedUrls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
 }

@@ -9,6 +9,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "ScriptedResponse.h"
+#include "Services/InstallTracker.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
@@ -117,7 +118,7 @@ void TestPromotion::storeSheetRoad_data() {
 void TestPromotion::storeSheetRoad() {
     QFETCH(bool, installed);
     QFETCH(int, status);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, installed);
     if (status != 200)
         m_app->service().script(mirellePage(), ScriptedResponse::answer(status));
     // The banner's page answers a little late, so the load can be seen.
@@ -164,7 +165,7 @@ void TestPromotion::storeSheetRoad() {
     // Closing the sheet starts the install tracking.
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!m_app->presented());
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 }
 
 void TestPromotion::promotionVariants_data() {
@@ -223,7 +224,7 @@ void TestPromotion::promotionAnswers() {
     QFETCH(int, storeStatus);
     QFETCH(QString, event);
     MirellePromoViewController::setRandomSource([random] { return random; });
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, installed);
     if (storeStatus != 200)
         m_app->service().script(mirellePage(), ScriptedResponse::answer(storeStatus));
     MirellePromoViewController *promotion = openFromTheTile();
@@ -241,7 +242,7 @@ void TestPromotion::promotionAnswers() {
     if (installed) {
         // The other application opens; nothing is logged and the promotion stays.
         QCOMPARE(m_app->opened().size(), 1);
-        QCOMPARE(m_app->opened().first().scheme(), TWAnalitic::mirelleScheme);
+        QCOMPARE(m_app->opened().first().scheme(), InstallTracker::mirelleScheme);
         QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
         QVERIFY(loggedEvents(m_app->fixture(), "mirellelab").isEmpty());
         return;
@@ -263,11 +264,11 @@ void TestPromotion::promotionAnswers() {
     // Logged without the earlier label, and attributed.
     QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"), QStringList{event + " "});
     QCOMPARE(attributionEvent(m_app->fixture()), event);
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
     // Done closes the sheet and the promotion, then the tracking starts.
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!m_app->presented());
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 }
 
 void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
