@@ -15,6 +15,7 @@
 #include "Platform/Core/HttpResponse.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/Application.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -155,8 +156,13 @@ void PushNotificationSender::processMessageString(const std::optional<QString> &
         QMutexLocker locker(&g_mutex);
         handler = g_payloadHandler;
     }
+    // A command that comes once the user has quit (the pull of the leaving) opens and shows
+    // nothing.
     if (handler)
-        platform::MainQueue::async([handler, payload = *command] { handler(payload); });
+        platform::MainQueue::async([handler, payload = *command] {
+            if (!platform::Application::shared().hasLeft())
+                handler(payload);
+        });
 }
 
 void PushNotificationSender::setPayloadHandler(PayloadHandler handler) {

@@ -318,9 +318,9 @@ void TWAnalitic::waitForPendingEvents() {
     TWAnalitic *self = shared();
     // Events held for the identifier are on the event queue once it is known.
     self->m_identifier->waitUntilKnown(QDeadlineTimer(QDeadlineTimer::Forever));
-    // Activity times reach the instance through the main queue.
+    // Activity times still on their way through the main queue are taken here.
     if (platform::MainQueue::isMainThread())
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        self->recordActivities(true);
     self->m_operationQueue->waitUntilAllOperationsAreFinished();
     self->m_backgroundQueue->waitForDone();
 }
@@ -339,10 +339,13 @@ quint32 TWAnalitic::sendAction(const QString &action, const std::optional<QStrin
 
     // The session check of an activation must still see the time of the events before it,
     // so an event's time reaches it only once the main thread has finished what it is doing.
-    const QString time = now().toString(sessionTimeFormat);
-    platform::MainQueue::async([instance = self->weak_from_this(), time] {
+    {
+        QMutexLocker locker(&self->m_activityMutex);
+        self->m_unrecordedTimes.append(now().toString(sessionTimeFormat));
+    }
+    platform::MainQueue::async([instance = self->weak_from_this()] {
         if (const std::shared_ptr<TWAnalitic> live = instance.lock())
-            live->recordActivity(time);
+            live->recordActivities(false);
     });
     return eventId;
 }
@@ -391,7 +394,15 @@ void TWAnalitic::sendEvents(const QStringList &texts, const QString &unifiedId) 
     m_operationQueue->addOperation(operation);
 }
 
-void TWAnalitic::recordActivity(const QString &time) {
+void TWAnalitic::recordActivities(bool all) {
+    QString time;
+    {
+        QMutexLocker locker(&m_activityMutex);
+        if (m_unrecordedTimes.isEmpty())
+            return;
+        time =
+            all ? std::exchange(m_unrecordedTimes, {}).constLast() : m_unrecordedTimes.takeFirst();
+    }
     m_lastActivity = time;
     m_backgroundQueue->start([time] {
         UserDefaults &defaults = UserDefaults::standard();

@@ -143,7 +143,9 @@ private:
     void sendQuery(const QString &eventQuery);
     // Sends the events' texts one after the other, so that they arrive in their order.
     void sendEvents(const QStringList &texts, const QString &unifiedId);
-    void recordActivity(const QString &time);
+    // Main thread: the first activity time still to record, or all of them, the last one
+    // winning.
+    void recordActivities(bool all);
     // With the shared identifier's placeholder left in; withUnifiedId() fills it.
     QString buildRequestInfo() const;
     static QString withUnifiedId(const QString &text, const QString &unifiedId);
@@ -157,6 +159,9 @@ private:
     std::atomic<qint64> m_sessionId{1};
     // The activity time of the last event whose recording has reached the main thread.
     QString m_lastActivity;
+    QMutex m_activityMutex;
+    // The times of events logged whose recording has not reached the main thread yet.
+    QStringList m_unrecordedTimes;
     std::shared_ptr<CloudIdentity> m_cloud;
     InstallTracker *m_installTracker = nullptr;
 };
