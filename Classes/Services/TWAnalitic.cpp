@@ -299,13 +299,15 @@ TWAnalitic *TWAnalitic::shared() {
     return state.instance.get();
 }
 
-void TWAnalitic::endSession() {
+void TWAnalitic::endSession(QDeadlineTimer keychainDeadline) {
     Session &state = session();
     std::shared_ptr<TWAnalitic> instance;
     {
         QMutexLocker locker(&state.instanceMutex);
         instance.swap(state.instance);
     }
+    if (instance)
+        instance->m_identifier->finish(keychainDeadline);
     instance.reset();
     platform::CloudRecordStore::shared().waitForPendingCalls();
     QMutexLocker locker(&state.valuesMutex);
@@ -314,14 +316,15 @@ void TWAnalitic::endSession() {
     state.platinumType.reset();
 }
 
-void TWAnalitic::waitForPendingEvents() {
+void TWAnalitic::waitForPendingEvents(QDeadlineTimer deadline) {
     TWAnalitic *self = shared();
     // Events held for the identifier are on the event queue once it is known.
-    self->m_identifier->waitUntilKnown(QDeadlineTimer(QDeadlineTimer::Forever));
+    self->m_identifier->waitUntilKnown(deadline);
     // Activity times still on their way through the main queue are taken here.
     if (platform::MainQueue::isMainThread())
         self->recordActivities(true);
-    self->m_operationQueue->waitUntilAllOperationsAreFinished();
+    if (!self->m_operationQueue->waitUntilAllOperationsAreFinished(deadline))
+        self->m_operationQueue->cancelAllOperations();
     self->m_backgroundQueue->waitForDone();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -123,13 +124,17 @@ public:
 
     // Blocks until every event logged has been answered or has failed (waiting for the shared
     // identifier first), and, when called on the main thread, every event's activity time is
-    // stored. Never from the event queue.
-    static void waitForPendingEvents();
+    // stored. Never from the event queue. At the deadline the events still held for the
+    // identifier are dropped and those in flight are stopped.
+    static void
+    waitForPendingEvents(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // Ends the instance and forgets the values fixed per process, waiting for its own work;
-    // the next call starts as a new launch would. Main thread; the program calls it when it
-    // ends, while the application object still exists.
-    static void endSession();
+    // the next call starts as a new launch would. The keychain is waited for until the
+    // deadline only; past it, its look-up ends by itself. Main thread; the program calls it
+    // when it ends, while the application object still exists.
+    static void
+    endSession(QDeadlineTimer keychainDeadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 private:
     struct CloudIdentity;
