@@ -116,8 +116,15 @@ private slots:
 
     void otherProduct_data();
     void otherProduct();
+    // The screens ask whether the other application is there, and a tap opens it: both are
+    // answered from what was learnt, and the desktop is asked again meanwhile.
+    void otherProductWhileTheDesktopIsSlow();
 
 private:
+    // Puts kHeldTool in front of PATH, with no answer known, and starts the session.
+    bool useHeldTool(const QTemporaryDir &bin);
+    // Whether the held tool has started and still runs: nobody waited for it or ended it.
+    static bool stillAsking(const QTemporaryDir &bin);
     // Settles the event queue and answers the conversion events received.
     QStringList settledConversions();
 
@@ -137,6 +144,29 @@ void TestInstallTracking::cleanup() {
         qputenv("PATH", m_path);
     m_path.clear();
     platform::UrlHandlers::clearCache();
+}
+
+bool TestInstallTracking::useHeldTool(const QTemporaryDir &bin) {
+    QFile tool(bin.filePath("xdg-mime"));
+    if (!bin.isValid() || !tool.open(QIODevice::WriteOnly) || tool.write(kHeldTool) < 0)
+        return false;
+    tool.close();
+    if (!tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    m_path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+    platform::UrlHandlers::clearTestingAnswers();
+    platform::UrlHandlers::clearCache();
+    storeDeviceId();
+    TWAnalitic::createSession();
+    return true;
+}
+
+bool TestInstallTracking::stillAsking(const QTemporaryDir &bin) {
+    if (!QTest::qWaitFor([&bin] { return QFile::exists(bin.filePath("started")); }))
+        return false;
+    const pid_t asking = pid_t(fileText(bin.filePath("started")).trimmed().toInt());
+    return asking > 0 && ::kill(asking, 0) == 0;
 }
 
 QStringList TestInstallTracking::settledConversions() {
@@ -410,18 +440,7 @@ void TestInstallTracking::promotionMarkCompletes() {
 
 void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
     QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    QFile tool(bin.filePath("xdg-mime"));
-    QVERIFY(tool.open(QIODevice::WriteOnly));
-    tool.write(kHeldTool);
-    tool.close();
-    QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
-    platform::UrlHandlers::clearTestingAnswers();
-    platform::UrlHandlers::clearCache();
-    storeDeviceId();
-    TWAnalitic::createSession();
+    QVERIFY(useHeldTool(bin));
     TWPasteBoardSuite::saveAttributes(
         {{"kInstallProIdKey", 31}, {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
         kFreeMark);
@@ -429,13 +448,10 @@ void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
     InstallTracker::trackInstallation();
     // The tick asks the desktop, which holds its answer back: meanwhile the main loop runs
     // and the question stays asked.
-    QTRY_VERIFY(QFile::exists(bin.filePath("started")));
     bool loopTurned = false;
     QTimer::singleShot(0, [&loopTurned] { loopTurned = true; });
     QTRY_VERIFY(loopTurned);
-    const pid_t asking = pid_t(fileText(bin.filePath("started")).trimmed().toInt());
-    QVERIFY(asking > 0);
-    QVERIFY2(::kill(asking, 0) == 0, "the desktop's look-up was ended before it answered");
+    QVERIFY2(stillAsking(bin), "the desktop's look-up was ended before it answered");
     QVERIFY(InstallTracker::shared()->isTrackingPending());
     QVERIFY(hasMark(kFreeMark));
 
@@ -478,6 +494,37 @@ void TestInstallTracking::otherProduct() {
     InstallTracker::openMirelleApp();
     platform::Application::shared().setUrlOpener({});
     QCOMPARE(openedUrls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+}
+
+void TestInstallTracking::otherProductWhileTheDesktopIsSlow() {
+    QTemporaryDir bin;
+    QVERIFY(useHeldTool(bin));
+    QList<QUrl> opened;
+    platform::Application::shared().setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const auto restoreOpener =
+        qScopeGuard([] { platform::Application::shared().setUrlOpener({}); });
+
+    // Nothing learnt yet: not installed, and nothing to open.
+    QVERIFY(!InstallTracker::isMirelleInstalled());
+    InstallTracker::openMirelleApp();
+    QVERIFY2(stillAsking(bin), "the desktop's look-up was ended before it answered");
+    QVERIFY(opened.isEmpty());
+    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(InstallTracker::isMirelleInstalled());
+
+    // Learnt, but old: the tap returns at once, and the other application opens when the
+    // desktop has said again that it is there.
+    QVERIFY(QFile::remove(bin.filePath("release")));
+    QVERIFY(QFile::remove(bin.filePath("started")));
+    platform::UrlHandlers::clearCache();
+    InstallTracker::openMirelleApp();
+    QVERIFY2(stillAsking(bin), "the desktop's look-up was ended before it answered");
+    QVERIFY(opened.isEmpty());
+    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
+    QTRY_COMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("mirellelab://"))});
 }
 
 QTEST_MAIN(TestInstallTracking)

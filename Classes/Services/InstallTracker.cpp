@@ -38,11 +38,6 @@ QUrl schemeUrl(const QString &scheme) {
     return QUrl(scheme + QStringLiteral("://"));
 }
 
-// Whether the application of that URL scheme is installed.
-bool canOpen(const QUrl &url) {
-    return platform::Application::shared().canOpenURL(url);
-}
-
 constexpr double markLifetimeSeconds = 1800.0;
 constexpr int trackingIntervalMs = 500;
 
@@ -100,7 +95,7 @@ void InstallTracker::trackAction() {
     }
     m_trackingLookUps = int(unknown.size());
     for (const QString &scheme : unknown) {
-        platform::UrlHandlers::lookUpLater(scheme, this, [this, installed, scheme](bool canOpen) {
+        ask(scheme, [this, installed, scheme](bool canOpen) {
             installed->insert(scheme, canOpen);
             if (--m_trackingLookUps == 0)
                 finishTrackingTick(*installed);
@@ -146,14 +141,51 @@ bool InstallTracker::checkConversion(const ConversionEntry &entry, bool installe
 }
 
 bool InstallTracker::isMirelleInstalled() {
-    return canOpen(schemeUrl(mirelleScheme)) || canOpen(schemeUrl(mirelleHdScheme));
+    InstallTracker *self = shared();
+    bool installed = false;
+    for (const QString &scheme : {mirelleScheme, mirelleHdScheme}) {
+        if (!platform::UrlHandlers::knownAnswer(scheme))
+            self->ask(scheme, [](bool) {});
+        installed = self->learnt(scheme) || installed;
+    }
+    return installed;
 }
 
 void InstallTracker::openMirelleApp() {
+    if (!isMirelleInstalled())
+        return;
+    InstallTracker *self = shared();
     for (const QString &scheme : {mirelleHdScheme, mirelleScheme}) {
-        if (canOpen(schemeUrl(scheme))) {
-            platform::Application::shared().openURL(schemeUrl(scheme));
+        if (!self->learnt(scheme))
+            continue;
+        const QUrl url = schemeUrl(scheme);
+        // Handing the URL over asks the desktop again once its answer is old: that is asked
+        // here first, and the URL goes when it is answered.
+        if (platform::UrlHandlers::knownAnswer(scheme)) {
+            platform::Application::shared().openURL(url);
             return;
         }
+        self->ask(scheme, [url](bool canOpen) {
+            platform::Application &application = platform::Application::shared();
+            if (canOpen && !application.hasLeft())
+                application.openURL(url);
+        });
+        return;
     }
+}
+
+void InstallTracker::ask(const QString &scheme, platform::UrlHandlers::Answer answer) {
+    QList<platform::UrlHandlers::Answer> &waiting = m_asking[scheme];
+    waiting.append(std::move(answer));
+    if (waiting.size() > 1)
+        return;
+    platform::UrlHandlers::lookUpLater(scheme, this, [this, scheme](bool canOpen) {
+        m_learnt.insert(scheme, canOpen);
+        for (const platform::UrlHandlers::Answer &asked : m_asking.take(scheme))
+            asked(canOpen);
+    });
+}
+
+bool InstallTracker::learnt(const QString &scheme) const {
+    return platform::UrlHandlers::knownAnswer(scheme).value_or(m_learnt.value(scheme, false));
 }

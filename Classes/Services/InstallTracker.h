@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Services/UrlHandlers.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -41,7 +43,11 @@ public:
     // and removes it when installed, removes it when older than 1800 s; answers whether to
     // keep tracking it.
     static bool checkConversion(const ConversionEntry &entry, bool installed);
+    // Whether the other application is there, as last learnt (no, before anything is), asking
+    // the desktop again meanwhile when that answer is old. Never waits.
     static bool isMirelleInstalled();
+    // Opens the other application (the HD edition first) when it is there as last learnt; when
+    // that answer is old, once the desktop has said again that it is. Never waits.
     static void openMirelleApp();
 
     // The tracking tick: checks both marks and schedules the next tick while one answers yes.
@@ -55,8 +61,16 @@ public:
 private:
     // The end of a tick, with whether each scheme of trackingList() can be opened.
     void finishTrackingTick(const QHash<QString, bool> &installed);
+    // Asks the desktop whether it opens the scheme without waiting, once for all who ask
+    // meanwhile; the answer is learnt, then handed to each.
+    void ask(const QString &scheme, platform::UrlHandlers::Answer answer);
+    // The desktop's kept answer for the scheme, else the one learnt last, else no.
+    bool learnt(const QString &scheme) const;
 
     QTimer *m_timer = nullptr;
     // The desktop's answers a tick still waits for.
     int m_trackingLookUps = 0;
+    QHash<QString, bool> m_learnt;
+    // Those waiting for the desktop's answer, by scheme.
+    QHash<QString, QList<platform::UrlHandlers::Answer>> m_asking;
 };
