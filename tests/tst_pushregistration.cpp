@@ -7,6 +7,7 @@
 #include "Platform/Core/HttpResponse.h"
 #include "Platform/Core/ServiceSettings.h"
 #include "Platform/Core/SyncHttpClient.h"
+#include "Platform/Services/LocalNotificationCenter.h"
 #include "Platform/UI/Animation.h"
 #include "Services/PushNotificationSender.h"
 #include "Services/RemoteSettings.h"
@@ -59,7 +60,7 @@ private slots:
     void commandsFromText();
     void pullAnswerSetAtTheService();
     // The pull of the quit is answered after the user has left: of its commands only a
-    // reminder list is kept, for the next start; nothing is opened or shown.
+    // reminder list is kept, scheduled; nothing is opened or shown.
     void quitKeepsOnlyAReminderList_data();
     void quitKeepsOnlyAReminderList();
     void serviceChecksTheSignature_data();
@@ -274,6 +275,12 @@ void PushRegistrationTest::quitKeepsOnlyAReminderList() {
     QCOMPARE(m_app->stack(), stack);
     QVERIFY(!m_app->presented());
     QCOMPARE(TWLocalNotification::defaultManager().leftNotify(), remindersLeft);
+    // Scheduled as leaving schedules reminders: no later departure comes to do it.
+    QStringList scheduled;
+    for (const platform::LocalNotification &reminder :
+         platform::LocalNotificationCenter::shared().scheduledLocalNotifications())
+        scheduled << reminder.userInfo.value(QStringLiteral("id")).toString();
+    QCOMPARE(scheduled, remindersLeft);
 }
 
 void PushRegistrationTest::serviceChecksTheSignature_data() {

@@ -149,6 +149,10 @@ void PushNotificationSender::processMessageString(const std::optional<QString> &
         if (command->contains(QStringLiteral("ln")))
             RemoteSettings::remoteSetting()->setLocalNotifications(
                 command->value(QStringLiteral("ln")));
+        // A list that comes once the user has quit is scheduled now, as leaving schedules
+        // reminders: no later departure comes to do it.
+        if (platform::Application::shared().hasLeft())
+            reminders.postNotification();
         return;
     }
     PayloadHandler handler;
