@@ -1,4 +1,5 @@
 #include "EventLogFixture.h"
+#include "HeldXdgMime.h"
 
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/Pasteboard.h"
@@ -8,15 +9,11 @@
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-
-#include <signal.h>
 
 using platform::Pasteboard;
 
@@ -68,25 +65,6 @@ QStringList conversionEvents(const QList<ServiceRequest> &events) {
     return found;
 }
 
-// A stand-in for the desktop's xdg-mime: it notes each scheme asked for and names no handler,
-// except for "mirellelab", whose handler it names only once the file "release" exists
-// (within 20 s), after writing its process id to "started".
-const char *const kHeldTool = R"(#!/bin/sh
-dir=$(dirname "$0")
-scheme=${3#x-scheme-handler/}
-echo "$scheme" >> "$dir/calls.log"
-[ "$scheme" = mirellelab ] || exit 0
-echo $$ > "$dir/started.tmp" && mv "$dir/started.tmp" "$dir/started"
-i=0
-while [ ! -e "$dir/release" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
-echo mirellelab.desktop
-)";
-
-QByteArray fileText(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestInstallTracking : public QObject {
@@ -121,16 +99,10 @@ private slots:
     void otherProductWhileTheDesktopIsSlow();
 
 private:
-    // Puts kHeldTool in front of PATH, with no answer known, and starts the session.
-    bool useHeldTool(const QTemporaryDir &bin);
-    // Whether the held tool has started and still runs: nobody waited for it or ended it.
-    static bool stillAsking(const QTemporaryDir &bin);
     // Settles the event queue and answers the conversion events received.
     QStringList settledConversions();
 
     std::unique_ptr<EventLogFixture> m_fixture;
-    // PATH before a test put a stand-in xdg-mime in front.
-    QByteArray m_path;
 };
 
 void TestInstallTracking::init() {
@@ -140,33 +112,7 @@ void TestInstallTracking::init() {
 
 void TestInstallTracking::cleanup() {
     m_fixture.reset();
-    if (!m_path.isNull())
-        qputenv("PATH", m_path);
-    m_path.clear();
     platform::UrlHandlers::clearCache();
-}
-
-bool TestInstallTracking::useHeldTool(const QTemporaryDir &bin) {
-    QFile tool(bin.filePath("xdg-mime"));
-    if (!bin.isValid() || !tool.open(QIODevice::WriteOnly) || tool.write(kHeldTool) < 0)
-        return false;
-    tool.close();
-    if (!tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    m_path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
-    platform::UrlHandlers::clearTestingAnswers();
-    platform::UrlHandlers::clearCache();
-    storeDeviceId();
-    TWAnalitic::createSession();
-    return true;
-}
-
-bool TestInstallTracking::stillAsking(const QTemporaryDir &bin) {
-    if (!QTest::qWaitFor([&bin] { return QFile::exists(bin.filePath("started")); }))
-        return false;
-    const pid_t asking = pid_t(fileText(bin.filePath("started")).trimmed().toInt());
-    return asking > 0 && ::kill(asking, 0) == 0;
 }
 
 QStringList TestInstallTracking::settledConversions() {
@@ -439,8 +385,10 @@ void TestInstallTracking::promotionMarkCompletes() {
 }
 
 void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
-    QTemporaryDir bin;
-    QVERIFY(useHeldTool(bin));
+    HeldXdgMime desktop;
+    QVERIFY(desktop.isReady());
+    storeDeviceId();
+    TWAnalitic::createSession();
     TWPasteBoardSuite::saveAttributes(
         {{"kInstallProIdKey", 31}, {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
         kFreeMark);
@@ -451,17 +399,16 @@ void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
     bool loopTurned = false;
     QTimer::singleShot(0, [&loopTurned] { loopTurned = true; });
     QTRY_VERIFY(loopTurned);
-    QVERIFY2(stillAsking(bin), "the desktop's look-up was ended before it answered");
+    QVERIFY2(desktop.stillAsking(), "the desktop's look-up was ended before it answered");
     QVERIFY(InstallTracker::shared()->isTrackingPending());
     QVERIFY(hasMark(kFreeMark));
 
     // Its one answer completes the mark.
-    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
+    QVERIFY(desktop.release());
     QTRY_VERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList{"lumatic2mirellelab_conversion 31"});
-    QCOMPARE(QString::fromUtf8(fileText(bin.filePath("calls.log"))).split('\n').count("mirellelab"),
-             1);
+    QCOMPARE(desktop.calls(InstallTracker::mirelleScheme), 1);
 }
 
 void TestInstallTracking::otherProduct_data() {
@@ -497,8 +444,10 @@ void TestInstallTracking::otherProduct() {
 }
 
 void TestInstallTracking::otherProductWhileTheDesktopIsSlow() {
-    QTemporaryDir bin;
-    QVERIFY(useHeldTool(bin));
+    HeldXdgMime desktop;
+    QVERIFY(desktop.isReady());
+    storeDeviceId();
+    TWAnalitic::createSession();
     QList<QUrl> opened;
     platform::Application::shared().setUrlOpener([&opened](const QUrl &url) {
         opened << url;
@@ -510,20 +459,19 @@ void TestInstallTracking::otherProductWhileTheDesktopIsSlow() {
     // Nothing learnt yet: not installed, and nothing to open.
     QVERIFY(!InstallTracker::isMirelleInstalled());
     InstallTracker::openMirelleApp();
-    QVERIFY2(stillAsking(bin), "the desktop's look-up was ended before it answered");
+    QVERIFY2(desktop.stillAsking(), "the desktop's look-up was ended before it answered");
     QVERIFY(opened.isEmpty());
-    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
+    QVERIFY(desktop.release());
     QTRY_VERIFY(InstallTracker::isMirelleInstalled());
 
     // Learnt, but old: the tap returns at once, and the other application opens when the
     // desktop has said again that it is there.
-    QVERIFY(QFile::remove(bin.filePath("release")));
-    QVERIFY(QFile::remove(bin.filePath("started")));
+    QVERIFY(desktop.hold());
     platform::UrlHandlers::clearCache();
     InstallTracker::openMirelleApp();
-    QVERIFY2(stillAsking(bin), "the desktop's look-up was ended before it answered");
+    QVERIFY2(desktop.stillAsking(), "the desktop's look-up was ended before it answered");
     QVERIFY(opened.isEmpty());
-    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
+    QVERIFY(desktop.release());
     QTRY_COMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("mirellelab://"))});
 }
 

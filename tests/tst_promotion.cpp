@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "HeldXdgMime.h"
 #include "Info/MirellePromoViewController.h"
 #include "LaunchedApplication.h"
 #include "Platform/Services/Reachability.h"
@@ -70,6 +71,10 @@ private slots:
     void promotionAnswers_data();
     void promotionAnswers();
     void unnamedScreenLogsTheLifeCycleWithTheCurrentLabel();
+    // The desktop takes its time to say whether the other application is there, and a tap
+    // never waits for it: before it has answered the promotion goes to the store, after, to
+    // the other application.
+    void tapsWhileTheDesktopIsSlow();
 
 private:
     MirellePromoViewController *openFromTheTile();
@@ -286,6 +291,31 @@ void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
     logged.sort();
     QCOMPARE(logged, (QStringList{"app_become_active current_label",
                                   "app_enter_background current_label"}));
+}
+
+void TestPromotion::tapsWhileTheDesktopIsSlow() {
+    HeldXdgMime desktop;
+    QVERIFY(desktop.isReady());
+    MirellePromoViewController *promotion = openFromTheTile();
+    QVERIFY(promotion);
+    QPushButton *button = promotion->goMirelleButton();
+    Finger(button).tap(button->rect().center());
+    QVERIFY2(desktop.stillAsking(), "the tap waited for the desktop's look-up");
+    StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY(
+        (sheet = qobject_cast<StoreProductViewController *>(promotion->presentedViewController())));
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!m_app->presented());
+    QVERIFY(m_app->opened().isEmpty());
+
+    QVERIFY(desktop.release());
+    QTRY_VERIFY(InstallTracker::isMirelleInstalled());
+    promotion = openFromTheTile();
+    QVERIFY(promotion);
+    button = promotion->goMirelleButton();
+    Finger(button).tap(button->rect().center());
+    QTRY_COMPARE(m_app->opened(), QList<QUrl>{QUrl(QStringLiteral("mirellelab://"))});
+    QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
 }
 
 QTEST_MAIN(TestPromotion)
