@@ -31,8 +31,9 @@ ApplicationMain::~ApplicationMain() {
     const bool launched = m_delegate != nullptr;
     m_delegate.reset();
     m_window.reset();
+    // Once the user has left, the keychain holds the end no longer than the leaving.
     if (launched)
-        TWAnalitic::endSession();
+        TWAnalitic::endSession(m_left ? m_leaveDeadline : QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 bool ApplicationMain::start(const QStringList &arguments, QString *error) {
@@ -91,7 +92,8 @@ void ApplicationMain::leave() {
     if (!m_delegate || m_left)
         return;
     m_left = true;
-    const QDeadlineTimer deadline(leaveDeadlineMs);
+    m_leaveDeadline = QDeadlineTimer(leaveDeadlineMs);
+    const QDeadlineTimer deadline = m_leaveDeadline;
     platform::Application::shared().leave();
     // The pull goes out through the main thread's client, whose answers need a running loop.
     platform::AsyncHttpClient &client = platform::AsyncHttpClient::shared();
@@ -106,6 +108,7 @@ void ApplicationMain::leave() {
             });
         loop.exec();
     }
-    // Each event waits for its answer no longer than its own short time-out.
-    TWAnalitic::waitForPendingEvents();
+    // Each event waits for its answer no longer than its own short time-out, and all of them
+    // together no longer than the leaving.
+    TWAnalitic::waitForPendingEvents(deadline);
 }

@@ -2,6 +2,7 @@
 
 #include "ApplicationRoads.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,8 @@ public:
     // the application leaves the foreground as the running application does (the event log
     // logs the leaving and keeps its template lists, the reminders are scheduled, the push
     // service is pulled) and what those steps send gets at most leaveDeadlineMs to go out,
-    // so that a dead network never holds the end. Once; nothing before a launch.
+    // so that a dead network or a silent keychain never holds the end; the destructor keeps
+    // to the same deadline. Once; nothing before a launch.
     void leave();
     static constexpr int leaveDeadlineMs = 1500;
 
@@ -52,4 +54,5 @@ private:
     std::unique_ptr<kelvoAppDelegate> m_delegate;
     QPointer<ApplicationRoads> m_roads;
     bool m_left = false;
+    QDeadlineTimer m_leaveDeadline;
 };

@@ -172,13 +172,16 @@ void AppExitTest::quitKeepsWhatWasDone() {
     QVERIFY2(program.isReady(), qPrintable(program.errorString()));
     LocalServiceFixture &service = program.service();
     // The pulls that accepted pushes make bring a reminder list, then a template's photo
-    // screen; the pull of the quit is answered as usual.
+    // screen; the pull of the quit brings a link, which the user who quit never sees opened.
     service.script(QStringLiteral("/pull"),
                    ScriptedResponse::answer(
                        200, R"({"t":4,"ln":[{"id":"come-back","hours":5,"text":"Come back"}]})")
                        .only(1));
     service.script(QStringLiteral("/pull"),
                    ScriptedResponse::answer(200, R"({"t":2,"l":"t","i":502})").only(1));
+    service.script(QStringLiteral("/pull"),
+                   ScriptedResponse::answer(200, R"({"t":1,"l":"https://example.org/x"})")
+                       .only(1));
     program.setDisplay(display.name());
     QVERIFY2(program.start(ProgramFixture::SessionBus::Removed),
              qPrintable(program.process().errorString()));
@@ -221,6 +224,7 @@ void AppExitTest::quitKeepsWhatWasDone() {
     QCOMPARE(watchedTemplates(), QVariantList{502});
     QCOMPARE(scheduledReminders(), QStringList{QStringLiteral("come-back")});
     QCOMPARE(events(service, QStringLiteral("local_notification_send")).size(), 1);
+    QVERIFY2(!output.contains(QStringLiteral("xdg-open")), qPrintable(output));
 }
 
 void AppExitTest::quitsWhileTheServiceDoesNotAnswer_data() {

@@ -323,7 +323,7 @@ void TestEventLog::requestInfoString() {
     TWAnalitic::createSession();
     platform::CloudRecordStore::shared().waitForPendingCalls();
 
-    const QString info = TWAnalitic::requestInfoString();
+    const QString info = EventLogFixture::requestInfo();
     QCOMPARE(info,
              expectedRequestInfo(kDeviceId, kDeviceId, network, QStringLiteral("20260310020509")) +
                  suffix);
@@ -340,14 +340,14 @@ void TestEventLog::firstTokenIsKept() {
     kelvoAppDelegate delegate(platform::Bundle::main());
     platform::Application::shared().setDelegate(&delegate);
     TWAnalitic::createSession();
-    QVERIFY(!TWAnalitic::requestInfoString().contains(QStringLiteral("&token=")));
+    QVERIFY(!EventLogFixture::requestInfo().contains(QStringLiteral("&token=")));
 
     delegate.setDeviceToken(QStringLiteral("<0a0b 0c0d>"));
-    QVERIFY(TWAnalitic::requestInfoString().endsWith(QStringLiteral("&token=0a0b0c0d")));
+    QVERIFY(EventLogFixture::requestInfo().endsWith(QStringLiteral("&token=0a0b0c0d")));
     delegate.setDeviceToken(QStringLiteral("<ffff eeee>"));
-    QVERIFY(TWAnalitic::requestInfoString().endsWith(QStringLiteral("&token=0a0b0c0d")));
+    QVERIFY(EventLogFixture::requestInfo().endsWith(QStringLiteral("&token=0a0b0c0d")));
     delegate.setDeviceToken(QString());
-    QVERIFY(!TWAnalitic::requestInfoString().contains(QStringLiteral("&token=")));
+    QVERIFY(!EventLogFixture::requestInfo().contains(QStringLiteral("&token=")));
 }
 
 void TestEventLog::cloudIdentifier_data() {
@@ -384,7 +384,7 @@ void TestEventLog::cloudIdentifier() {
     store.waitForPendingCalls();
 
     QCOMPARE(TWAnalitic::shared()->cloudUnifiedId(), expected);
-    const QString info = TWAnalitic::requestInfoString();
+    const QString info = EventLogFixture::requestInfo();
     QVERIFY2(info.endsWith(QStringLiteral("&icloud_unified_id=") + encoded(expected)),
              qPrintable(info));
 
@@ -425,8 +425,8 @@ void TestEventLog::firstInstallDate() {
     TWAnalitic::endSession();
     m_fixture->advance(qint64(86'400'000) * 40);
     TWAnalitic::createSession();
-    QVERIFY(TWAnalitic::requestInfoString().contains(QStringLiteral("&first_install_date=") +
-                                                     expected + QLatin1Char('&')));
+    QVERIFY(EventLogFixture::requestInfo().contains(QStringLiteral("&first_install_date=") +
+                                                    expected + QLatin1Char('&')));
 }
 
 void TestEventLog::sessionRule_data() {
@@ -728,7 +728,7 @@ void TestEventLog::configIdOnEvents() {
         defaults().setObject(stored, QStringLiteral("kGroupsConfigId"));
     TWAnalitic::createSession();
 
-    const QString info = TWAnalitic::requestInfoString();
+    const QString info = EventLogFixture::requestInfo();
     QVERIFY(!info.contains(QStringLiteral("config_id")));
     const std::optional<ServiceRequest> request =
         m_fixture->event(TWAnalitic::sendAction(QStringLiteral("effect_apply")));

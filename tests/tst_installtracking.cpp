@@ -1,21 +1,19 @@
 #include "EventLogFixture.h"
+#include "HeldXdgMime.h"
 
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/Pasteboard.h"
 #include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/Application.h"
+#include "Services/InstallTracker.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-
-#include <signal.h>
 
 using platform::Pasteboard;
 
@@ -67,25 +65,6 @@ QStringList conversionEvents(const QList<ServiceRequest> &events) {
     return found;
 }
 
-// A stand-in for the desktop's xdg-mime: it notes each scheme asked for and names no handler,
-// except for "mirellelab", whose handler it names only once the file "release" exists
-// (within 20 s), after writing its process id to "started".
-const char *const kHeldTool = R"(#!/bin/sh
-dir=$(dirname "$0")
-scheme=${3#x-scheme-handler/}
-echo "$scheme" >> "$dir/calls.log"
-[ "$scheme" = mirellelab ] || exit 0
-echo $$ > "$dir/started.tmp" && mv "$dir/started.tmp" "$dir/started"
-i=0
-while [ ! -e "$dir/release" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
-echo mirellelab.desktop
-)";
-
-QByteArray fileText(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestInstallTracking : public QObject {
@@ -115,14 +94,15 @@ private slots:
 
     void otherProduct_data();
     void otherProduct();
+    // The screens ask whether the other application is there, and a tap opens it: both are
+    // answered from what was learnt, and the desktop is asked again meanwhile.
+    void otherProductWhileTheDesktopIsSlow();
 
 private:
     // Settles the event queue and answers the conversion events received.
     QStringList settledConversions();
 
     std::unique_ptr<EventLogFixture> m_fixture;
-    // PATH before a test put a stand-in xdg-mime in front.
-    QByteArray m_path;
 };
 
 void TestInstallTracking::init() {
@@ -132,9 +112,6 @@ void TestInstallTracking::init() {
 
 void TestInstallTracking::cleanup() {
     m_fixture.reset();
-    if (!m_path.isNull())
-        qputenv("PATH", m_path);
-    m_path.clear();
     platform::UrlHandlers::clearCache();
 }
 
@@ -237,7 +214,7 @@ void TestInstallTracking::firstLaunchMarks() {
         QVERIFY2(!hasMark(name), qPrintable(name));
     // Tracked marks wait for tracking.
     QVERIFY(hasMark(kFreeMark));
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
 }
 
 void TestInstallTracking::firstLaunchMarkContent_data() {
@@ -334,13 +311,13 @@ void TestInstallTracking::trackingTick() {
     if (hdAge >= 0)
         TWPasteBoardSuite::saveAttributes(
             {{"kInstallProIdKey", 32}, {"kInstallProDateKey", now - hdAge}}, kHdMark);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, freeInstalled);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleHdScheme, hdInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, freeInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleHdScheme, hdInstalled);
 
-    TWAnalitic::trackInstallation();
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
-    TWAnalitic::shared()->trackAction();
-    QCOMPARE(TWAnalitic::shared()->isTrackingPending(), goesOn);
+    InstallTracker::trackInstallation();
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QCOMPARE(InstallTracker::shared()->isTrackingPending(), goesOn);
     QCOMPARE(hasMark(kFreeMark), freeKept);
     QCOMPARE(hasMark(kHdMark), hdKept);
     QCOMPARE(settledConversions(), events);
@@ -354,17 +331,17 @@ void TestInstallTracking::markAgesAcrossTicks() {
         kFreeMark);
     // A mark without a time is as old as the clock.
     TWPasteBoardSuite::saveAttributes({{"kInstallProIdKey", 9}}, kHdMark);
-    TWAnalitic::trackInstallation();
+    InstallTracker::trackInstallation();
 
     m_fixture->advance(1'700'000);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
     QVERIFY(hasMark(kFreeMark));
     QVERIFY(!hasMark(kHdMark));
 
     m_fixture->advance(101'000);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList());
 }
@@ -372,16 +349,16 @@ void TestInstallTracking::markAgesAcrossTicks() {
 void TestInstallTracking::trackInstallationStartsOnce() {
     storeDeviceId();
     TWAnalitic::createSession();
-    TWAnalitic *log = TWAnalitic::shared();
-    QVERIFY(!log->isTrackingPending());
-    TWAnalitic::trackInstallation();
-    TWAnalitic::trackInstallation();
-    QVERIFY(log->isTrackingPending());
+    InstallTracker *tracker = InstallTracker::shared();
+    QVERIFY(!tracker->isTrackingPending());
+    InstallTracker::trackInstallation();
+    InstallTracker::trackInstallation();
+    QVERIFY(tracker->isTrackingPending());
     // One timer: a tick without marks ends tracking.
-    log->trackAction();
-    QVERIFY(!log->isTrackingPending());
-    TWAnalitic::trackInstallation();
-    QVERIFY(log->isTrackingPending());
+    tracker->trackAction();
+    QVERIFY(!tracker->isTrackingPending());
+    InstallTracker::trackInstallation();
+    QVERIFY(tracker->isTrackingPending());
 }
 
 void TestInstallTracking::promotionMarkCompletes() {
@@ -393,58 +370,45 @@ void TestInstallTracking::promotionMarkCompletes() {
     TWPasteBoardSuite::saveAttributes({{"kInstallProIdKey", qint64(promotion)},
                                        {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
                                       kFreeMark);
-    TWAnalitic::trackInstallation();
+    InstallTracker::trackInstallation();
     m_fixture->advance(60'000);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, true);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, true);
     m_fixture->advance(500);
-    TWAnalitic::shared()->trackAction();
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    InstallTracker::shared()->trackAction();
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList{QStringLiteral("lumatic2mirellelab_conversion ") +
                                                QString::number(promotion)});
 }
 
 void TestInstallTracking::desktopAnswersWhileTheWindowGoesOn() {
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    QFile tool(bin.filePath("xdg-mime"));
-    QVERIFY(tool.open(QIODevice::WriteOnly));
-    tool.write(kHeldTool);
-    tool.close();
-    QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
-    platform::UrlHandlers::clearTestingAnswers();
-    platform::UrlHandlers::clearCache();
+    HeldXdgMime desktop;
+    QVERIFY(desktop.isReady());
     storeDeviceId();
     TWAnalitic::createSession();
     TWPasteBoardSuite::saveAttributes(
         {{"kInstallProIdKey", 31}, {"kInstallProDateKey", secondsSince1970(m_fixture->now())}},
         kFreeMark);
 
-    TWAnalitic::trackInstallation();
+    InstallTracker::trackInstallation();
     // The tick asks the desktop, which holds its answer back: meanwhile the main loop runs
     // and the question stays asked.
-    QTRY_VERIFY(QFile::exists(bin.filePath("started")));
     bool loopTurned = false;
     QTimer::singleShot(0, [&loopTurned] { loopTurned = true; });
     QTRY_VERIFY(loopTurned);
-    const pid_t asking = pid_t(fileText(bin.filePath("started")).trimmed().toInt());
-    QVERIFY(asking > 0);
-    QVERIFY2(::kill(asking, 0) == 0, "the desktop's look-up was ended before it answered");
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY2(desktop.stillAsking(), "the desktop's look-up was ended before it answered");
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
     QVERIFY(hasMark(kFreeMark));
 
     // Its one answer completes the mark.
-    QVERIFY(QFile(bin.filePath("release")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(desktop.release());
+    QTRY_VERIFY(!InstallTracker::shared()->isTrackingPending());
     QVERIFY(!hasMark(kFreeMark));
     QCOMPARE(settledConversions(), QStringList{"lumatic2mirellelab_conversion 31"});
-    QCOMPARE(QString::fromUtf8(fileText(bin.filePath("calls.log"))).split('\n').count("mirellelab"),
-             1);
+    QCOMPARE(desktop.calls(InstallTracker::mirelleScheme), 1);
 }
 
 void TestInstallTracking::otherProduct_data() {
@@ -465,18 +429,50 @@ void TestInstallTracking::otherProduct() {
     QFETCH(bool, hdInstalled);
     QFETCH(bool, installed);
     QFETCH(QString, opened);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, freeInstalled);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleHdScheme, hdInstalled);
-    QCOMPARE(TWAnalitic::isMirelleInstalled(), installed);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, freeInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleHdScheme, hdInstalled);
+    QCOMPARE(InstallTracker::isMirelleInstalled(), installed);
 
     QList<QUrl> openedUrls;
     platform::Application::shared().setUrlOpener([&openedUrls](const QUrl &url) {
         openedUrls << url;
         return true;
     });
-    TWAnalitic::openMirelleApp();
+    InstallTracker::openMirelleApp();
     platform::Application::shared().setUrlOpener({});
     QCOMPARE(openedUrls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+}
+
+void TestInstallTracking::otherProductWhileTheDesktopIsSlow() {
+    HeldXdgMime desktop;
+    QVERIFY(desktop.isReady());
+    storeDeviceId();
+    TWAnalitic::createSession();
+    QList<QUrl> opened;
+    platform::Application::shared().setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const auto restoreOpener =
+        qScopeGuard([] { platform::Application::shared().setUrlOpener({}); });
+
+    // Nothing learnt yet: not installed, and nothing to open.
+    QVERIFY(!InstallTracker::isMirelleInstalled());
+    InstallTracker::openMirelleApp();
+    QVERIFY2(desktop.stillAsking(), "the desktop's look-up was ended before it answered");
+    QVERIFY(opened.isEmpty());
+    QVERIFY(desktop.release());
+    QTRY_VERIFY(InstallTracker::isMirelleInstalled());
+
+    // Learnt, but old: the tap returns at once, and the other application opens when the
+    // desktop has said again that it is there.
+    QVERIFY(desktop.hold());
+    platform::UrlHandlers::clearCache();
+    InstallTracker::openMirelleApp();
+    QVERIFY2(desktop.stillAsking(), "the desktop's look-up was ended before it answered");
+    QVERIFY(opened.isEmpty());
+    QVERIFY(desktop.release());
+    QTRY_COMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("mirellelab://"))});
 }
 
 QTEST_MAIN(TestInstallTracking)

@@ -25,6 +25,7 @@
 #include "Result/ShareViewController.h"
 #include "ScriptedResponse.h"
 #include "Selection/TemplateViewController.h"
+#include "Services/InstallTracker.h"
 #include "Services/RemoteSettings.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
@@ -490,7 +491,7 @@ void TestProcessScreen::bannersFollowTheirCounter() {
     QFETCH(bool, premiumGroup);
     QFETCH(QStringList, banners);
     QVERIFY(useBanners(rules[0], rules[1], rules[2], rules[3]));
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, otherInstalled);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, otherInstalled);
     ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     if (!premiumGroup) {
@@ -527,7 +528,7 @@ void TestProcessScreen::bannersFollowTheirCounter() {
         QTRY_COMPARE(road.top(), crop);
     }
     QCOMPARE(shown, banners);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, false);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, false);
 }
 
 void TestProcessScreen::bannerTaps() {
@@ -584,7 +585,7 @@ void TestProcessScreen::storeSheetThatCannotShowCountsNothing() {
     const QString storePage = QStringLiteral("/store/apps/") + StoreManager::mirelleItemIdentifier;
     const QStringList accepted{QStringLiteral("get_mirellelab_banner_processing_accept")};
     QVERIFY(useBanners(1, 1, 0, -1));
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, false);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, false);
     ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     CropViewController *crop = road.openCrop(QStringLiteral("Pencil Sketch"));
@@ -609,7 +610,7 @@ void TestProcessScreen::storeSheetThatCannotShowCountsNothing() {
     QCOMPARE(m_env->eventsSoFar(accepted), QStringList());
     QVERIFY(
         !TWPasteBoardSuite::attributesForName(StoreManager::attributionPasteboardName).isValid());
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
 
     // As after a failed load, the next tap loads again and shows the sheet.
     road.navigation()->dismissViewController(false);
@@ -624,7 +625,7 @@ void TestProcessScreen::storeSheetThatCannotShowCountsNothing() {
         TWPasteBoardSuite::attributesForName(StoreManager::attributionPasteboardName).isValid());
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!road.navigation()->presentedViewController());
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 }
 
 void TestProcessScreen::secondAppearanceStartsNothing() {

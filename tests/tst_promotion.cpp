@@ -1,5 +1,6 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "HeldXdgMime.h"
 #include "Info/MirellePromoViewController.h"
 #include "LaunchedApplication.h"
 #include "Platform/Services/Reachability.h"
@@ -9,6 +10,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "ScriptedResponse.h"
+#include "Services/InstallTracker.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
@@ -69,6 +71,10 @@ private slots:
     void promotionAnswers_data();
     void promotionAnswers();
     void unnamedScreenLogsTheLifeCycleWithTheCurrentLabel();
+    // The desktop takes its time to say whether the other application is there, and a tap
+    // never waits for it: before it has answered the promotion goes to the store, after, to
+    // the other application.
+    void tapsWhileTheDesktopIsSlow();
 
 private:
     MirellePromoViewController *openFromTheTile();
@@ -117,7 +123,7 @@ void TestPromotion::storeSheetRoad_data() {
 void TestPromotion::storeSheetRoad() {
     QFETCH(bool, installed);
     QFETCH(int, status);
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, installed);
     if (status != 200)
         m_app->service().script(mirellePage(), ScriptedResponse::answer(status));
     // The banner's page answers a little late, so the load can be seen.
@@ -164,7 +170,7 @@ void TestPromotion::storeSheetRoad() {
     // Closing the sheet starts the install tracking.
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!m_app->presented());
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 }
 
 void TestPromotion::promotionVariants_data() {
@@ -223,7 +229,7 @@ void TestPromotion::promotionAnswers() {
     QFETCH(int, storeStatus);
     QFETCH(QString, event);
     MirellePromoViewController::setRandomSource([random] { return random; });
-    platform::UrlHandlers::setAnswerForTesting(TWAnalitic::mirelleScheme, installed);
+    platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, installed);
     if (storeStatus != 200)
         m_app->service().script(mirellePage(), ScriptedResponse::answer(storeStatus));
     MirellePromoViewController *promotion = openFromTheTile();
@@ -241,7 +247,7 @@ void TestPromotion::promotionAnswers() {
     if (installed) {
         // The other application opens; nothing is logged and the promotion stays.
         QCOMPARE(m_app->opened().size(), 1);
-        QCOMPARE(m_app->opened().first().scheme(), TWAnalitic::mirelleScheme);
+        QCOMPARE(m_app->opened().first().scheme(), InstallTracker::mirelleScheme);
         QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
         QVERIFY(loggedEvents(m_app->fixture(), "mirellelab").isEmpty());
         return;
@@ -263,11 +269,11 @@ void TestPromotion::promotionAnswers() {
     // Logged without the earlier label, and attributed.
     QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"), QStringList{event + " "});
     QCOMPARE(attributionEvent(m_app->fixture()), event);
-    QVERIFY(!TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(!InstallTracker::shared()->isTrackingPending());
     // Done closes the sheet and the promotion, then the tracking starts.
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!m_app->presented());
-    QVERIFY(TWAnalitic::shared()->isTrackingPending());
+    QVERIFY(InstallTracker::shared()->isTrackingPending());
 }
 
 void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
@@ -285,6 +291,31 @@ void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {
     logged.sort();
     QCOMPARE(logged, (QStringList{"app_become_active current_label",
                                   "app_enter_background current_label"}));
+}
+
+void TestPromotion::tapsWhileTheDesktopIsSlow() {
+    HeldXdgMime desktop;
+    QVERIFY(desktop.isReady());
+    MirellePromoViewController *promotion = openFromTheTile();
+    QVERIFY(promotion);
+    QPushButton *button = promotion->goMirelleButton();
+    Finger(button).tap(button->rect().center());
+    QVERIFY2(desktop.stillAsking(), "the tap waited for the desktop's look-up");
+    StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY(
+        (sheet = qobject_cast<StoreProductViewController *>(promotion->presentedViewController())));
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!m_app->presented());
+    QVERIFY(m_app->opened().isEmpty());
+
+    QVERIFY(desktop.release());
+    QTRY_VERIFY(InstallTracker::isMirelleInstalled());
+    promotion = openFromTheTile();
+    QVERIFY(promotion);
+    button = promotion->goMirelleButton();
+    Finger(button).tap(button->rect().center());
+    QTRY_COMPARE(m_app->opened(), QList<QUrl>{QUrl(QStringLiteral("mirellelab://"))});
+    QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
 }
 
 QTEST_MAIN(TestPromotion)

@@ -2,10 +2,12 @@
 #include "LaunchedApplication.h"
 #include "ScriptedResponse.h"
 
+#include "ApplicationMain.h"
 #include "Platform/Core/HttpRequest.h"
 #include "Platform/Core/HttpResponse.h"
 #include "Platform/Core/ServiceSettings.h"
 #include "Platform/Core/SyncHttpClient.h"
+#include "Platform/Services/LocalNotificationCenter.h"
 #include "Platform/UI/Animation.h"
 #include "Services/PushNotificationSender.h"
 #include "Services/RemoteSettings.h"
@@ -57,6 +59,10 @@ private slots:
     void commandsFromText_data();
     void commandsFromText();
     void pullAnswerSetAtTheService();
+    // The pull of the quit is answered after the user has left: of its commands only a
+    // reminder list is kept, scheduled; nothing is opened or shown.
+    void quitKeepsOnlyAReminderList_data();
+    void quitKeepsOnlyAReminderList();
     void serviceChecksTheSignature_data();
     void serviceChecksTheSignature();
 
@@ -242,6 +248,39 @@ void PushRegistrationTest::pullAnswerSetAtTheService() {
     QVERIFY(m_app->service().waitForRequests(kPull, 2));
     QTRY_COMPARE(m_app->events(QStringLiteral("pull_200")).size(), 1);
     QVERIFY(!m_app->waitForHit(PushNotificationSender::pullFailedHit, 300));
+}
+
+void PushRegistrationTest::quitKeepsOnlyAReminderList_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("remindersLeft");
+    QTest::newRow("reminder list")
+        << QByteArray(R"({"t":4,"ln":[{"id":"r1","hours":1,"text":"a"}]})") << QStringList{"r1"};
+    QTest::newRow("outside link") << QByteArray(R"({"t":1,"l":"https://example.org/x"})")
+                                  << QStringList();
+    QTest::newRow("template") << QByteArray(R"({"t":2,"l":"t","i":502})") << QStringList();
+}
+
+void PushRegistrationTest::quitKeepsOnlyAReminderList() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, remindersLeft);
+
+    QVERIFY2(m_app->launchWithToken(), qPrintable(m_app->errorString()));
+    m_app->service().script(kPull, ScriptedResponse::answer(200, answer));
+    const QStringList stack = m_app->stack();
+    m_app->program()->leave();
+    QCOMPARE(m_app->service().requests(kPull).size(), 1);
+    // Whatever the answer left posted has its turn.
+    QTest::qWait(300);
+    QCOMPARE(m_app->opened(), QList<QUrl>());
+    QCOMPARE(m_app->stack(), stack);
+    QVERIFY(!m_app->presented());
+    QCOMPARE(TWLocalNotification::defaultManager().leftNotify(), remindersLeft);
+    // Scheduled as leaving schedules reminders: no later departure comes to do it.
+    QStringList scheduled;
+    for (const platform::LocalNotification &reminder :
+         platform::LocalNotificationCenter::shared().scheduledLocalNotifications())
+        scheduled << reminder.userInfo.value(QStringLiteral("id")).toString();
+    QCOMPARE(scheduled, remindersLeft);
 }
 
 void PushRegistrationTest::serviceChecksTheSignature_data() {

@@ -439,7 +439,7 @@ void TestRemoteSettings::fetchRequest() {
     QCOMPARE(requests.size(), 1);
     const ServiceRequest &request = requests.first();
     QCOMPARE(request.method, QByteArray("GET"));
-    QCOMPARE(request.query, TWAnalitic::requestInfoString());
+    QCOMPARE(request.query, EventLogFixture::requestInfo());
     QCOMPARE(EventLogFixture::item(request, "network"), QStringLiteral("wifi"));
     QCOMPARE(request.header("Cache-Control"), QByteArray("no-cache"));
     QCOMPARE(m_settings->lastLoadingDate(), m_start);

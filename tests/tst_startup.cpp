@@ -34,6 +34,7 @@
 #include "Utilities/KeychainWrapper.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QScopeGuard>
@@ -167,6 +168,7 @@ private slots:
     void launchKnowsTheNetwork();
     void launchGoesOnWhileTheKeychainWaits_data();
     void launchGoesOnWhileTheKeychainWaits();
+    void quitEndsWhileTheKeychainWaits();
     void messengerMarkLastsUntilBackground_data();
     void messengerMarkLastsUntilBackground();
     void incomingUrls_data();
@@ -597,6 +599,33 @@ void StartupTest::launchGoesOnWhileTheKeychainWaits() {
     QCOMPARE(EventLogFixture::item(m_fixture->service().requests(configPath).first(),
                                    QStringLiteral("tarnwell_unified_id")),
              QStringLiteral("SHARED"));
+}
+
+// A keyring that does not answer holds the end no longer than the leaving's deadline: the
+// events still held for the shared identifier are dropped, as events in flight are.
+void StartupTest::quitEndsWhileTheKeychainWaits() {
+    auto keychain = std::make_shared<HeldKeychain>();
+    platform::Keychain::shared().setBackend(keychain);
+    const int answeredBefore = keychain->answered();
+    keychain->hold();
+    const auto release = qScopeGuard([&keychain] { keychain->release(); });
+    QVERIFY(launch());
+    QTRY_COMPARE(Application::shared().applicationState(), State::Active);
+
+    QElapsedTimer end;
+    end.start();
+    m_program->leave();
+    m_program.reset();
+    const qint64 took = end.elapsed();
+    // A moment more than the deadline for the steps that never wait.
+    QVERIFY2(took < ApplicationMain::leaveDeadlineMs + 500,
+             qPrintable(QStringLiteral("the end took %1 ms").arg(took)));
+
+    // The look-up, left to end by itself, fails at once: its four calls are answered before
+    // the keychain goes.
+    keychain->release(false);
+    QTRY_COMPARE(keychain->answered(), answeredBefore + 4);
+    QVERIFY(m_fixture->events().isEmpty());
 }
 
 void StartupTest::messengerMarkLastsUntilBackground_data() {

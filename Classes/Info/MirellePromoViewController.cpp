@@ -1,5 +1,6 @@
 #include "MirellePromoViewController.h"
 
+#include "Services/InstallTracker.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
 
@@ -169,8 +170,8 @@ void MirellePromoViewController::layoutViews() {
 }
 
 void MirellePromoViewController::goToMirelleAction() {
-    if (TWAnalitic::isMirelleInstalled()) {
-        TWAnalitic::openMirelleApp();
+    if (InstallTracker::isMirelleInstalled()) {
+        InstallTracker::openMirelleApp();
         return;
     }
     if (m_storeSheet)
@@ -208,7 +209,7 @@ void MirellePromoViewController::productViewControllerDidFinish(
             return;
         self->m_storeSheet.reset();
         self->dismissViewController(true, [screen] {
-            TWAnalitic::trackInstallation();
+            InstallTracker::trackInstallation();
             if (screen)
                 emit screen->dismissed();
         });

@@ -12,6 +12,7 @@
 #include "Processing/ProcessInfo.h"
 #include "Processing/ProcessInfoCartoon.h"
 #include "Result/ResultViewController.h"
+#include "Services/InstallTracker.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/LoadingViewController.h"
@@ -236,7 +237,7 @@ void ProcessViewController::showPromotionBanner() {
     const bool isPad = platform::Device::isPad();
     if (isPromotionDue(count, settings->mirelleProcessingStartTime(),
                        settings->mirelleProcessingSeqTime()) &&
-        !TWAnalitic::isMirelleInstalled()) {
+        !InstallTracker::isMirelleInstalled()) {
         m_getFreeMirelleButton =
             addBanner(mirelleBannerImage, isPad ? padBannerMargin : phoneBannerMargin);
         connect(m_getFreeMirelleButton, &QPushButton::clicked, this,

@@ -22,6 +22,7 @@
 #include "Result/CropViewController.h"
 #include "Result/ImageSharingAnswer.h"
 #include "Result/SharingManager.h"
+#include "Services/InstallTracker.h"
 #include "Services/RemoteSettings.h"
 #include "Services/TWAnalitic.h"
 #include "Shell/kelvoAppDelegate.h"
@@ -410,7 +411,7 @@ void ShareViewController::imageDidFinishSaving(
 }
 
 bool ShareViewController::requestPromotionAfterSave() {
-    if (TWAnalitic::isMirelleInstalled())
+    if (InstallTracker::isMirelleInstalled())
         return false;
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const qint64 count = defaults.integerForKey(promotionCounterKey) + 1;

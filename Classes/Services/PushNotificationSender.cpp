@@ -15,6 +15,7 @@
 #include "Platform/Core/HttpResponse.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/ServiceSettings.h"
+#include "Platform/UI/Application.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -148,6 +149,10 @@ void PushNotificationSender::processMessageString(const std::optional<QString> &
         if (command->contains(QStringLiteral("ln")))
             RemoteSettings::remoteSetting()->setLocalNotifications(
                 command->value(QStringLiteral("ln")));
+        // A list that comes once the user has quit is scheduled now, as leaving schedules
+        // reminders: no later departure comes to do it.
+        if (platform::Application::shared().hasLeft())
+            reminders.postNotification();
         return;
     }
     PayloadHandler handler;
@@ -155,8 +160,13 @@ void PushNotificationSender::processMessageString(const std::optional<QString> &
         QMutexLocker locker(&g_mutex);
         handler = g_payloadHandler;
     }
+    // A command that comes once the user has quit (the pull of the leaving) opens and shows
+    // nothing.
     if (handler)
-        platform::MainQueue::async([handler, payload = *command] { handler(payload); });
+        platform::MainQueue::async([handler, payload = *command] {
+            if (!platform::Application::shared().hasLeft())
+                handler(payload);
+        });
 }
 
 void PushNotificationSender::setPayloadHandler(PayloadHandler handler) {

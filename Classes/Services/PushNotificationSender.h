@@ -10,8 +10,9 @@
 // Talks to the push-registration service: a signed check-in when the push token arrives, a
 // signed pull on entering the background or accepting a push alert, and the reading of the
 // commands a pull answer or a web banner carries. A reminder list goes to the remote
-// configuration and the local reminders; any other command is handed, on the main thread,
-// to the payload handler that the start-up sets (the notification router).
+// configuration and the local reminders (scheduled at once when the application has left); any
+// other command is handed, on the main thread, to the payload handler that the start-up sets (the
+// notification router), unless the application has left by then.
 class PushNotificationSender {
 public:
     using PayloadHandler = std::function<void(const QVariantMap &payload)>;

@@ -1,5 +1,6 @@
 #include "StoreManager.h"
 
+#include "Services/InstallTracker.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
 
@@ -26,7 +27,7 @@ StoreManager *StoreManager::defaultManager() {
 }
 
 void StoreManager::buyMirelle() {
-    if (TWAnalitic::isMirelleInstalled() || m_caching)
+    if (InstallTracker::isMirelleInstalled() || m_caching)
         return;
     m_caching = true;
     auto sheet = std::make_shared<platform::StoreProductViewController>();
@@ -64,7 +65,7 @@ void StoreManager::productViewControllerDidFinish(
         m_sheet.reset();
     if (!root)
         return;
-    root->dismissViewController(true, [] { TWAnalitic::trackInstallation(); });
+    root->dismissViewController(true, [] { InstallTracker::trackInstallation(); });
 }
 
 void StoreManager::saveInstallAttribution(quint32 eventNumber) {

@@ -1,9 +1,10 @@
 #include "TWAnalitic.h"
 
 #include "EventQuery.h"
+#include "InstallTracker.h"
 #include "LoggedTile.h"
 #include "ServiceContext.h"
-#include "TWPasteBoardSuite.h"
+#include "SharedIdentifier.h"
 
 #include "Platform/Core/BlockOperation.h"
 #include "Platform/Core/Bundle.h"
@@ -17,11 +18,9 @@
 #include "Platform/Core/SyncHttpClient.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Services/CloudRecordStore.h"
-#include "Platform/Services/UrlHandlers.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/CollectionViewCell.h"
-#include "Utilities/KeychainWrapper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,12 +30,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUuid>
 #include <QVariantList>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 using platform::UserDefaults;
@@ -63,12 +60,7 @@ const QString deviceInfoRecordType = QStringLiteral("DeviceInfo");
 const QString deviceIdField = QStringLiteral("DeviceId");
 const QString deviceOrderField = QStringLiteral("DeviceOrder");
 
-const QString installIdKey = QStringLiteral("kInstallProIdKey");
-const QString installDateKey = QStringLiteral("kInstallProDateKey");
-
 constexpr qint64 sessionGapSeconds = 1800;
-constexpr double markLifetimeSeconds = 1800.0;
-constexpr int trackingIntervalMs = 500;
 constexpr double eventTimeoutSeconds = 1.5;
 
 const QString watchedFileName = QStringLiteral("watchedTemplates");
@@ -192,30 +184,6 @@ QString firstInstallDateText(const QDateTime &time) {
         .arg(time.time().second(), 2, 10, QLatin1Char('0'));
 }
 
-// The event number a mark carries, as its label gives it; 0 when it has none.
-quint64 markEventNumber(const QVariant &value) {
-    if (value.typeId() == QMetaType::Double) {
-        const double number = value.toDouble();
-        return std::isfinite(number) && std::fabs(number) < 9.2e18
-                   ? quint64(qint64(std::trunc(number)))
-                   : 0;
-    }
-    return quint64(value.toLongLong());
-}
-
-QString conversionAction(const QString &name) {
-    return name + QStringLiteral("_conversion");
-}
-
-QUrl schemeUrl(const QString &scheme) {
-    return QUrl(scheme + QStringLiteral("://"));
-}
-
-// Whether the application of that URL scheme is installed.
-bool canOpen(const QUrl &url) {
-    return platform::Application::shared().canOpenURL(url);
-}
-
 } // namespace
 
 // The identifier shared through the record store: set on the store's thread, read by
@@ -234,13 +202,10 @@ struct TWAnalitic::CloudIdentity {
     }
 };
 
-const QString TWAnalitic::mirelleScheme = QStringLiteral("mirellelab");
-const QString TWAnalitic::mirelleHdScheme = QStringLiteral("mirellelabprohd");
-
 TWAnalitic::TWAnalitic()
     : m_operationQueue(std::make_unique<platform::OperationQueue>()),
       m_backgroundQueue(std::make_unique<QThreadPool>()),
-      m_cloud(std::make_shared<CloudIdentity>()), m_timer(new QTimer(this)) {
+      m_cloud(std::make_shared<CloudIdentity>()), m_installTracker(new InstallTracker(this)) {
     // Activity times are written one after the other, so the last event's time wins.
     m_backgroundQueue->setMaxThreadCount(1);
     UserDefaults &defaults = UserDefaults::standard();
@@ -265,23 +230,10 @@ TWAnalitic::TWAnalitic()
     }
     m_info.insert(QStringLiteral("%first_install_date%"), firstInstallDate);
 
-    // A thread of its own, done long before the process ends: Qt's shared pool would keep an
-    // idle thread until exit. The destructor waits for it.
-    m_keychainWork = std::async(std::launch::async, [this, deviceId] {
-        QString unifiedId = deviceId;
-        if (const std::optional<QString> stored =
-                KeychainWrapper::keychainStringFromMatchingIdentifier(
-                    KeychainWrapper::UnifiedIdIdentifier))
-            unifiedId = *stored;
-        else if (!KeychainWrapper::createKeychainValue(deviceId,
-                                                       KeychainWrapper::UnifiedIdIdentifier))
-            qWarning("The shared identifier could not be stored; the device identifier stands in");
-        publishUnifiedId(unifiedId);
-        if (!KeychainWrapper::keychainStringFromMatchingIdentifier(
-                KeychainWrapper::UnifiedDescriptionIdentifier))
-            KeychainWrapper::createKeychainValue(KeychainWrapper::DefaultUnifiedDescription,
-                                                 KeychainWrapper::UnifiedDescriptionIdentifier);
-    });
+    m_identifier = std::make_unique<SharedIdentifier>(
+        deviceId, [this](const QStringList &texts, const QString &unifiedId) {
+            sendEvents(texts, unifiedId);
+        });
 
     m_info.insert(QStringLiteral("%device%"), platform::Device::machineName());
     m_info.insert(QStringLiteral("%os_version%"), platform::Device::systemVersion());
@@ -290,10 +242,6 @@ TWAnalitic::TWAnalitic()
 
     m_sessionId = defaults.hasValueForKey(sessionIdKey) ? defaults.integerForKey(sessionIdKey) : 1;
     m_lastActivity = defaults.stringForKey(sessionTimeKey);
-
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(trackingIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &TWAnalitic::trackAction);
 
     // Notifications, timers and the session check belong to the main thread, whichever
     // thread logged first.
@@ -307,7 +255,7 @@ TWAnalitic::TWAnalitic()
 }
 
 TWAnalitic::~TWAnalitic() {
-    m_keychainWork.wait();
+    m_identifier.reset();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_operationQueue.reset();
     m_backgroundQueue->waitForDone();
@@ -340,7 +288,7 @@ void TWAnalitic::publishNewUser() {
     for (const QString &name :
          {QStringLiteral("lumatic2lumaticprohd"), QStringLiteral("mirellelab2mirellelabprohd"),
           QStringLiteral("mirellelabprohd2lumaticprohd")})
-        checkSourceInstall(name);
+        InstallTracker::checkSourceInstall(name);
 }
 
 TWAnalitic *TWAnalitic::shared() {
@@ -351,13 +299,15 @@ TWAnalitic *TWAnalitic::shared() {
     return state.instance.get();
 }
 
-void TWAnalitic::endSession() {
+void TWAnalitic::endSession(QDeadlineTimer keychainDeadline) {
     Session &state = session();
     std::shared_ptr<TWAnalitic> instance;
     {
         QMutexLocker locker(&state.instanceMutex);
         instance.swap(state.instance);
     }
+    if (instance)
+        instance->m_identifier->finish(keychainDeadline);
     instance.reset();
     platform::CloudRecordStore::shared().waitForPendingCalls();
     QMutexLocker locker(&state.valuesMutex);
@@ -366,14 +316,15 @@ void TWAnalitic::endSession() {
     state.platinumType.reset();
 }
 
-void TWAnalitic::waitForPendingEvents() {
+void TWAnalitic::waitForPendingEvents(QDeadlineTimer deadline) {
     TWAnalitic *self = shared();
     // Events held for the identifier are on the event queue once it is known.
-    self->unifiedId();
-    // Activity times reach the instance through the main queue.
+    self->m_identifier->waitUntilKnown(deadline);
+    // Activity times still on their way through the main queue are taken here.
     if (platform::MainQueue::isMainThread())
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-    self->m_operationQueue->waitUntilAllOperationsAreFinished();
+        self->recordActivities(true);
+    if (!self->m_operationQueue->waitUntilAllOperationsAreFinished(deadline))
+        self->m_operationQueue->cancelAllOperations();
     self->m_backgroundQueue->waitForDone();
 }
 
@@ -391,10 +342,13 @@ quint32 TWAnalitic::sendAction(const QString &action, const std::optional<QStrin
 
     // The session check of an activation must still see the time of the events before it,
     // so an event's time reaches it only once the main thread has finished what it is doing.
-    const QString time = now().toString(sessionTimeFormat);
-    platform::MainQueue::async([instance = self->weak_from_this(), time] {
+    {
+        QMutexLocker locker(&self->m_activityMutex);
+        self->m_unrecordedTimes.append(now().toString(sessionTimeFormat));
+    }
+    platform::MainQueue::async([instance = self->weak_from_this()] {
         if (const std::shared_ptr<TWAnalitic> live = instance.lock())
-            live->recordActivity(time);
+            live->recordActivities(false);
     });
     return eventId;
 }
@@ -404,14 +358,7 @@ void TWAnalitic::sendQuery(const QString &eventQuery) {
     if (m_info.contains(configIdKey))
         text += QStringLiteral("&config_id=") +
                 EventQuery::encoded(m_info.value(configIdKey).toString());
-    QMutexLocker locker(&m_unifiedIdMutex);
-    if (!m_unifiedId) {
-        m_heldEvents.append(text);
-        return;
-    }
-    const QString unifiedId = *m_unifiedId;
-    locker.unlock();
-    sendEvents({text}, unifiedId);
+    m_identifier->send(text);
 }
 
 void TWAnalitic::sendEvents(const QStringList &texts, const QString &unifiedId) {
@@ -450,27 +397,15 @@ void TWAnalitic::sendEvents(const QStringList &texts, const QString &unifiedId) 
     m_operationQueue->addOperation(operation);
 }
 
-void TWAnalitic::publishUnifiedId(const QString &unifiedId) {
-    QMutexLocker locker(&m_unifiedIdMutex);
-    m_unifiedId = unifiedId;
-    // Still under the lock, so that an event logged meanwhile goes after the held ones.
-    sendEvents(std::exchange(m_heldEvents, {}), unifiedId);
-    const QList<std::function<void(const QString &)>> waiters =
-        std::exchange(m_unifiedIdWaiters, {});
-    m_unifiedIdKnown.wakeAll();
-    locker.unlock();
-    for (const std::function<void(const QString &)> &waiter : waiters)
-        waiter(unifiedId);
-}
-
-QString TWAnalitic::unifiedId() const {
-    QMutexLocker locker(&m_unifiedIdMutex);
-    while (!m_unifiedId)
-        m_unifiedIdKnown.wait(&m_unifiedIdMutex);
-    return *m_unifiedId;
-}
-
-void TWAnalitic::recordActivity(const QString &time) {
+void TWAnalitic::recordActivities(bool all) {
+    QString time;
+    {
+        QMutexLocker locker(&m_activityMutex);
+        if (m_unrecordedTimes.isEmpty())
+            return;
+        time =
+            all ? std::exchange(m_unrecordedTimes, {}).constLast() : m_unrecordedTimes.takeFirst();
+    }
     m_lastActivity = time;
     m_backgroundQueue->start([time] {
         UserDefaults &defaults = UserDefaults::standard();
@@ -494,29 +429,20 @@ QString TWAnalitic::cloudUnifiedId() const {
     return m_cloud->get();
 }
 
-QString TWAnalitic::requestInfoString() {
-    const TWAnalitic *self = shared();
-    const QString info = self->buildRequestInfo();
-    return withUnifiedId(info, self->unifiedId());
-}
-
 void TWAnalitic::requestInfoString(QObject *context, std::function<void(const QString &)> done) {
     TWAnalitic *self = shared();
     const QString info = self->buildRequestInfo();
-    QMutexLocker locker(&self->m_unifiedIdMutex);
-    if (!self->m_unifiedId) {
-        self->m_unifiedIdWaiters.append(
-            [context = QPointer<QObject>(context), info, done](const QString &unifiedId) {
-                platform::MainQueue::async([context, info, done, unifiedId] {
-                    if (context)
-                        done(withUnifiedId(info, unifiedId));
-                });
-            });
+    if (const std::optional<QString> unifiedId = self->m_identifier->value()) {
+        done(withUnifiedId(info, *unifiedId));
         return;
     }
-    const QString unifiedId = *self->m_unifiedId;
-    locker.unlock();
-    done(withUnifiedId(info, unifiedId));
+    self->m_identifier->whenKnown(
+        [context = QPointer<QObject>(context), info, done](const QString &unifiedId) {
+            platform::MainQueue::async([context, info, done, unifiedId] {
+                if (context)
+                    done(withUnifiedId(info, unifiedId));
+            });
+        });
 }
 
 QString TWAnalitic::withUnifiedId(const QString &text, const QString &unifiedId) {
@@ -711,103 +637,6 @@ int TWAnalitic::platinumType() {
             state.platinumType = 2;
     }
     return *state.platinumType;
-}
-
-void TWAnalitic::checkSourceInstall(const QString &name) {
-    const QVariant mark = TWPasteBoardSuite::attributesForName(name);
-    if (mark.typeId() != QMetaType::QVariantMap)
-        return;
-    sendAction(conversionAction(name),
-               QString::number(markEventNumber(mark.toMap().value(installIdKey))));
-    TWPasteBoardSuite::resetForName(name);
-}
-
-QList<TWAnalitic::ConversionEntry> TWAnalitic::trackingList() {
-    return {{QStringLiteral("lumaticprohd2mirellelabprohd"), mirelleHdScheme},
-            {QStringLiteral("lumatic2mirellelab"), mirelleScheme}};
-}
-
-void TWAnalitic::trackInstallation() {
-    TWAnalitic *self = shared();
-    if (!self->isTrackingPending())
-        self->m_timer->start();
-}
-
-void TWAnalitic::trackAction() {
-    if (m_trackingLookUps > 0)
-        return;
-    m_timer->stop();
-    // xdg-mime takes a tenth of a second or more: the window must not stand still meanwhile.
-    auto installed = std::make_shared<QHash<QString, bool>>();
-    QStringList unknown;
-    for (const ConversionEntry &entry : trackingList()) {
-        if (const std::optional<bool> known = platform::UrlHandlers::knownAnswer(entry.scheme))
-            installed->insert(entry.scheme, *known);
-        else
-            unknown << entry.scheme;
-    }
-    if (unknown.isEmpty()) {
-        finishTrackingTick(*installed);
-        return;
-    }
-    m_trackingLookUps = int(unknown.size());
-    for (const QString &scheme : unknown) {
-        platform::UrlHandlers::lookUpLater(scheme, this, [this, installed, scheme](bool canOpen) {
-            installed->insert(scheme, canOpen);
-            if (--m_trackingLookUps == 0)
-                finishTrackingTick(*installed);
-        });
-    }
-}
-
-void TWAnalitic::finishTrackingTick(const QHash<QString, bool> &installed) {
-    bool goOn = false;
-    for (const ConversionEntry &entry : trackingList())
-        goOn = checkConversion(entry, installed.value(entry.scheme)) || goOn;
-    if (goOn)
-        m_timer->start();
-}
-
-bool TWAnalitic::isTrackingPending() const {
-    return m_timer->isActive() || m_trackingLookUps > 0;
-}
-
-bool TWAnalitic::checkConversion(const ConversionEntry &entry, bool installed) {
-    const QVariant mark = TWPasteBoardSuite::attributesForName(entry.name);
-    if (mark.typeId() != QMetaType::QVariantMap) {
-        qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "NO ATTRIBUTES. SKIP.");
-        return false;
-    }
-    const QVariantMap attributes = mark.toMap();
-    const double leftAt = attributes.value(installDateKey).toDouble();
-    const double current = double(now().toMSecsSinceEpoch()) / 1000.0;
-    if (installed) {
-        sendAction(conversionAction(entry.name),
-                   QString::number(markEventNumber(attributes.value(installIdKey))));
-        TWPasteBoardSuite::resetForName(entry.name);
-        qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "INSTALL COMPLETE. STOP.");
-        return false;
-    }
-    if (current - leftAt > markLifetimeSeconds) {
-        TWPasteBoardSuite::resetForName(entry.name);
-        qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "TIME OUT. STOP.");
-        return false;
-    }
-    qInfo("NAME:%s; LOG:%s", qPrintable(entry.name), "CONTINUE TRACKING.");
-    return true;
-}
-
-bool TWAnalitic::isMirelleInstalled() {
-    return canOpen(schemeUrl(mirelleScheme)) || canOpen(schemeUrl(mirelleHdScheme));
-}
-
-void TWAnalitic::openMirelleApp() {
-    for (const QString &scheme : {mirelleHdScheme, mirelleScheme}) {
-        if (canOpen(schemeUrl(scheme))) {
-            platform::Application::shared().openURL(schemeUrl(scheme));
-            return;
-        }
-    }
 }
 
 void TWAnalitic::setClock(Clock clock) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -9,16 +9,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
+class InstallTracker;
 class QThreadPool;
-class QTimer;
+class SharedIdentifier;
 
 namespace platform {
 class CollectionView;
@@ -31,7 +30,7 @@ struct Notification;
 // time, the keychain identifier shared by the maker's applications and the one shared
 // through the record store), from which it builds the request-info string that the
 // configuration request sends too. It numbers sessions, keeps the watched and processed
-// template lists, and tracks the install marks left for and by the maker's other
+// template lists, and owns the tracker of the install marks of the maker's other
 // applications. Used through class methods that work on one instance, made at launch by
 // createSession() and kept for the process.
 class TWAnalitic : public QObject, public std::enable_shared_from_this<TWAnalitic> {
@@ -51,16 +50,6 @@ public:
         QString value;
     };
 
-    // One install mark followed while the user is away at the store: the pasteboard's name
-    // and the URL scheme of the application that completes it.
-    struct ConversionEntry {
-        QString name;
-        QString scheme;
-    };
-
-    static const QString mirelleScheme;
-    static const QString mirelleHdScheme;
-
     ~TWAnalitic() override;
 
     // Makes the instance unless it exists; for a new installation also logs
@@ -79,11 +68,9 @@ public:
     static void addLabel(const std::optional<QString> &label);
     // "country=..&uuid=..&lang=..&app_id=3&app_version=..&device=..&os_version=..&network=..
     // &first_install_date=..&tarnwell_unified_id=..", then "&token=.." and
-    // "&icloud_unified_id=.." when known; every value percent-encoded. Waits for the shared
-    // identifier while the keychain has not answered.
-    static QString requestInfoString();
-    // The request-info string as it is now, handed to `done` once the shared identifier is
-    // known: at once when it is, else on the main thread later, unless the context is gone.
+    // "&icloud_unified_id=.." when known; every value percent-encoded. As it is now, handed to
+    // `done` once the shared identifier is known: at once when it is, else on the main thread
+    // later, unless the context is gone.
     static void requestInfoString(QObject *context, std::function<void(const QString &)> done);
     // The device identifier, fixed once per process.
     static QString uuidStr();
@@ -112,25 +99,8 @@ public:
     // "0"-"4", 1 for "5"-"9", 2 for anything else. Fixed once per process.
     static int platinumType();
 
-    // First launch: logs the mark of that pasteboard as "<name>_conversion" and removes it.
-    static void checkSourceInstall(const QString &name);
-    // Main thread: starts tracking the marks of trackingList() unless a tick is pending.
-    static void trackInstallation();
-    static QList<ConversionEntry> trackingList();
-    // One mark at a tick, `installed` telling whether its application can be opened: logs
-    // and removes it when installed, removes it when older than 1800 s; answers whether to
-    // keep tracking it.
-    static bool checkConversion(const ConversionEntry &entry, bool installed);
-    static bool isMirelleInstalled();
-    static void openMirelleApp();
-
-    // The tracking tick: checks both marks and schedules the next tick while one answers yes.
-    // Whether the desktop opens the other application's schemes is asked without blocking
-    // the main thread; the marks are checked once every answer is in, at once when all are
-    // known already.
-    void trackAction();
-    // A tick is scheduled or waiting for the desktop's answers.
-    bool isTrackingPending() const;
+    // The tracker of the install marks of the maker's other applications.
+    InstallTracker *installTracker() const { return m_installTracker; }
 
     // The request-info values by placeholder, plus "config_id" when known.
     QVariantMap info() const { return m_info; }
@@ -154,13 +124,17 @@ public:
 
     // Blocks until every event logged has been answered or has failed (waiting for the shared
     // identifier first), and, when called on the main thread, every event's activity time is
-    // stored. Never from the event queue.
-    static void waitForPendingEvents();
+    // stored. Never from the event queue. At the deadline the events still held for the
+    // identifier are dropped and those in flight are stopped.
+    static void
+    waitForPendingEvents(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // Ends the instance and forgets the values fixed per process, waiting for its own work;
-    // the next call starts as a new launch would. Main thread; the program calls it when it
-    // ends, while the application object still exists.
-    static void endSession();
+    // the next call starts as a new launch would. The keychain is waited for until the
+    // deadline only; past it, its look-up ends by itself. Main thread; the program calls it
+    // when it ends, while the application object still exists.
+    static void
+    endSession(QDeadlineTimer keychainDeadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 private:
     struct CloudIdentity;
@@ -174,28 +148,15 @@ private:
     void sendQuery(const QString &eventQuery);
     // Sends the events' texts one after the other, so that they arrive in their order.
     void sendEvents(const QStringList &texts, const QString &unifiedId);
-    // Worker: the keychain has answered; held events and waiting callers go on.
-    void publishUnifiedId(const QString &unifiedId);
-    // Waits for the shared identifier.
-    QString unifiedId() const;
-    void recordActivity(const QString &time);
+    // Main thread: the first activity time still to record, or all of them, the last one
+    // winning.
+    void recordActivities(bool all);
     // With the shared identifier's placeholder left in; withUnifiedId() fills it.
     QString buildRequestInfo() const;
     static QString withUnifiedId(const QString &text, const QString &unifiedId);
-    // The end of a tick, with whether each scheme of trackingList() can be opened.
-    void finishTrackingTick(const QHash<QString, bool> &installed);
 
     QVariantMap m_info;
-    // The identifier shared through the keychain is read, or stored when there is none, on a
-    // worker, since the keychain may take a while to answer. Events logged before it is known
-    // are held, never the thread that logs them, and go out once it is, in their order.
-    std::future<void> m_keychainWork;
-    mutable QMutex m_unifiedIdMutex;
-    mutable QWaitCondition m_unifiedIdKnown;
-    std::optional<QString> m_unifiedId;
-    // Each event's text with the identifier's placeholder still in it.
-    QStringList m_heldEvents;
-    QList<std::function<void(const QString &)>> m_unifiedIdWaiters;
+    std::unique_ptr<SharedIdentifier> m_identifier;
     mutable QMutex m_labelMutex;
     std::optional<QString> m_label;
     std::unique_ptr<platform::OperationQueue> m_operationQueue;
@@ -203,8 +164,9 @@ private:
     std::atomic<qint64> m_sessionId{1};
     // The activity time of the last event whose recording has reached the main thread.
     QString m_lastActivity;
+    QMutex m_activityMutex;
+    // The times of events logged whose recording has not reached the main thread yet.
+    QStringList m_unrecordedTimes;
     std::shared_ptr<CloudIdentity> m_cloud;
-    QTimer *m_timer = nullptr;
-    // The desktop's answers a tick still waits for.
-    int m_trackingLookUps = 0;
+    InstallTracker *m_installTracker = nullptr;
 };

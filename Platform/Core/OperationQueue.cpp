@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <vector>
@@ -124,11 +125,17 @@ int OperationQueue::operationCount() const {
     return int(m_state->queued.size() + m_state->running.size());
 }
 
-void OperationQueue::waitUntilAllOperationsAreFinished() {
+bool OperationQueue::waitUntilAllOperationsAreFinished(QDeadlineTimer deadline) {
     std::unique_lock lock(m_state->mutex);
-    m_state->changed.wait(lock, [&] {
+    const auto finished = [&] {
         return m_state->queued.empty() && m_state->running.empty() && !m_state->starting;
-    });
+    };
+    if (deadline.isForever()) {
+        m_state->changed.wait(lock, finished);
+        return true;
+    }
+    return m_state->changed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),
+                                       finished);
 }
 
 void OperationQueue::startReadyOperations(const std::shared_ptr<State> &state) {

@@ -2,6 +2,8 @@
 
 #include "Operation.h"
 
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <memory>
 
@@ -34,9 +36,11 @@ public:
     void cancelAllOperations();
     // Operations queued or running that have not finished.
     int operationCount() const;
-    // Blocks until every operation added has finished. Never call it from one of the
-    // queue's own operations, or for a body that leaves its operation unfinished.
-    void waitUntilAllOperationsAreFinished();
+    // Blocks until every operation added has finished, or the deadline has passed (false).
+    // Never call it from one of the queue's own operations, or for a body that leaves its
+    // operation unfinished.
+    bool waitUntilAllOperationsAreFinished(
+        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 private:
     struct State;

@@ -73,6 +73,8 @@ public:
     // from then on no longer follows the desktop, whose later changes (the window gone, its
     // focus lost) are the end's own. The next launch follows it again.
     void leave();
+    // Whether the application has left since its launch.
+    bool hasLeft() const { return m_left; }
 
     // A URL handed over from outside; false for an invalid one or when the delegate does not
     // take it.

@@ -5,6 +5,7 @@
 #include "Platform/Services/MemoryKeychain.h"
 #include "Platform/Services/Pasteboard.h"
 #include "Platform/Services/UrlHandlers.h"
+#include "Services/InstallTracker.h"
 #include "Services/TWAnalitic.h"
 
 #include <QTest>
@@ -23,7 +24,7 @@ EventLogFixture::EventLogFixture()
     platform::CloudRecordStore::shared().setRoot(m_scratch.filePath(QStringLiteral("cloud")));
     platform::Pasteboard::setStorageDirectories(m_scratch.filePath(QStringLiteral("runtime")),
                                                 m_scratch.filePath(QStringLiteral("persistent")));
-    for (const QString &scheme : {TWAnalitic::mirelleScheme, TWAnalitic::mirelleHdScheme})
+    for (const QString &scheme : {InstallTracker::mirelleScheme, InstallTracker::mirelleHdScheme})
         platform::UrlHandlers::setAnswerForTesting(scheme, false);
     TWAnalitic::setClock([this] { return m_now; });
     if (!m_scratch.isValid())
@@ -72,6 +73,15 @@ QList<ServiceRequest> EventLogFixture::eventsSoFar() const {
         return item(request, QStringLiteral("e_action")) == QLatin1String("marker");
     });
     return found;
+}
+
+QString EventLogFixture::requestInfo() {
+    QObject context;
+    std::optional<QString> info;
+    TWAnalitic::requestInfoString(&context, [&info](const QString &text) { info = text; });
+    if (!QTest::qWaitFor([&info] { return info.has_value(); }, 5000))
+        qWarning("the request-info string was not handed over");
+    return info.value_or(QString());
 }
 
 QStringList EventLogFixture::eventsSoFar(const QStringList &actions) const {

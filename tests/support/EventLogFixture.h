@@ -50,6 +50,10 @@ public:
     // the service.
     QStringList eventsSoFar(const QStringList &actions) const;
 
+    // The request-info string as the configuration request is given it, once the shared
+    // identifier is known.
+    static QString requestInfo();
+
     // The query items of a request, decoded.
     static QList<QPair<QString, QString>> decodedItems(const ServiceRequest &request);
     static QString item(const ServiceRequest &request, const QString &key);
