@@ -9,11 +9,10 @@
 QImage PhotoFile::read(const QString &path, int maxLongerSide, QString *error) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!platform::ImageFrameLimit::allows(size, error))
+    if (!platform::ImageFrameLimit::allows(reader, error))
         return {};
-    if (maxLongerSide > 0 && size.isValid() &&
-        std::max(size.width(), size.height()) > maxLongerSide)
+    const QSize size = reader.size();
+    if (maxLongerSide > 0 && std::max(size.width(), size.height()) > maxLongerSide)
         reader.setScaledSize(
             size.scaled(maxLongerSide, maxLongerSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();

@@ -2,8 +2,8 @@
 //   kelvo-fuzz-seeds FOLDER
 // FOLDER/<target>/ gets property lists in both forms, keyed archives of a small catalogue and
 // of the remote settings, the processing service's answers, the service's configuration file,
-// an upload, an add-task form and task XML as the application sends them, and images, one of
-// them a photo no camera makes.
+// an upload, an add-task form and task XML as the application sends them, and images, some of
+// them photos no camera makes: too many pixels, or JPEGs decoded whole at the pixel limit.
 
 #include "Catalogue/ArchiveClasses.h"
 #include "Catalogue/Group.h"
@@ -297,6 +297,17 @@ bool writeSeeds(const QString &folder) {
     seed("images", "progressive-jpeg", encodedImage("jpeg", true));
     seed("images", "png", encodedImage("png"));
     seed("images", "huge-frame-jpeg", HugeFrameJpeg::bytes());
+    using Coding = HugeFrameJpeg::Coding;
+    seed("images", "progressive-cmyk-at-the-pixel-limit",
+         HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, Coding::Progressive, HugeFrameJpeg::cmyk));
+    seed("images", "arithmetic-progressive-at-the-pixel-limit",
+         HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, Coding::ArithmeticProgressive,
+                              HugeFrameJpeg::ycc420));
+    seed("images", "scan-per-colour-at-the-pixel-limit",
+         HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, Coding::BaselineScanPerComponent,
+                              HugeFrameJpeg::ycc444));
+    seed("images", "progressive-4-2-2",
+         HugeFrameJpeg::bytes(QSize(2048, 1536), Coding::Progressive, HugeFrameJpeg::ycc422));
 
     platform::MultipartFormData form(addresses.baseUrl(ServiceAddresses::Service::Upload),
                                      QStringLiteral("upload.php/"));

@@ -1,6 +1,7 @@
 // libFuzzer target: the reading of an image from outside as the application reads one: the
-// check of the frame its header declares, then the decode, whole (a downloaded result) and
-// scaled straight from its file to an icon (a picked photo).
+// check of what its headers declare (its size, and the memory a JPEG decoded whole needs),
+// then the decode, whole (a downloaded result) and scaled straight from its file to an icon
+// (a picked photo).
 
 #include "Platform/UI/Image.h"
 #include "Utilities/TWImagesHelper.h"

@@ -99,6 +99,11 @@ void TestImageSharingService::refusals_data() {
     QTest::newRow("no image") << kKey << true << QByteArray() << 400;
     QTest::newRow("not an image") << kKey << true << QByteArray("plain text") << 400;
     QTest::newRow("frame no camera makes") << kKey << true << HugeFrameJpeg::bytes() << 400;
+    QTest::newRow("progressive CMYK at the pixel limit")
+        << kKey << true
+        << HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, HugeFrameJpeg::Coding::Progressive,
+                                HugeFrameJpeg::cmyk)
+        << 400;
 }
 
 void TestImageSharingService::refusals() {

@@ -97,7 +97,6 @@ private slots:
     void resizeShrinksUpright();
     void resizeWithinSize_data();
     void resizeWithinSize();
-    void resizeFallback();
     void recompressPng();
 
     void failedPhotoIsLeftAlone_data();
@@ -107,7 +106,10 @@ private slots:
 
     void makeIcon_data();
     void makeIcon();
+    void iconOfAFrameNoCameraMakes_data();
     void iconOfAFrameNoCameraMakes();
+    void iconOfAFrameACameraMakes_data();
+    void iconOfAFrameACameraMakes();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -363,23 +365,6 @@ void TestImagesHelper::resizeWithinSize() {
     QCOMPARE(filesIn(m_dir->path()), QStringList({"photo.jpg"}));
 }
 
-void TestImagesHelper::resizeFallback() {
-    // The reader cannot tell an Apple icon's size without decoding it.
-    const UploadProfile profile(2, 100);
-    const QString path = m_dir->filePath(QStringLiteral("photo.icns"));
-    QVERIFY(CameraJpeg::write(path, encoded(CameraJpeg::scene(QSize(64, 64), 0), "icns")));
-    QVERIFY(!QImageReader(path).size().isValid());
-
-    QString error;
-    QCOMPARE(TWImagesHelper::resizeFile(path, 0, &error), quint64(0));
-    QImageReader reader(path);
-    QCOMPARE(reader.format(), QByteArray("jpeg"));
-    const QImage resized = reader.read();
-    QCOMPARE(resized.size(), QSize(100, 100));
-    QVERIFY(CameraJpeg::isUpright(resized));
-    QCOMPARE(filesIn(m_dir->path()), QStringList({"photo.icns"}));
-}
-
 void TestImagesHelper::recompressPng() {
     const QString path = m_dir->filePath(QStringLiteral("photo.png"));
     const QImage scene = CameraJpeg::scene(QSize(1200, 900), 40);
@@ -417,6 +402,9 @@ void TestImagesHelper::failedPhotoIsLeftAlone_data() {
     QTest::newRow("empty file") << QByteArray() << 160;
     QTest::newRow("large non-image") << randomBytes(2 * kMiB) << 160;
     QTest::newRow("frame no camera makes") << HugeFrameJpeg::bytes() << 160;
+    // The reader cannot tell an Apple icon's size without decoding it.
+    QTest::newRow("size not in its header")
+        << encoded(CameraJpeg::scene(QSize(64, 64), 0), "icns") << 160;
 }
 
 void TestImagesHelper::failedPhotoIsLeftAlone() {
@@ -446,7 +434,6 @@ void TestImagesHelper::fullDiskLeavesPhotoAlone_data() {
     QTest::addColumn<qint32>("uploadSize");
     QTest::newRow("shrinking") << cameraPhoto(QSize(640, 480), 6) << 160;
     QTest::newRow("re-encoding") << cameraPhoto(QSize(320, 240), 6, 2 * kMiB) << 1000;
-    QTest::newRow("redrawing") << encoded(CameraJpeg::scene(QSize(64, 64)), "icns") << 160;
 }
 
 void TestImagesHelper::fullDiskLeavesPhotoAlone() {
@@ -473,25 +460,18 @@ void TestImagesHelper::makeIcon_data() {
     QTest::addColumn<bool>("pad");
     // An invalid size: the icon is a copy of the file.
     QTest::addColumn<QSize>("icon");
-    QTest::addColumn<bool>("drawnByFallback");
     const QByteArray photo = cameraPhoto(QSize(400, 300), 8);
-    QTest::newRow("150x100: a copy")
-        << cameraPhoto(QSize(150, 100), 6) << false << QSize() << false;
-    QTest::newRow("170 wide: a copy")
-        << cameraPhoto(QSize(170, 60), 0) << false << QSize() << false;
-    QTest::newRow("phone") << photo << false << QSize(170, 128) << false;
-    QTest::newRow("tablet") << photo << true << QSize(350, 263) << false;
-    QTest::newRow("tablet, 300x200: a copy")
-        << cameraPhoto(QSize(300, 200), 0) << true << QSize() << false;
-    QTest::newRow("unmeasured file: drawn")
-        << encoded(CameraJpeg::scene(QSize(64, 64)), "icns") << false << QSize(170, 170) << true;
+    QTest::newRow("150x100: a copy") << cameraPhoto(QSize(150, 100), 6) << false << QSize();
+    QTest::newRow("170 wide: a copy") << cameraPhoto(QSize(170, 60), 0) << false << QSize();
+    QTest::newRow("phone") << photo << false << QSize(170, 128);
+    QTest::newRow("tablet") << photo << true << QSize(350, 263);
+    QTest::newRow("tablet, 300x200: a copy") << cameraPhoto(QSize(300, 200), 0) << true << QSize();
 }
 
 void TestImagesHelper::makeIcon() {
     QFETCH(QByteArray, file);
     QFETCH(bool, pad);
     QFETCH(QSize, icon);
-    QFETCH(bool, drawnByFallback);
     platform::Device::setIdiom(pad ? platform::Device::Idiom::Pad : platform::Device::Idiom::Phone);
     const QString imagePath = m_dir->filePath(QStringLiteral("photo"));
     const QString iconPath = m_dir->filePath(QStringLiteral("icon"));
@@ -500,7 +480,7 @@ void TestImagesHelper::makeIcon() {
 
     QString error;
     const quint64 result = TWImagesHelper::makeIconForFileName(imagePath, iconPath, &error);
-    QCOMPARE(result, drawnByFallback ? quint64(0) : quint64(file.size()));
+    QCOMPARE(result, quint64(file.size()));
     QCOMPARE(readAll(imagePath), file);
     if (!icon.isValid()) {
         QCOMPARE(readAll(iconPath), file);
@@ -514,20 +494,66 @@ void TestImagesHelper::makeIcon() {
     QCOMPARE(filesIn(m_dir->path()), QStringList({"icon", "photo"}));
 }
 
+void TestImagesHelper::iconOfAFrameNoCameraMakes_data() {
+    QTest::addColumn<QByteArray>("file");
+    // What the error names.
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("more pixels than the limit") << HugeFrameJpeg::bytes() << "16973x65184";
+    // Each would take the memory of its coefficients, all kept until the last scan, at any
+    // scale.
+    for (const HugeFrameJpeg::KeptWhole &file : HugeFrameJpeg::keptWholeAtThePixelLimit())
+        QTest::newRow(file.name) << file.bytes << QStringLiteral("%1 MiB").arg(file.mebibytes);
+    QTest::newRow("size not in its header")
+        << encoded(CameraJpeg::scene(QSize(64, 64), 0), "icns") << "does not tell its size";
+}
+
 void TestImagesHelper::iconOfAFrameNoCameraMakes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
     const QString imagePath = m_dir->filePath(QStringLiteral("photo"));
     const QString iconPath = m_dir->filePath(QStringLiteral("icon"));
-    QVERIFY(HugeFrameJpeg::write(imagePath));
+    QVERIFY(CameraJpeg::write(imagePath, file));
     QVERIFY(CameraJpeg::write(iconPath, "an older icon"));
     const long peakBefore = peakMemoryKiB();
 
     QString error;
     QCOMPARE(TWImagesHelper::makeIconForFileName(imagePath, iconPath, &error), quint64(0));
-    QVERIFY2(error.contains(QStringLiteral("16973x65184")), qPrintable(error));
+    QVERIFY2(error.contains(refusal), qPrintable(error));
     QCOMPARE(readAll(iconPath), QByteArray("an older icon"));
     QCOMPARE(filesIn(m_dir->path()), QStringList({"icon", "photo"}));
-    // Refused from its header: the gigabytes of a decode were never taken.
+    // Refused from its header: the memory of a decode was never taken.
     QVERIFY(peakMemoryKiB() - peakBefore < 64 * 1024);
+}
+
+void TestImagesHelper::iconOfAFrameACameraMakes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("icon");
+    using Coding = HugeFrameJpeg::Coding;
+    // A 200-megapixel phone photo is decoded a row of blocks at a time; an edited photo saved
+    // progressive keeps its coefficients, 150 MiB for 50 megapixels in 4:2:0.
+    QTest::newRow("200 MP baseline 4:2:0")
+        << HugeFrameJpeg::bytes(QSize(16320, 12240), Coding::Baseline, HugeFrameJpeg::ycc420)
+        << QSize(170, 128);
+    QTest::newRow("50 MP progressive 4:2:0")
+        << HugeFrameJpeg::bytes(QSize(8160, 6120), Coding::Progressive, HugeFrameJpeg::ycc420)
+        << QSize(170, 128);
+    QTest::newRow("24 MP progressive 4:4:4")
+        << HugeFrameJpeg::bytes(QSize(4000, 6000), Coding::Progressive, HugeFrameJpeg::ycc444)
+        << QSize(113, 170);
+}
+
+void TestImagesHelper::iconOfAFrameACameraMakes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, icon);
+    const QString imagePath = m_dir->filePath(QStringLiteral("photo"));
+    const QString iconPath = m_dir->filePath(QStringLiteral("icon"));
+    QVERIFY(CameraJpeg::write(imagePath, file));
+
+    QString error;
+    QCOMPARE(TWImagesHelper::makeIconForFileName(imagePath, iconPath, &error),
+             quint64(file.size()));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(QImageReader(iconPath).size(), icon);
 }
 
 QTEST_MAIN(TestImagesHelper)

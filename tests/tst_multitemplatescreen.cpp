@@ -550,9 +550,13 @@ void MultiTemplateScreenTest::galleryPick_data() {
     QTest::newRow("a photo") << photo(QSize(640, 480)) << QString();
     QTest::newRow("too small") << photo(QSize(99, 3000))
                                << PhotoIntake::smallImageTitle + "||" + localized("message_ok");
-    QTest::newRow("frame no camera makes")
-        << HugeFrameJpeg::bytes()
-        << "|" + localized("error_unknown") + "|" + localized("message_ok");
+    const QString unknownError = "|" + localized("error_unknown") + "|" + localized("message_ok");
+    QTest::newRow("frame no camera makes") << HugeFrameJpeg::bytes() << unknownError;
+    // Its decode would keep 2 GiB of coefficients.
+    QTest::newRow("progressive CMYK at the pixel limit")
+        << HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, HugeFrameJpeg::Coding::Progressive,
+                                HugeFrameJpeg::cmyk)
+        << unknownError;
 }
 
 void MultiTemplateScreenTest::galleryPick() {

@@ -193,6 +193,7 @@ private slots:
     void catalogueRefusesLooksItCannotDraw_data();
     void catalogueRefusesLooksItCannotDraw();
     void pollingSeesProgressFirst();
+    void photoNoCameraMakesFailsItsTask_data();
     void photoNoCameraMakesFailsItsTask();
     void escapedAndUnencodedTextReadsBack();
     void refusedTasks_data();
@@ -364,6 +365,13 @@ void TestServiceProcessing::uploadRefusesBodiesWithoutAnImage_data() {
     QTest::newRow("not an image") << type << part("img.jpg", "hello, world") + "--XyZ--\r\n";
     QTest::newRow("frame no camera makes")
         << type << part("img.jpg", HugeFrameJpeg::bytes()) + "--XyZ--\r\n";
+    // Its decode would keep 2 GiB of coefficients.
+    QTest::newRow("progressive CMYK at the pixel limit")
+        << type
+        << part("img.jpg",
+                HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, HugeFrameJpeg::Coding::Progressive,
+                                     HugeFrameJpeg::cmyk)) +
+               "--XyZ--\r\n";
     QTest::newRow("empty image part") << type << part("img.jpg", {}) + "--XyZ--\r\n";
     QTest::newRow("part never ends") << type << part("img.jpg", jpeg).chopped(2);
     QTest::newRow("other boundary")
@@ -766,13 +774,26 @@ void TestServiceProcessing::pollingSeesProgressFirst() {
     QCOMPARE(poll(requestId).value("thumb1_url"), done.value("thumb1_url"));
 }
 
+void TestServiceProcessing::photoNoCameraMakesFailsItsTask_data() {
+    QTest::addColumn<QByteArray>("file");
+    // What the task's error names.
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("more pixels than the limit") << HugeFrameJpeg::bytes() << "16973x65184";
+    QTest::newRow("progressive CMYK at the pixel limit")
+        << HugeFrameJpeg::bytes(HugeFrameJpeg::pixelLimit, HugeFrameJpeg::Coding::Progressive,
+                                HugeFrameJpeg::cmyk)
+        << "2048 MiB";
+}
+
 void TestServiceProcessing::photoNoCameraMakesFailsItsTask() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
     const QString url = photoUrl(QStringLiteral("upload:64x64"), 1);
     QVERIFY(!url.isEmpty());
     // A kept photo whose header declares a frame no camera makes (uploads refuse one).
     QFile stored(m_service->dataDirectory() + "/uploads/" + QUrl(url).fileName());
     QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QVERIFY(stored.write(HugeFrameJpeg::bytes()) > 0);
+    QVERIFY(stored.write(file) > 0);
     stored.close();
 
     const ServiceReply accepted =
@@ -782,8 +803,7 @@ void TestServiceProcessing::photoNoCameraMakesFailsItsTask() {
     const QHash<QString, QString> done = poll(requestId);
     QCOMPARE(done.value("status"), QStringLiteral("Error"));
     QCOMPARE(done.value("err_code"), QStringLiteral("600"));
-    QVERIFY2(done.value("description").contains("16973x65184"),
-             qPrintable(done.value("description")));
+    QVERIFY2(done.value("description").contains(refusal), qPrintable(done.value("description")));
 }
 
 void TestServiceProcessing::escapedAndUnencodedTextReadsBack() {

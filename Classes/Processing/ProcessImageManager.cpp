@@ -43,9 +43,9 @@ bool isResultImage(const platform::HttpResponse &response) {
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || !platform::ImageFrameLimit::allows(size))
+    if (!platform::ImageFrameLimit::allows(reader))
         return false;
+    const QSize size = reader.size();
     reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return !reader.read().isNull();
 }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QThreadPool>
 
 using platform::ImagePickerController;
@@ -230,13 +231,13 @@ void PhotoIntake::accept(QPointer<PhotoIntake> intake, const std::shared_ptr<Pic
         return;
     }
     // Refused like a photo too small: nothing decoded, stored or logged.
-    if (QString why; !platform::ImageFrameLimit::allows(size, &why)) {
+    QString why;
+    if (QImageReader reader(asset->filePath()); !platform::ImageFrameLimit::allows(reader, &why)) {
         qWarning("PhotoIntake: %s: %s", qUtf8Printable(asset->filePath()), qUtf8Printable(why));
         end(intake, [](PhotoIntake *) { showUnknownError(); });
         return;
     }
     TWAnalitic::sendAction(pick->action, pick->label);
-    QString why;
     const std::optional<QString> name = storePhoto(*asset, &why);
     if (!name) {
         qWarning("PhotoIntake: the photo is not taken: %s", qUtf8Printable(why));

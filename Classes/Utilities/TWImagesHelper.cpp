@@ -4,7 +4,6 @@
 #include "Platform/Core/Device.h"
 #include "Platform/Core/HomeRoot.h"
 #include "Platform/Services/AssetRepresentation.h"
-#include "Platform/UI/Image.h"
 #include "Platform/UI/ImageFrameLimit.h"
 #include "Platform/UI/JpegStructure.h"
 #include "Utilities/Utility.h"
@@ -26,7 +25,6 @@ namespace {
 constexpr qint64 kCopyBufferSize = 1048576;
 constexpr int kThumbnailQuality = 80;
 constexpr int kRecompressQuality = 70;
-constexpr qreal kFallbackQuality = 0.9;
 constexpr int kPhoneIconSide = 170;
 constexpr int kPadIconSide = 350;
 // 1 January 2001, 00:00 UTC, in milliseconds since the Unix epoch.
@@ -108,15 +106,15 @@ bool writeThumbnail(QImageReader &reader, const QString &source, const QSize &st
     return !data.isEmpty() && platform::AtomicFileWriter::writeFile(target, data, error);
 }
 
-// Nothing is decoded of a frame no camera makes.
-bool frameAllowed(const QString &path, const QSize &stored, QString *error) {
+// Nothing is decoded of an image no camera makes or whose size its header does not tell.
+bool frameAllowed(QImageReader &reader, const QString &path, QString *error) {
     QString why;
-    return platform::ImageFrameLimit::allows(stored, &why) ||
+    return platform::ImageFrameLimit::allows(reader, &why) ||
            fail(error, QStringLiteral("%1: %2").arg(path, why));
 }
 
 int longerSide(const QSize &size) {
-    return size.isValid() ? std::max(size.width(), size.height()) : 0;
+    return std::max(size.width(), size.height());
 }
 
 bool copyWhole(const QString &source, const QString &target, QString *error) {
@@ -160,20 +158,10 @@ bool TWImagesHelper::saveAssetRepresentation(const platform::AssetRepresentation
 quint64 TWImagesHelper::resizeFile(const QString &path, qint32 event, QString *error) {
     const qint32 side = Utility::imageSizeForEvent(event);
     QImageReader reader(path);
+    if (!frameAllowed(reader, path, error))
+        return 0;
     const QSize stored = reader.size();
-    if (!frameAllowed(path, stored, error))
-        return 0;
     const int longer = longerSide(stored);
-    if (longer <= 0) {
-        QString why;
-        const platform::Image image = platform::Image::fromFile(path, &why);
-        if (image.isNull()) {
-            fail(error, QStringLiteral("%1 holds no readable image: %2").arg(path, why));
-            return 0;
-        }
-        Utility::resizedImageForEvent(image, event).writeJpegFile(path, kFallbackQuality, error);
-        return 0;
-    }
     // A size of 0 or less (no network, an unknown event) keeps the pixels.
     if (side > 0 && side < longer) {
         if (!writeThumbnail(reader, path, stored, side, path, error))
@@ -186,9 +174,9 @@ quint64 TWImagesHelper::resizeFile(const QString &path, qint32 event, QString *e
 QByteArray TWImagesHelper::shrunkJpeg(const QString &path, qint32 event, QString *error) {
     const qint32 side = Utility::imageSizeForEvent(event);
     QImageReader reader(path);
-    const QSize stored = reader.size();
-    if (!frameAllowed(path, stored, error))
+    if (!frameAllowed(reader, path, error))
         return {};
+    const QSize stored = reader.size();
     const int longer = longerSide(stored);
     if (side <= 0 || longer <= side)
         return {};
@@ -201,7 +189,7 @@ quint64 TWImagesHelper::recompressFile(const QString &path, QString *error) {
         return size;
     QImageReader reader(path);
     platform::JpegStructure structure;
-    if (!frameAllowed(path, reader.size(), error) || !checkWhole(reader, path, &structure, error))
+    if (!frameAllowed(reader, path, error) || !checkWhole(reader, path, &structure, error))
         return 0;
     // Stored pixels and the EXIF orientation tag go on together, so the photo is turned
     // exactly once when shown.
@@ -220,15 +208,10 @@ quint64 TWImagesHelper::makeIconForFileName(const QString &imagePath, const QStr
                                             QString *error) {
     const int side = platform::Device::isPad() ? kPadIconSide : kPhoneIconSide;
     QImageReader reader(imagePath);
+    if (!frameAllowed(reader, imagePath, error))
+        return 0;
     const QSize stored = reader.size();
-    if (!frameAllowed(imagePath, stored, error))
-        return 0;
-    const int longer = longerSide(stored);
-    if (longer <= 0) {
-        Utility::makeIconForImagePath(imagePath, iconPath, error);
-        return 0;
-    }
-    if (side < longer) {
+    if (side < longerSide(stored)) {
         if (!writeThumbnail(reader, imagePath, stored, side, iconPath, error))
             return 0;
     } else {

@@ -10,9 +10,9 @@ class AssetRepresentation;
 // Work on image files: asset copies, in-place shrinking and re-encoding of photos, icon
 // files, temporary names. A photo is never lost: every write goes to a new file beside its
 // target, which takes the target's place only once it is whole; on failure the target is
-// left byte for byte as it was and *error says why. An image whose header declares a frame
-// no camera makes (platform::ImageFrameLimit) is refused before anything is decoded. Any
-// thread.
+// left byte for byte as it was and *error says why. An image whose header declares what no
+// camera makes, or does not tell its size (platform::ImageFrameLimit), is refused before
+// anything is decoded. Any thread.
 class TWImagesHelper {
 public:
     // Files up to this size are left as they are by recompressFile.
@@ -26,14 +26,12 @@ public:
 
     // Shrinks a photo in place to the event's size (Utility::imageSizeForEvent): a longer
     // side over the size makes an upright JPEG (quality 0.8) of that longer side; anything
-    // else goes through recompressFile, as does every photo when the event has no size. A
-    // file the image reader cannot measure is redrawn by Utility::resizedImageForEvent and
-    // written as JPEG (quality 0.9). The file's new size; 0 after that redraw and on failure.
+    // else goes through recompressFile, as does every photo when the event has no size. The
+    // file's new size; 0 on failure.
     static quint64 resizeFile(const QString &path, qint32 event, QString *error = nullptr);
     // The bytes resizeFile writes when it shrinks the photo at `path` to the event's size,
-    // without touching the file. Empty when resizeFile would not shrink it (no readable
-    // size, no size for the event, a longer side not over it) and on failure, which *error
-    // then names.
+    // without touching the file. Empty when resizeFile would not shrink it (no size for the
+    // event, a longer side not over it) and on failure, which *error then names.
     static QByteArray shrunkJpeg(const QString &path, qint32 event, QString *error = nullptr);
     // Re-encodes a file over recompressThreshold as JPEG at quality 0.7, keeping its pixels as
     // stored and its EXIF and XMP segments, so its orientation stays as it was. The file's
@@ -41,8 +39,7 @@ public:
     static quint64 recompressFile(const QString &path, QString *error = nullptr);
     // Writes the icon of an image file: an upright JPEG (quality 0.8) with a longer side of
     // 350 on the tablet and 170 elsewhere, or, for a smaller image, a copy of the
-    // (recompressed) image file. The image file's size; 0 when Utility::makeIconForImagePath
-    // had to draw the icon and on failure.
+    // (recompressed) image file. The image file's size; 0 on failure.
     static quint64 makeIconForFileName(const QString &imagePath, const QString &iconPath,
                                        QString *error = nullptr);
 

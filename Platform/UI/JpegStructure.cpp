@@ -1,5 +1,7 @@
 #include "JpegStructure.h"
 
+#include "JpegMarker.h"
+
 #include <QFile>
 #include <QIODevice>
 
@@ -9,16 +11,8 @@ namespace platform {
 
 namespace {
 
-constexpr uchar kMarkerPrefix = 0xFF;
-constexpr uchar kStartOfImage = 0xD8;
-constexpr uchar kEndOfImage = 0xD9;
-constexpr uchar kStartOfScan = 0xDA;
 constexpr uchar kApp0 = 0xE0;
 constexpr uchar kApp1 = 0xE1;
-
-bool isRestartMarker(uchar marker) {
-    return marker >= 0xD0 && marker <= 0xD7;
-}
 
 // Reads a device in large pieces; photos run to tens of megabytes.
 class ChunkReader {
@@ -52,7 +46,7 @@ public:
             if (m_pos == m_chunk.size() && !refill())
                 return false;
             const char *start = m_chunk.constData() + m_pos;
-            const void *found = std::memchr(start, kMarkerPrefix, m_chunk.size() - m_pos);
+            const void *found = std::memchr(start, JpegMarker::prefix, m_chunk.size() - m_pos);
             if (found) {
                 m_pos += static_cast<const char *>(found) - start + 1;
                 return true;
@@ -82,12 +76,12 @@ bool nextMarkerAfterScan(ChunkReader &reader, uchar &marker) {
     for (;;) {
         if (!reader.skipPastPrefix())
             return false;
-        uchar byte = kMarkerPrefix;
-        while (byte == kMarkerPrefix) {
+        uchar byte = JpegMarker::prefix;
+        while (byte == JpegMarker::prefix) {
             if (!reader.readByte(byte))
                 return false;
         }
-        if (byte != 0x00 && !isRestartMarker(byte)) {
+        if (byte != 0x00 && !JpegMarker::isRestart(byte)) {
             marker = byte;
             return true;
         }
@@ -96,9 +90,9 @@ bool nextMarkerAfterScan(ChunkReader &reader, uchar &marker) {
 
 bool nextMarker(ChunkReader &reader, uchar &marker) {
     uchar byte = 0;
-    if (!reader.readByte(byte) || byte != kMarkerPrefix)
+    if (!reader.readByte(byte) || byte != JpegMarker::prefix)
         return false;
-    while (byte == kMarkerPrefix) {
+    while (byte == JpegMarker::prefix) {
         if (!reader.readByte(byte))
             return false;
     }
@@ -112,8 +106,8 @@ JpegStructure JpegStructure::read(QIODevice &device) {
     JpegStructure result;
     ChunkReader reader(device);
     uchar byte = 0;
-    if (!reader.readByte(byte) || byte != kMarkerPrefix || !reader.readByte(byte) ||
-        byte != kStartOfImage)
+    if (!reader.readByte(byte) || byte != JpegMarker::prefix || !reader.readByte(byte) ||
+        byte != JpegMarker::startOfImage)
         return result;
     result.m_isJpeg = true;
 
@@ -122,11 +116,11 @@ JpegStructure JpegStructure::read(QIODevice &device) {
     if (!nextMarker(reader, marker))
         return result;
     for (;;) {
-        if (marker == kEndOfImage) {
+        if (marker == JpegMarker::endOfImage) {
             result.m_complete = scanned;
             return result;
         }
-        if (!isRestartMarker(marker) && marker != 0x01) {
+        if (!JpegMarker::isRestart(marker) && marker != 0x01) {
             uchar high = 0;
             uchar low = 0;
             if (!reader.readByte(high) || !reader.readByte(low))
@@ -136,7 +130,7 @@ JpegStructure JpegStructure::read(QIODevice &device) {
                 return result;
             if (marker == kApp1 && !scanned) {
                 QByteArray segment;
-                segment.append(char(kMarkerPrefix)).append(char(marker));
+                segment.append(char(JpegMarker::prefix)).append(char(marker));
                 segment.append(char(high)).append(char(low));
                 if (!reader.readBytes(length - 2, &segment))
                     return result;
@@ -145,7 +139,7 @@ JpegStructure JpegStructure::read(QIODevice &device) {
                 return result;
             }
         }
-        if (marker == kStartOfScan) {
+        if (marker == JpegMarker::startOfScan) {
             scanned = true;
             if (!nextMarkerAfterScan(reader, marker))
                 return result;
@@ -163,11 +157,12 @@ JpegStructure JpegStructure::readFile(const QString &path) {
 }
 
 QByteArray JpegStructure::withSegments(const QByteArray &jpeg, const QList<QByteArray> &segments) {
-    if (jpeg.size() < 2 || uchar(jpeg[0]) != kMarkerPrefix || uchar(jpeg[1]) != kStartOfImage)
+    if (jpeg.size() < 2 || uchar(jpeg[0]) != JpegMarker::prefix ||
+        uchar(jpeg[1]) != JpegMarker::startOfImage)
         return jpeg;
     qsizetype at = 2;
-    if (jpeg.size() >= at + 9 && uchar(jpeg[at]) == kMarkerPrefix && uchar(jpeg[at + 1]) == kApp0 &&
-        jpeg.mid(at + 4, 5) == QByteArrayLiteral("JFIF\0")) {
+    if (jpeg.size() >= at + 9 && uchar(jpeg[at]) == JpegMarker::prefix &&
+        uchar(jpeg[at + 1]) == kApp0 && jpeg.mid(at + 4, 5) == QByteArrayLiteral("JFIF\0")) {
         at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
     }
     if (at > jpeg.size())
