@@ -634,7 +634,7 @@ void TestProcessScreen::resultComesThroughTheStoreSheet() {
     QFETCH(bool, animated);
     QVERIFY(useBanners(1, 1, 0, -1));
     if (!closedAfterTheRun) // The task waits until the sheet has gone.
-        m_env->service().script("/addtask", ScriptedResponse::delayed(3000));
+        m_env->service().script("/addtask", ScriptedResponse::delayed(5000));
     ApplicationRoad road(*m_env);
     QVERIFY(road.start());
     ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));

@@ -438,7 +438,7 @@ void TabletRoadTest::resultComesThroughTheStoreSheet() {
     LocalServiceFixture &service = tablet.events.service();
     QVERIFY(ProcessingBanners::use(service, 1, 1, 0, -1));
     if (!closedAfterTheRun) // The task waits until the sheet has gone.
-        service.script("/addtask", ScriptedResponse::delayed(3000));
+        service.script("/addtask", ScriptedResponse::delayed(5000));
     QVERIFY2(tablet.start(), qPrintable(tablet.error));
     IpadTemplateViewController *photoScreen = tablet.openTemplate(QStringLiteral("Pencil Sketch"));
     QVERIFY(photoScreen);
