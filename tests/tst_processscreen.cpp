@@ -19,6 +19,7 @@
 #include "Platform/UI/Window.h"
 #include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
+#include "ProcessingBanners.h"
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
 #include "Result/ResultViewController.h"
@@ -26,7 +27,6 @@
 #include "ScriptedResponse.h"
 #include "Selection/TemplateViewController.h"
 #include "Services/InstallTracker.h"
-#include "Services/RemoteSettings.h"
 #include "Services/StoreManager.h"
 #include "Services/TWAnalitic.h"
 #include "Services/TWPasteBoardSuite.h"
@@ -34,7 +34,6 @@
 #include "Shell/kelvoAppDelegate.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -106,6 +105,8 @@ private slots:
     void bannersFollowTheirCounter();
     void bannerTaps();
     void storeSheetThatCannotShowCountsNothing();
+    void resultComesThroughTheStoreSheet_data();
+    void resultComesThroughTheStoreSheet();
     void secondAppearanceStartsNothing();
 
 private:
@@ -141,17 +142,8 @@ void TestProcessScreen::cleanup() {
 
 bool TestProcessScreen::useBanners(qint64 otherStart, qint64 otherRepeat, qint64 premiumStart,
                                    qint64 premiumRepeat) {
-    const QJsonObject configuration{
-        {"mirelle_banner_processing",
-         QJsonObject{{"strategy", "seq"}, {"1st_time_on", otherStart}, {"seq_rate", otherRepeat}}},
-        {"platinum_banner_processing", QJsonObject{{"strategy", "seq"},
-                                                   {"1st_time_on", premiumStart},
-                                                   {"seq_rate", premiumRepeat}}}};
-    if (!m_env->service().setConfiguration(configuration))
-        return false;
-    RemoteSettings::remoteSetting()->checkMirelleSettingsFromData(
-        QJsonDocument(configuration).toJson());
-    return RemoteSettings::remoteSetting()->mirelleProcessingSeqTime() == otherRepeat;
+    return ProcessingBanners::use(m_env->service(), otherStart, otherRepeat, premiumStart,
+                                  premiumRepeat);
 }
 
 bool TestProcessScreen::eventLogged(const QString &action, const QString &value1, int timeoutMs) {
@@ -626,6 +618,57 @@ void TestProcessScreen::storeSheetThatCannotShowCountsNothing() {
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!road.navigation()->presentedViewController());
     QVERIFY(InstallTracker::shared()->isTrackingPending());
+}
+
+void TestProcessScreen::resultComesThroughTheStoreSheet_data() {
+    QTest::addColumn<bool>("closedAfterTheRun");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("closed while the run goes on") << false << false;
+    QTest::newRow("closed after the run") << true << false;
+    QTest::newRow("closed after the run, animated") << true << true;
+}
+
+// The other application's store sheet over the running screen: the result screen takes the
+// processing screen's place whenever the sheet closes, under it or after it.
+void TestProcessScreen::resultComesThroughTheStoreSheet() {
+    QFETCH(bool, closedAfterTheRun);
+    QFETCH(bool, animated);
+    QVERIFY(useBanners(1, 1, 0, -1));
+    if (!closedAfterTheRun) // The task waits until the sheet has gone.
+        m_env->service().script("/addtask", ScriptedResponse::delayed(5000));
+    ApplicationRoad road(*m_env);
+    QVERIFY(road.start());
+    ProcessViewController *screen = road.openProcessing(QStringLiteral("Pencil Sketch"));
+    QVERIFY(screen && screen->getFreeMirelleButton());
+    platform::Animation::setInstant(!animated);
+    const auto instantAgain = qScopeGuard([] { platform::Animation::setInstant(true); });
+    QTRY_VERIFY(screen->isAppeared());
+    Finger(screen->getFreeMirelleButton()).tap(QPoint(20, 20));
+    platform::StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY((sheet = qobject_cast<platform::StoreProductViewController *>(
+                     road.navigation()->presentedViewController())));
+    QTRY_VERIFY(sheet->isAppeared());
+
+    ProcessImageManager *client = ProcessImageManager::defaultManager();
+    if (closedAfterTheRun) {
+        QVERIFY(QTest::qWaitFor([client] { return !client->isProcessing(); }, kRoadTimeoutMs));
+        // The hand-over is done under the sheet.
+        QTRY_VERIFY(qobject_cast<ResultViewController *>(road.top()));
+    } else {
+        QVERIFY(client->isProcessing());
+    }
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!road.navigation()->presentedViewController());
+
+    ResultViewController *result = road.waitForResult();
+    QVERIFY(result);
+    QCOMPARE(road.stackNames(), (QStringList{"RootViewController", "TemplateViewController",
+                                             "CropViewController", "ResultViewController"}));
+    QTRY_VERIFY(result->isAppeared());
+    QVERIFY(result->view()->isVisible());
+    QVERIFY(!screen->isViewLoaded() || !screen->view()->isVisible());
+    QVERIFY(!result->resutData().isEmpty());
+    QCOMPARE(counter(ProcessViewController::resultsCountKey), qint64(1));
 }
 
 void TestProcessScreen::secondAppearanceStartsNothing() {

@@ -1,5 +1,7 @@
 #include "EventLogFixture.h"
 #include "Finger.h"
+#include "ProcessingBanners.h"
+#include "ScriptedResponse.h"
 
 #include "StoredPhotos.h"
 
@@ -14,6 +16,7 @@
 #include "Platform/Services/ImagePickerController.h"
 #include "Platform/Services/PhotoLibrary.h"
 #include "Platform/Services/Reachability.h"
+#include "Platform/Services/StoreProductViewController.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -25,6 +28,7 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
+#include "Processing/ProcessImageManager.h"
 #include "Processing/ProcessInfo.h"
 #include "Result/CropViewController.h"
 #include "Result/ProcessViewController.h"
@@ -143,6 +147,12 @@ public:
         Finger(grid).tapShownPart(tile);
         return waitForTop<IpadTemplateViewController>();
     }
+    // The crop screen's "Next" button in the bar.
+    static void tapNext(CropViewController *crop) {
+        QWidget *next = crop->navigationItem()->rightBarButtonItem()->customView();
+        QTRY_VERIFY(next && next->isVisible());
+        Finger(next).tap(next->rect().center());
+    }
 
     EventLogFixture events;
     ApplicationMain program;
@@ -184,6 +194,8 @@ private slots:
     void editorOpensAgainWithPhotosInTheFlow();
     void recentPhotoTakenOutStillProcesses();
     void groupListReachableAfterTurningUpright();
+    void resultComesThroughTheStoreSheet_data();
+    void resultComesThroughTheStoreSheet();
 };
 
 void TabletRoadTest::initTestCase() {
@@ -246,11 +258,7 @@ void TabletRoadTest::templateToResult() {
         return (crop = qobject_cast<CropViewController *>(navigation->topViewController()));
     }));
     QCOMPARE(crop->images().size(), photos);
-    // The tablet's "Next" button in the bar.
-    QWidget *next = crop->navigationItem()->rightBarButtonItem()->customView();
-    QVERIFY(next);
-    QVERIFY(QTest::qWaitFor([next] { return next && next->isVisible(); }));
-    Finger(next).tap(next->rect().center());
+    Tablet::tapNext(crop);
     ResultViewController *result = nullptr;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -408,9 +416,7 @@ void TabletRoadTest::recentPhotoTakenOutStillProcesses() {
     QCOMPARE(crop->images().size(), 3);
     QCOMPARE(crop->images().first().name(), recent);
     QVERIFY(!CacheManager::getCachedImageWithName(recent).isNull());
-    QWidget *next = crop->navigationItem()->rightBarButtonItem()->customView();
-    QTRY_VERIFY(next->isVisible());
-    Finger(next).tap(next->rect().center());
+    Tablet::tapNext(crop);
     auto *result = tablet.waitForTop<ResultViewController>();
     QVERIFY2(result, qPrintable(stackOf(tablet.navigation()).join(' ')));
     QVERIFY(!result->resutData().isEmpty());
@@ -462,6 +468,77 @@ void TabletRoadTest::groupListReachableAfterTurningUpright() {
     QCOMPARE(wheeled, std::min(end, QApplication::wheelScrollLines() * 20.0));
     Finger(table).drag(middle, middle + QPoint(0, 200), 10, 60);
     QCOMPARE(table->contentOffset().y(), 0.0);
+}
+
+void TabletRoadTest::resultComesThroughTheStoreSheet_data() {
+    QTest::addColumn<bool>("closedAfterTheRun");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("closed while the run goes on") << false << false << false;
+    QTest::newRow("closed after the run") << true << false << false;
+    QTest::newRow("turned, closed while the run goes on") << false << true << false;
+    QTest::newRow("turned, closed after the run, animated") << true << true << true;
+}
+
+// The other application's store sheet over the running screen, the device maybe turned while
+// it shows: the result screen takes the processing screen's place whenever the sheet closes.
+void TabletRoadTest::resultComesThroughTheStoreSheet() {
+    QFETCH(bool, closedAfterTheRun);
+    QFETCH(bool, turned);
+    QFETCH(bool, animated);
+    Tablet tablet;
+    LocalServiceFixture &service = tablet.events.service();
+    QVERIFY(ProcessingBanners::use(service, 1, 1, 0, -1));
+    if (!closedAfterTheRun) // The task waits until the sheet has gone.
+        service.script("/addtask", ScriptedResponse::delayed(5000));
+    QVERIFY2(tablet.start(), qPrintable(tablet.error));
+    IpadTemplateViewController *photoScreen = tablet.openTemplate(QStringLiteral("Pencil Sketch"));
+    QVERIFY(photoScreen);
+    QPushButton *sample = photoScreen->sampleButton(IpadTemplateViewController::kFirstSampleTag);
+    QTRY_VERIFY(sample && sample->isVisible());
+    Finger(sample).tap(QPoint(10, 10));
+    auto *crop = tablet.waitForTop<CropViewController>();
+    QVERIFY(crop);
+    Tablet::tapNext(crop);
+    auto *screen = tablet.waitForTop<ProcessViewController>();
+    QVERIFY(screen && screen->getFreeMirelleButton());
+    QTRY_VERIFY(screen->isAppeared());
+    platform::Animation::setInstant(!animated);
+    Finger(screen->getFreeMirelleButton()).tap(QPoint(20, 20));
+    platform::NavigationController *navigation = tablet.navigation();
+    platform::StoreProductViewController *sheet = nullptr;
+    QTRY_VERIFY((sheet = qobject_cast<platform::StoreProductViewController *>(
+                     navigation->presentedViewController())));
+    QTRY_VERIFY(sheet->isAppeared());
+
+    if (turned) {
+        platform::Window *window = tablet.program.window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(window->size(), QSize(1024, 768));
+        QTRY_COMPARE(sheet->view()->size(), window->size());
+    }
+    ProcessImageManager *client = ProcessImageManager::defaultManager();
+    if (closedAfterTheRun) {
+        QVERIFY(QTest::qWaitFor([client] { return !client->isProcessing(); }, kRoadTimeoutMs));
+        // The hand-over is done under the sheet.
+        QVERIFY(tablet.waitForTop<ResultViewController>());
+    } else {
+        QVERIFY(client->isProcessing());
+    }
+    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    QTRY_VERIFY(!navigation->presentedViewController());
+
+    auto *result = tablet.waitForTop<ResultViewController>();
+    QVERIFY2(result, qPrintable(stackOf(navigation).join(' ')));
+    QCOMPARE(stackOf(navigation),
+             (QStringList{"IpadRootViewController", "IpadTemplateViewController",
+                          "CropViewController", "ResultViewController"}));
+    QTRY_VERIFY(result->isAppeared());
+    QVERIFY(result->view()->isVisible());
+    QCOMPARE(result->view()->size(), navigation->view()->size() - QSize(0, 44));
+    QVERIFY(!result->resutData().isEmpty());
 }
 
 QTEST_MAIN(TabletRoadTest)

@@ -157,6 +157,8 @@ private slots:
     void screenPopsItselfAndLivesToTheNextTurn();
     void fullScreenPresentationAndDismissal();
     void presentedNavigationControllerDismissesFromItsChild();
+    void stackChangesUnderAPresentedScreen_data();
+    void stackChangesUnderAPresentedScreen();
     void dismissalTakesTheWholeChain();
     void refusedPresentations();
     void dismissWithNothingPresented();
@@ -703,9 +705,12 @@ void NavigationTest::presentedNavigationControllerDismissesFromItsChild() {
     const auto w = stage.screen(QStringLiteral("W"));
     QCOMPARE(w->navigationController(), inner.get());
     QCOMPARE(w->presentingViewController(), stage.navigation.get());
-    // The presented stack works like any other.
+    // The presented stack works like any other, with the screens it holds too.
     inner->pushViewController(stage.screen(QStringLiteral("V")), false);
     QCOMPARE(stage.frameInWindow(stage.screen(QStringLiteral("V")).get()), QRect(0, 44, 320, 524));
+    inner->setViewControllers(stage.screensNamed(QStringLiteral("V")), false);
+    QCOMPARE(inner->viewControllers(), stage.screensNamed(QStringLiteral("V")));
+    QVERIFY(!w->navigationController());
 
     stage.clearLog();
     bool done = false;
@@ -713,6 +718,51 @@ void NavigationTest::presentedNavigationControllerDismissesFromItsChild() {
     QVERIFY(done);
     QCOMPARE(stage.log, logOf("V:willDisappear A:willAppear A:didAppear V:didDisappear"));
     QVERIFY(!stage.navigation->presentedViewController());
+}
+
+void NavigationTest::stackChangesUnderAPresentedScreen_data() {
+    QTest::addColumn<bool>("formSheet");
+    QTest::addColumn<QString>("whileShown");
+    QTest::addColumn<QString>("onDismissal");
+    // The covered stack hears nothing until the sheet goes.
+    QTest::newRow("full screen") << false << "R:viewDidLoad"
+                                 << "S:willDisappear R:willAppear R:didAppear S:didDisappear";
+    QTest::newRow("tablet form sheet")
+        << true << "R:viewDidLoad P:willDisappear R:willAppear P:didDisappear R:didAppear"
+        << "S:willDisappear S:didDisappear";
+}
+
+// A screen shown over the stack leaves the stack's screens their places: the top one can hand
+// its place to another while the sheet shows, which comes on screen when the sheet goes.
+void NavigationTest::stackChangesUnderAPresentedScreen() {
+    QFETCH(bool, formSheet);
+    QFETCH(QString, whileShown);
+    QFETCH(QString, onDismissal);
+    Device::setIdiom(formSheet ? Device::Idiom::Pad : Device::Idiom::Phone);
+    Stage stage;
+    stage.navigation->setViewControllers(stage.screensNamed(QStringLiteral("A P")), false);
+    QVERIFY(stage.show());
+    const auto sheet = stage.screen(QStringLiteral("S"));
+    if (formSheet)
+        sheet->setModalPresentationStyle(ViewController::ModalPresentationStyle::FormSheet);
+    stage.screen(QStringLiteral("P"))->presentViewController(sheet, false);
+    stage.clearLog();
+
+    stage.navigation->setViewControllers(stage.screensNamed(QStringLiteral("A R")), false);
+    QCOMPARE(stage.stack(), QStringLiteral("A R"));
+    QCOMPARE(stage.log, logOf(whileShown));
+    QVERIFY(!stage.screen(QStringLiteral("P"))->navigationController());
+    QCOMPARE(stage.navigation->presentedViewController(), sheet.get());
+    QCOMPARE(sheet->presentingViewController(), stage.navigation.get());
+
+    stage.clearLog();
+    sheet->dismissViewController(false);
+    QCOMPARE(stage.log, logOf(onDismissal));
+    const auto r = stage.screen(QStringLiteral("R"));
+    QVERIFY(r->isAppeared());
+    QVERIFY(r->view()->isVisible());
+    QCOMPARE(stage.frameInWindow(r.get()),
+             QRect(QPoint(0, 44), stage.window.size() - QSize(0, 44)));
 }
 
 void NavigationTest::dismissalTakesTheWholeChain() {

@@ -29,8 +29,12 @@ bool NavigationController::canTake(const Pointer &controller) const {
         qWarning("NavigationController: cannot hold this screen");
         return false;
     }
-    if (controller->parentViewController() != (m_stack.contains(controller) ? this : nullptr) ||
-        controller->presentingViewController() || controller->presentedViewController()) {
+    // A screen of this stack answers for the presentations of the stack's outermost parent:
+    // what is shown over the stack leaves the screens their places.
+    const bool held = m_stack.contains(controller);
+    if (controller->parentViewController() != (held ? this : nullptr) ||
+        (!held &&
+         (controller->presentingViewController() || controller->presentedViewController()))) {
         qWarning("NavigationController: %s already has a place",
                  controller->metaObject()->className());
         return false;
