@@ -78,8 +78,9 @@ void addLink(WebContentView *view, const QString &href) {
                        .arg(href));
 }
 
-// Taps the element with that id as a finger on the page would, on its first line.
-bool tapElement(WebContentView *view, const QString &id) {
+// The middle of the first line of the element with that id, scrolled into view, in the
+// coordinates of the widget that takes the pointer over the page.
+std::optional<QPoint> elementCentre(WebContentView *view, const QString &id) {
     evaluate(view, QStringLiteral("document.getElementById('%1').scrollIntoView(); true").arg(id));
     // The page draws the scrolled place before a tap can land on it.
     QTest::qWait(300);
@@ -91,12 +92,19 @@ bool tapElement(WebContentView *view, const QString &id) {
                                     .toString()
                                     .toUtf8())
             .object();
+    if (box.isEmpty())
+        return std::nullopt;
+    return QPoint(int(box.value("x").toDouble() + box.value("width").toDouble() / 2),
+                  int(box.value("y").toDouble() + box.value("height").toDouble() / 2));
+}
+
+// Taps the element with that id as a finger on the page would, on its first line.
+bool tapElement(WebContentView *view, const QString &id) {
+    const std::optional<QPoint> centre = elementCentre(view, id);
     QWidget *target = view->pointerTarget();
-    if (box.isEmpty() || !target)
+    if (!centre || !target)
         return false;
-    const QPoint centre(int(box.value("x").toDouble() + box.value("width").toDouble() / 2),
-                        int(box.value("y").toDouble() + box.value("height").toDouble() / 2));
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, *centre);
     return true;
 }
 
@@ -130,12 +138,16 @@ private slots:
     void helpPagesInTheUsersLanguage();
     void faqLinksGoOutside_data();
     void faqLinksGoOutside();
+    void faqLinkDoubleClickedGoesOutsideOnce_data();
+    void faqLinkDoubleClickedGoesOutsideOnce();
     void qualityPageLinksLoadInPlace();
 
 private:
     // The about screen, opened from the home screen's info button.
     AboutViewController *openAbout();
     void tapRow(AboutViewController *about, int row);
+    // The FAQ screen, opened from the about screen, with its English page loaded.
+    FAQViewController *openFaq();
 
     std::unique_ptr<LaunchedApplication> m_app;
 };
@@ -175,6 +187,17 @@ void TestAboutScreen::tapRow(AboutViewController *about, int row) {
     QWidget *cell = about->cell(AboutViewController::Row(row));
     // Left of the middle: the follow row's buttons sit on its right.
     Finger(cell).tap(QPoint(20, cell->height() / 2));
+}
+
+FAQViewController *TestAboutScreen::openFaq() {
+    AboutViewController *about = openAbout();
+    if (!about)
+        return nullptr;
+    tapRow(about, AboutViewController::FaqRow);
+    FAQViewController *faq = nullptr;
+    static_cast<void>(
+        QTest::qWaitFor([&] { return (faq = qobject_cast<FAQViewController *>(m_app->top())); }));
+    return faq && loadedPage(faq->web()) == QLatin1String("FAQ_EN.html") ? faq : nullptr;
 }
 
 void TestAboutScreen::showsTheVersionAndLevels() {
@@ -509,12 +532,8 @@ void TestAboutScreen::faqLinksGoOutside() {
     QFETCH(QString, id);
     QFETCH(QUrl, expected);
     UrlHandlers::setAnswerForTesting(QStringLiteral("fb"), true);
-    AboutViewController *about = openAbout();
-    QVERIFY(about);
-    tapRow(about, AboutViewController::FaqRow);
-    FAQViewController *faq = nullptr;
-    QTRY_VERIFY((faq = qobject_cast<FAQViewController *>(m_app->top())));
-    QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
+    FAQViewController *faq = openFaq();
+    QVERIFY(faq);
     if (!href.isEmpty())
         addLink(faq->web(), href);
     QVERIFY(tapElement(faq->web(), id));
@@ -527,6 +546,37 @@ void TestAboutScreen::faqLinksGoOutside() {
     // The page stays.
     QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
     QCOMPARE(pageHeading(faq->web()), QStringLiteral("Frequently asked questions"));
+}
+
+void TestAboutScreen::faqLinkDoubleClickedGoesOutsideOnce_data() {
+    QTest::addColumn<bool>("slow");
+    // The page answers the first click after both have reached it.
+    QTest::newRow("quick") << false;
+    // The link has gone outside before the second press comes.
+    QTest::newRow("slow") << true;
+}
+
+void TestAboutScreen::faqLinkDoubleClickedGoesOutsideOnce() {
+    QFETCH(bool, slow);
+    FAQViewController *faq = openFaq();
+    QVERIFY(faq);
+    const std::optional<QPoint> link = elementCentre(faq->web(), QStringLiteral("privacy"));
+    QVERIFY(link);
+    QVERIFY(faq->web()->pointerTarget());
+    Finger finger(faq->web()->pointerTarget());
+    const QList<QUrl> once{QUrl("https://kelvo-labs.example/privacy")};
+    if (slow)
+        finger.slowDoubleTap(*link, [this] { QTRY_VERIFY(!m_app->opened().isEmpty()); });
+    else
+        finger.doubleTap(*link);
+    QTRY_COMPARE(m_app->opened(), once);
+    QTest::qWait(1000);
+    QCOMPARE(m_app->opened(), once);
+    QCOMPARE(m_app->top(), static_cast<platform::ViewController *>(faq));
+
+    // A click of its own goes outside again.
+    finger.tap(*link);
+    QTRY_COMPARE(m_app->opened(), once + once);
 }
 
 void TestAboutScreen::qualityPageLinksLoadInPlace() {
