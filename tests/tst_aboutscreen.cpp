@@ -128,6 +128,8 @@ private slots:
     void rowsActOncePerPrimaryClick();
     void backGoesHome();
     void tabletFormSheetClosesWithBack();
+    void escapeGoesBack_data();
+    void escapeGoesBack();
     void followButtons_data();
     void followButtons();
     void feedbackMail_data();
@@ -319,6 +321,65 @@ void TestAboutScreen::tabletFormSheetClosesWithBack() {
     QCOMPARE(m_app->top(), m_app->first());
     about->navigationItem()->leftBarButtonItem()->trigger();
     QTRY_VERIFY(!m_app->presented());
+}
+
+void TestAboutScreen::escapeGoesBack_data() {
+    QTest::addColumn<bool>("tablet");
+    // The row that opens the screen over the about screen; -1 for the about screen itself.
+    QTest::addColumn<int>("row");
+    QTest::newRow("about") << false << -1;
+    QTest::newRow("quality") << false << int(AboutViewController::WifiRow);
+    QTest::newRow("faq") << false << int(AboutViewController::FaqRow);
+    QTest::newRow("tablet, about") << true << -1;
+    QTest::newRow("tablet, faq") << true << int(AboutViewController::FaqRow);
+}
+
+// Escape goes back as the screen's back button does; Return, with no default button, does
+// nothing.
+void TestAboutScreen::escapeGoesBack() {
+    QFETCH(bool, tablet);
+    QFETCH(int, row);
+    if (tablet) {
+        m_app->quit();
+        QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("tablet")}),
+                 qPrintable(m_app->errorString()));
+    }
+    // The screen on top, in the tablet's form sheet when there is one.
+    const auto shown = [this]() -> platform::ViewController * {
+        if (auto *sheet = qobject_cast<platform::NavigationController *>(m_app->presented()))
+            return sheet->topViewController();
+        return m_app->top();
+    };
+    platform::Animation::setInstant(false);
+    const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+    m_app->tapInfo();
+    AboutViewController *about = nullptr;
+    QTRY_VERIFY((about = qobject_cast<AboutViewController *>(shown())));
+    QTRY_VERIFY(about->isAppeared());
+    platform::ViewController *screen = about;
+    if (row >= 0) {
+        tapRow(about, row);
+        QTRY_VERIFY(shown() != about);
+        screen = shown();
+        QTRY_VERIFY(screen->isAppeared());
+    }
+    QWindow *window = m_app->first()->view()->window()->windowHandle();
+
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::qWait(400);
+    QCOMPARE(shown(), screen);
+    QVERIFY(screen->isAppeared());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    if (row >= 0) {
+        QTRY_COMPARE(shown(), static_cast<platform::ViewController *>(about));
+        QTRY_VERIFY(about->isAppeared());
+        QTest::keyClick(window, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!m_app->presented());
+    QTRY_COMPARE(m_app->top(), m_app->first());
+    QTRY_VERIFY(m_app->first()->isAppeared());
+    QCOMPARE(m_app->stack().size(), 1);
 }
 
 void TestAboutScreen::followButtons_data() {
