@@ -1,10 +1,13 @@
 #include "DoubleClickFilter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -35,37 +38,45 @@ bool DoubleClickFilter::repeatsAnAction() {
 
 bool DoubleClickFilter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    // The window sees each press and key once, before any widget or gesture does.
-    if (watched->isWindowType()) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            m_actedBefore = type == QEvent::MouseButtonPress && m_acted;
-            m_acted = false;
-            m_secondPress = false;
-            m_swallowing = false;
-            break;
-        case QEvent::MouseButtonDblClick:
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && type != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    // Found by address only: Qt also hands such events to objects half taken apart (a web
+    // page's items as it hides), which must not be touched.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    if (event->spontaneous() &&
+        std::find(windows.cbegin(), windows.cend(), watched) != windows.cend()) {
+        // A window has each press and key from the desktop once, before any widget or gesture.
+        if (type == QEvent::MouseButtonDblClick) {
             m_secondPress = true;
             m_acted = m_acted || m_actedBefore;
             m_swallowing = m_acted;
             // Kept from the window, so no widget ever takes it for a press.
             return m_swallowing;
-        default:
-            break;
         }
-        return QObject::eventFilter(watched, event);
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+            m_actedBefore = type == QEvent::MouseButtonPress && m_acted;
+            m_acted = false;
+            m_secondPress = false;
+            m_swallowing = false;
+        }
+        return false;
     }
     switch (type) {
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+        if (m_swallowing)
+            return true;
         // On a button the release that follows does nothing either, as it is not down then.
-        return m_swallowing || qobject_cast<QAbstractButton *>(watched);
+        const QWidgetList widgets = QApplication::allWidgets();
+        const auto widget = std::find(widgets.cbegin(), widgets.cend(), watched);
+        return widget != widgets.cend() && qobject_cast<QAbstractButton *>(*widget);
+    }
     case QEvent::MouseMove:
         return m_swallowing;
     case QEvent::MouseButtonRelease:
         return std::exchange(m_swallowing, false);
     default:
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 }
 
