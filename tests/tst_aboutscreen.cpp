@@ -78,8 +78,9 @@ void addLink(WebContentView *view, const QString &href) {
                        .arg(href));
 }
 
-// Taps the element with that id as a finger on the page would, on its first line.
-bool tapElement(WebContentView *view, const QString &id) {
+// The middle of the first line of the element with that id, scrolled into view, in the
+// coordinates of the widget that takes the pointer over the page.
+std::optional<QPoint> elementCentre(WebContentView *view, const QString &id) {
     evaluate(view, QStringLiteral("document.getElementById('%1').scrollIntoView(); true").arg(id));
     // The page draws the scrolled place before a tap can land on it.
     QTest::qWait(300);
@@ -91,12 +92,19 @@ bool tapElement(WebContentView *view, const QString &id) {
                                     .toString()
                                     .toUtf8())
             .object();
+    if (box.isEmpty())
+        return std::nullopt;
+    return QPoint(int(box.value("x").toDouble() + box.value("width").toDouble() / 2),
+                  int(box.value("y").toDouble() + box.value("height").toDouble() / 2));
+}
+
+// Taps the element with that id as a finger on the page would, on its first line.
+bool tapElement(WebContentView *view, const QString &id) {
+    const std::optional<QPoint> centre = elementCentre(view, id);
     QWidget *target = view->pointerTarget();
-    if (box.isEmpty() || !target)
+    if (!centre || !target)
         return false;
-    const QPoint centre(int(box.value("x").toDouble() + box.value("width").toDouble() / 2),
-                        int(box.value("y").toDouble() + box.value("height").toDouble() / 2));
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, *centre);
     return true;
 }
 
@@ -120,6 +128,8 @@ private slots:
     void rowsActOncePerPrimaryClick();
     void backGoesHome();
     void tabletFormSheetClosesWithBack();
+    void escapeGoesBack_data();
+    void escapeGoesBack();
     void followButtons_data();
     void followButtons();
     void feedbackMail_data();
@@ -130,12 +140,16 @@ private slots:
     void helpPagesInTheUsersLanguage();
     void faqLinksGoOutside_data();
     void faqLinksGoOutside();
+    void faqLinkDoubleClickedGoesOutsideOnce_data();
+    void faqLinkDoubleClickedGoesOutsideOnce();
     void qualityPageLinksLoadInPlace();
 
 private:
     // The about screen, opened from the home screen's info button.
     AboutViewController *openAbout();
     void tapRow(AboutViewController *about, int row);
+    // The FAQ screen, opened from the about screen, with its English page loaded.
+    FAQViewController *openFaq();
 
     std::unique_ptr<LaunchedApplication> m_app;
 };
@@ -175,6 +189,17 @@ void TestAboutScreen::tapRow(AboutViewController *about, int row) {
     QWidget *cell = about->cell(AboutViewController::Row(row));
     // Left of the middle: the follow row's buttons sit on its right.
     Finger(cell).tap(QPoint(20, cell->height() / 2));
+}
+
+FAQViewController *TestAboutScreen::openFaq() {
+    AboutViewController *about = openAbout();
+    if (!about)
+        return nullptr;
+    tapRow(about, AboutViewController::FaqRow);
+    FAQViewController *faq = nullptr;
+    static_cast<void>(
+        QTest::qWaitFor([&] { return (faq = qobject_cast<FAQViewController *>(m_app->top())); }));
+    return faq && loadedPage(faq->web()) == QLatin1String("FAQ_EN.html") ? faq : nullptr;
 }
 
 void TestAboutScreen::showsTheVersionAndLevels() {
@@ -296,6 +321,65 @@ void TestAboutScreen::tabletFormSheetClosesWithBack() {
     QCOMPARE(m_app->top(), m_app->first());
     about->navigationItem()->leftBarButtonItem()->trigger();
     QTRY_VERIFY(!m_app->presented());
+}
+
+void TestAboutScreen::escapeGoesBack_data() {
+    QTest::addColumn<bool>("tablet");
+    // The row that opens the screen over the about screen; -1 for the about screen itself.
+    QTest::addColumn<int>("row");
+    QTest::newRow("about") << false << -1;
+    QTest::newRow("quality") << false << int(AboutViewController::WifiRow);
+    QTest::newRow("faq") << false << int(AboutViewController::FaqRow);
+    QTest::newRow("tablet, about") << true << -1;
+    QTest::newRow("tablet, faq") << true << int(AboutViewController::FaqRow);
+}
+
+// Escape goes back as the screen's back button does; Return, with no default button, does
+// nothing.
+void TestAboutScreen::escapeGoesBack() {
+    QFETCH(bool, tablet);
+    QFETCH(int, row);
+    if (tablet) {
+        m_app->quit();
+        QVERIFY2(m_app->launch({QStringLiteral("--idiom"), QStringLiteral("tablet")}),
+                 qPrintable(m_app->errorString()));
+    }
+    // The screen on top, in the tablet's form sheet when there is one.
+    const auto shown = [this]() -> platform::ViewController * {
+        if (auto *sheet = qobject_cast<platform::NavigationController *>(m_app->presented()))
+            return sheet->topViewController();
+        return m_app->top();
+    };
+    platform::Animation::setInstant(false);
+    const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+    m_app->tapInfo();
+    AboutViewController *about = nullptr;
+    QTRY_VERIFY((about = qobject_cast<AboutViewController *>(shown())));
+    QTRY_VERIFY(about->isAppeared());
+    platform::ViewController *screen = about;
+    if (row >= 0) {
+        tapRow(about, row);
+        QTRY_VERIFY(shown() != about);
+        screen = shown();
+        QTRY_VERIFY(screen->isAppeared());
+    }
+    QWindow *window = m_app->first()->view()->window()->windowHandle();
+
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::qWait(400);
+    QCOMPARE(shown(), screen);
+    QVERIFY(screen->isAppeared());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    if (row >= 0) {
+        QTRY_COMPARE(shown(), static_cast<platform::ViewController *>(about));
+        QTRY_VERIFY(about->isAppeared());
+        QTest::keyClick(window, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!m_app->presented());
+    QTRY_COMPARE(m_app->top(), m_app->first());
+    QTRY_VERIFY(m_app->first()->isAppeared());
+    QCOMPARE(m_app->stack().size(), 1);
 }
 
 void TestAboutScreen::followButtons_data() {
@@ -509,12 +593,8 @@ void TestAboutScreen::faqLinksGoOutside() {
     QFETCH(QString, id);
     QFETCH(QUrl, expected);
     UrlHandlers::setAnswerForTesting(QStringLiteral("fb"), true);
-    AboutViewController *about = openAbout();
-    QVERIFY(about);
-    tapRow(about, AboutViewController::FaqRow);
-    FAQViewController *faq = nullptr;
-    QTRY_VERIFY((faq = qobject_cast<FAQViewController *>(m_app->top())));
-    QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
+    FAQViewController *faq = openFaq();
+    QVERIFY(faq);
     if (!href.isEmpty())
         addLink(faq->web(), href);
     QVERIFY(tapElement(faq->web(), id));
@@ -527,6 +607,37 @@ void TestAboutScreen::faqLinksGoOutside() {
     // The page stays.
     QCOMPARE(loadedPage(faq->web()), QStringLiteral("FAQ_EN.html"));
     QCOMPARE(pageHeading(faq->web()), QStringLiteral("Frequently asked questions"));
+}
+
+void TestAboutScreen::faqLinkDoubleClickedGoesOutsideOnce_data() {
+    QTest::addColumn<bool>("slow");
+    // The page answers the first click after both have reached it.
+    QTest::newRow("quick") << false;
+    // The link has gone outside before the second press comes.
+    QTest::newRow("slow") << true;
+}
+
+void TestAboutScreen::faqLinkDoubleClickedGoesOutsideOnce() {
+    QFETCH(bool, slow);
+    FAQViewController *faq = openFaq();
+    QVERIFY(faq);
+    const std::optional<QPoint> link = elementCentre(faq->web(), QStringLiteral("privacy"));
+    QVERIFY(link);
+    QVERIFY(faq->web()->pointerTarget());
+    Finger finger(faq->web()->pointerTarget());
+    const QList<QUrl> once{QUrl("https://kelvo-labs.example/privacy")};
+    if (slow)
+        finger.slowDoubleTap(*link, [this] { QTRY_VERIFY(!m_app->opened().isEmpty()); });
+    else
+        finger.doubleTap(*link);
+    QTRY_COMPARE(m_app->opened(), once);
+    QTest::qWait(1000);
+    QCOMPARE(m_app->opened(), once);
+    QCOMPARE(m_app->top(), static_cast<platform::ViewController *>(faq));
+
+    // A click of its own goes outside again.
+    finger.tap(*link);
+    QTRY_COMPARE(m_app->opened(), once + once);
 }
 
 void TestAboutScreen::qualityPageLinksLoadInPlace() {

@@ -373,6 +373,7 @@ private slots:
     void toolOrderCarriesOver();
     void orientationsCarryOver();
     void refusedSettings();
+    void cancelLeavesTheImageAlone_data();
     void cancelLeavesTheImageAlone();
     void badImagesOpenNothing();
     void renderErrors();
@@ -755,7 +756,14 @@ void PhotoEditorTest::refusedSettings() {
     QCOMPARE(PhotoEditorCustomization::supportedOrientations(), orientations);
 }
 
+void PhotoEditorTest::cancelLeavesTheImageAlone_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void PhotoEditorTest::cancelLeavesTheImageAlone() {
+    QFETCH(bool, escape);
     Stage stage;
     QVERIFY(stage.shown());
     const QImage pixels = photo(QStringLiteral("scene"));
@@ -766,8 +774,21 @@ void PhotoEditorTest::cancelLeavesTheImageAlone() {
     QVERIFY(editor->applyTool(QStringLiteral("orientation"), {{"turns", 1}}));
     QVERIFY(editor->openTool(QStringLiteral("draw")));
 
-    tap(editor->editorView()->cancelButton());
-    QCOMPARE(stage.caller->cancelled, 1);
+    if (escape) {
+        platform::Animation::setInstant(false);
+        const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+        // The editor has no default button: Return leaves it open.
+        QTest::keyClick(stage.window.windowHandle(), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(stage.caller->cancelled + stage.caller->finished, 0);
+        QCOMPARE(editor->openToolKey(), QStringLiteral("draw"));
+        QTest::keyClick(stage.window.windowHandle(), Qt::Key_Escape);
+        QTRY_COMPARE(stage.caller->cancelled, 1);
+        QTRY_VERIFY(!stage.caller->presentedViewController());
+    } else {
+        tap(editor->editorView()->cancelButton());
+        QCOMPARE(stage.caller->cancelled, 1);
+    }
     QCOMPARE(stage.caller->finished, 0);
     QVERIFY(!stage.caller->presentedViewController());
     QVERIFY(editor->edits().isEmpty());

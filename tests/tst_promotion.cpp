@@ -115,14 +115,17 @@ MirellePromoViewController *TestPromotion::openFromTheTile() {
 void TestPromotion::storeSheetRoad_data() {
     QTest::addColumn<bool>("installed");
     QTest::addColumn<int>("status");
-    QTest::newRow("loaded, shown and closed") << false << 200;
-    QTest::newRow("not in the store") << false << 404;
-    QTest::newRow("other application installed") << true << 200;
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("loaded, shown and closed") << false << 200 << false;
+    QTest::newRow("loaded, shown and closed with Escape") << false << 200 << true;
+    QTest::newRow("not in the store") << false << 404 << false;
+    QTest::newRow("other application installed") << true << 200 << false;
 }
 
 void TestPromotion::storeSheetRoad() {
     QFETCH(bool, installed);
     QFETCH(int, status);
+    QFETCH(bool, escape);
     platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, installed);
     if (status != 200)
         m_app->service().script(mirellePage(), ScriptedResponse::answer(status));
@@ -168,8 +171,21 @@ void TestPromotion::storeSheetRoad() {
              QStringList{"get_mirellelab_banner_processing_accept "});
 
     // Closing the sheet starts the install tracking.
-    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
-    QTRY_VERIFY(!m_app->presented());
+    if (escape) {
+        platform::Animation::setInstant(false);
+        const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+        QWindow *window = sheet->view()->window()->windowHandle();
+        // The sheet has no default button: Return leaves it open.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(sheet));
+        QVERIFY(!InstallTracker::shared()->isTrackingPending());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!m_app->presented());
+    } else {
+        Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+        QTRY_VERIFY(!m_app->presented());
+    }
     QVERIFY(InstallTracker::shared()->isTrackingPending());
 }
 

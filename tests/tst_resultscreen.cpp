@@ -27,6 +27,7 @@
 #include "Result/EffectSettingsViewController.h"
 #include "Result/ResultViewController.h"
 #include "ScreenStage.h"
+#include "Services/RateManager.h"
 #include "Services/TWAnalitic.h"
 #include "Utilities/Utility.h"
 
@@ -185,6 +186,8 @@ private slots:
     void editRenderOutlivesTheScreen();
     void singleTapIgnoredOnAnAnimation();
     void fingerTapsWorkAsClicks();
+    void doubleClickAnswersTheAlertOnly_data();
+    void doubleClickAnswersTheAlertOnly();
     void tooltipCounter_data();
     void tooltipCounter();
     void tooltipCountsAResultShownAfterATurn();
@@ -627,6 +630,74 @@ void TestResultScreen::fingerTapsWorkAsClicks() {
     QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
     stage.editor()->cancel();
     QTRY_VERIFY(!stage.editor());
+}
+
+void TestResultScreen::doubleClickAnswersTheAlertOnly_data() {
+    QTest::addColumn<bool>("push");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("rateLabel");
+    QTest::newRow("push, Cancel") << true << "Cancel" << QString();
+    QTest::newRow("rating, Later") << false << "Later"
+                                   << "skip";
+    QTest::newRow("rating, Rate now") << false << "Rate now"
+                                      << "accept";
+}
+
+// A double click on an alert's button over a still result answers the alert; its second press
+// lands where the alert was, on the result, and does nothing there.
+void TestResultScreen::doubleClickAnswersTheAlertOnly() {
+    QFETCH(bool, push);
+    QFETCH(QString, answer);
+    QFETCH(QString, rateLabel);
+    QList<QUrl> opened;
+    Application::shared().setUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    const auto restore = qScopeGuard([] {
+        Application::shared().setUrlOpener({});
+        Application::shared().enterState(Application::State::Inactive);
+        platform::Animation::setInstant(true);
+    });
+    Stage stage;
+    QVERIFY(stage.show(jpeg({640, 480}, 14)));
+    QTRY_VERIFY(stage.screen->imageView()->isVisible());
+    platform::Animation::setInstant(false);
+    if (push) {
+        Application::shared().enterState(Application::State::Active);
+        Application::shared().receiveRemoteNotification(
+            {{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), "New effect"}}},
+             {QStringLiteral("p"), QVariantMap{{"t", 2}, {"l", "t"}, {"i", 502}}}});
+    } else {
+        RateManager::defaultManager()->showRateUsAlert();
+    }
+    QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
+    QPushButton *button = AlertView::visibleAlerts().first()->buttonWithTitle(answer);
+    QVERIFY(button);
+    // Over the result: the press that follows the alert would tap it.
+    const QPoint at = button->mapTo(&stage.window, button->rect().center());
+    QVERIFY(stage.screen->scroll()->rect().contains(
+        stage.screen->scroll()->mapFrom(&stage.window, at)));
+
+    QSignalSpy single(stage.screen->singleTapGesture(), &platform::TapGesture::recognized);
+    Finger(&stage.window).doubleTap(at);
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QTest::qWait(platform::TapGesture::doubleTapIntervalMs * 3 +
+                 int(platform::ViewController::transitionSeconds * 1000));
+    QCOMPARE(single.count(), 0);
+    QVERIFY(!stage.editor());
+    QCOMPARE(stage.screen->scroll()->zoomScale(), 1.0);
+    QVERIFY(m_env->eventsSoFar({QStringLiteral("postprocessing_quillery_bytap")}).isEmpty());
+    QCOMPARE(m_env->eventsSoFar({RateManager::rateEvent}),
+             rateLabel.isEmpty() ? QStringList()
+                                 : QStringList{RateManager::rateEvent + ' ' + rateLabel});
+    QCOMPARE(opened, rateLabel == QLatin1String("accept")
+                         ? QList<QUrl>{RateManager::ratingPageUrl()}
+                         : QList<QUrl>());
+
+    // A click of its own on the result still opens the editor.
+    stage.tapImage(stage.screen->imageView()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(stage.editor() != nullptr, 10000);
 }
 
 void TestResultScreen::tooltipCounter_data() {

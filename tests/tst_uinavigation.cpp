@@ -7,6 +7,7 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TapGesture.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 #include "TestHome.h"
@@ -166,6 +167,8 @@ private slots:
     void formSheet();
     void runningMoveLandsBeforeTheNext();
     void tapsWhileAMoveRunsDoNothing();
+    void doubleClickThatMovesASheetStopsThere_data();
+    void doubleClickThatMovesASheetStopsThere();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -974,6 +977,49 @@ void NavigationTest::tapsWhileAMoveRunsDoNothing() {
     tap(&stage.window, onBack);
     QCOMPARE(stage.stack(), QStringLiteral("A"));
     QVERIFY(landed(QStringLiteral("A")));
+}
+
+void NavigationTest::doubleClickThatMovesASheetStopsThere_data() {
+    QTest::addColumn<bool>("opening");
+    QTest::newRow("closing") << false;
+    QTest::newRow("opening") << true;
+}
+
+// A double click whose first click opens or closes a sheet, by a hand slow enough that the sheet
+// has slid over or off the place before the second press comes: that press reaches nothing.
+void NavigationTest::doubleClickThatMovesASheetStopsThere() {
+    QFETCH(bool, opening);
+    Stage stage;
+    const auto a = stage.screen(QStringLiteral("A"));
+    stage.navigation->setViewControllers({a}, false);
+    QVERIFY(stage.show());
+    const auto sheet = stage.screen(QStringLiteral("S"));
+    auto *onA = new platform::TapGesture(a->view());
+    auto *onSheet = new platform::TapGesture(sheet->view());
+    QSignalSpy tappedA(onA, &platform::TapGesture::recognized);
+    QSignalSpy tappedSheet(onSheet, &platform::TapGesture::recognized);
+    QObject::connect(onA, &platform::TapGesture::recognized,
+                     [&] { a->presentViewController(sheet, true); });
+    QObject::connect(onSheet, &platform::TapGesture::recognized,
+                     [&] { sheet->dismissViewController(true); });
+    if (!opening)
+        a->presentViewController(sheet, false);
+    Animation::setInstant(false);
+    const QPoint point(160, 330);
+    QWidget *below = opening ? sheet->view() : a->view();
+
+    Finger(&stage.window).slowDoubleTap(point, [&] {
+        QTRY_COMPARE(stage.window.childAt(point), below);
+    });
+    QTRY_COMPARE(sheet->isAppeared(), opening);
+    QTest::qWait(platform::TapGesture::doubleTapIntervalMs * 2);
+    QCOMPARE(tappedA.count() + tappedSheet.count(), 1);
+    QCOMPARE(stage.navigation->presentedViewController(), opening ? sheet.get() : nullptr);
+
+    // A click of its own acts.
+    tap(&stage.window, point);
+    QCOMPARE(tappedA.count() + tappedSheet.count(), 2);
+    QTRY_COMPARE(sheet->isAppeared(), !opening);
 }
 
 QTEST_MAIN(NavigationTest)

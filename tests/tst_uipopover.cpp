@@ -6,6 +6,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/PopoverControllerDelegate.h"
+#include "Platform/UI/TapGesture.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
@@ -59,6 +60,7 @@ private slots:
     void placement_data();
     void placement();
     void outsideTouchCloses();
+    void doubleClickOutsideOnlyCloses();
     void lettingGoWhileItFades_data();
     void lettingGoWhileItFades();
     void screensHearTheTurn();
@@ -129,6 +131,32 @@ void PopoverTest::outsideTouchCloses() {
                                    PopoverController::ArrowAny, false);
     popover.dismissPopoverAnimated(true);
     QCOMPARE(listener.dismissals, 1);
+}
+
+// A double click outside the popover, by a hand slow enough that the popover has faded out
+// before the second press comes: that press reaches nothing below.
+void PopoverTest::doubleClickOutsideOnlyCloses() {
+    platform::Window window;
+    auto root = std::make_shared<platform::ViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy tapped(new platform::TapGesture(root->view()), &platform::TapGesture::recognized);
+    PopoverController popover(std::make_shared<platform::ViewController>());
+    popover.presentPopoverFromRect(QRect(100, 100, 100, 40), root->view(),
+                                   PopoverController::ArrowAny, false);
+    platform::Animation::setInstant(false);
+    const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+    const QPoint outside(700, 1000);
+    Finger(&window).slowDoubleTap(outside,
+                                  [&] { QTRY_COMPARE(window.childAt(outside), root->view()); });
+    QVERIFY(!popover.isPopoverVisible());
+    QTest::qWait(platform::TapGesture::doubleTapIntervalMs * 2);
+    QCOMPARE(tapped.count(), 0);
+
+    // A click of its own taps the screen.
+    Finger(&window).tap(outside);
+    QCOMPARE(tapped.count(), 1);
 }
 
 void PopoverTest::lettingGoWhileItFades_data() {

@@ -10,6 +10,7 @@
 #include "Platform/Services/MailComposeViewController.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -143,6 +144,7 @@ void AboutViewController::viewDidLoad() {
     m_leaveFeedBackTitle->setText(platform::Bundle::localized("screen_settings_leave_feedback"));
     m_followLabel->setText(platform::Bundle::localized("screen_settings_follow_title"));
     setTitle(platform::Bundle::localized("screen_settings_title"));
+    new platform::EscapeShortcut(view(), [this] { backBtnPressed(); });
     m_table->setDataSource(this);
     m_table->setTableDelegate(this);
     m_table->reloadData();

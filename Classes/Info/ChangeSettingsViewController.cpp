@@ -8,6 +8,7 @@
 #include "Platform/Services/WebContentView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -109,6 +110,7 @@ void ChangeSettingsViewController::viewDidLoad() {
     connect(done.get(), &platform::BarButtonItem::triggered, this,
             &ChangeSettingsViewController::backBtnPressed);
     navigationItem()->setLeftBarButtonItem(done);
+    new platform::EscapeShortcut(view(), [this] { backBtnPressed(); });
     m_table->setDataSource(this);
     m_table->setTableDelegate(this);
     m_table->reloadData();

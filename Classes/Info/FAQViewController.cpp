@@ -8,6 +8,7 @@
 #include "Platform/Services/WebContentView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -58,6 +59,7 @@ void FAQViewController::viewDidLoad() {
     connect(back.get(), &platform::BarButtonItem::triggered, this,
             &FAQViewController::backBtnPressed);
     navigationItem()->setLeftBarButtonItem(back);
+    new platform::EscapeShortcut(view(), [this] { backBtnPressed(); });
 }
 
 void FAQViewController::backBtnPressed() {

@@ -5,6 +5,8 @@
 #include "ImagePickerInfo.h"
 #include "PhotoLibrary.h"
 
+#include "Platform/UI/EscapeShortcut.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -37,12 +38,7 @@ void ImagePickerController::loadView() {
         loadCameraView(view);
     else
         loadLibraryView(view);
-    // Escape cancels, as on any dialog, wherever the window's focus is. Queued: the delegate
-    // may close the picker, shortcut and all.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &ImagePickerController::cancel,
-            Qt::QueuedConnection);
+    new EscapeShortcut(view, [this] { cancel(); });
     setView(view);
 }
 

@@ -4,6 +4,8 @@
 #include "Platform/Core/ServiceSettings.h"
 #include "StoreProductViewControllerDelegate.h"
 
+#include "Platform/UI/EscapeShortcut.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -99,6 +101,10 @@ void StoreProductViewController::loadView() {
             m_delegate->productViewControllerDidFinish(this);
     });
     layout->addWidget(bar);
+    new EscapeShortcut(root, [this] {
+        if (QPushButton *done = m_doneButton)
+            done->click();
+    });
 
     m_pageView = new QTextBrowser(root);
     m_pageView->setObjectName(QStringLiteral("storePage"));

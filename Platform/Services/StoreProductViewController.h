@@ -18,8 +18,8 @@ namespace platform {
 class StoreProductViewControllerDelegate;
 
 // A store sheet: the store service's page of one application, loaded before the sheet is
-// shown, with a Done button that tells the delegate the user closed it. The page is shown
-// as text and pictures only: nothing in it runs, no link is followed and nothing is bought.
+// shown, with a Done button (or Escape) that tells the delegate the user closed it. The page is
+// shown as text and pictures only: nothing in it runs, no link is followed and nothing is bought.
 // Main thread.
 class StoreProductViewController : public ViewController {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "WebEngineFlags.h"
 #include "WebPageHost.h"
 
+#include "Platform/UI/DoubleClickFilter.h"
+
 #include <QTimer>
 
 namespace platform {
@@ -28,6 +30,12 @@ WebContentView::~WebContentView() {
 }
 
 bool WebContentView::allows(const QUrl &url, NavigationType type) const {
+    if (type == NavigationType::LinkClicked) {
+        // The page takes the second press of a double click on a link as a second click.
+        if (DoubleClickFilter::repeatsAnAction())
+            return false;
+        DoubleClickFilter::noteAction();
+    }
     return !m_policy || m_policy(url, type);
 }
 

@@ -13,7 +13,8 @@ namespace platform {
 
 // A web view (QtWebEngine, loaded with the first view; without it the view says so and loads
 // nothing) whose navigations pass a policy first: the policy sees each navigation's address and
-// kind and answers whether the view loads it. Main thread.
+// kind and answers whether the view loads it. A double-clicked link is one tapped link: the
+// policy never sees the page's second one. Main thread.
 class WebContentView : public QWidget {
     Q_OBJECT
 

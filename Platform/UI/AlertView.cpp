@@ -1,6 +1,7 @@
 #include "AlertView.h"
 
 #include "Application.h"
+#include "DoubleClickFilter.h"
 #include "Window.h"
 #include "WrappingLabel.h"
 
@@ -261,6 +262,7 @@ bool AlertView::isVisible() const {
 bool AlertView::close() {
     if (g_visible.removeAll(this) == 0)
         return false;
+    DoubleClickFilter::noteAction();
     qApp->removeEventFilter(this);
     if (QWidget *overlay = m_overlay) {
         disconnect(overlay, &QObject::destroyed, this, nullptr);

@@ -1,6 +1,7 @@
 #include "PopoverController.h"
 
 #include "Animation.h"
+#include "DoubleClickFilter.h"
 #include "PopoverControllerDelegate.h"
 
 #include <QEvent>
@@ -92,6 +93,7 @@ void PopoverController::presentPopoverFromRect(const QRect &rect, QWidget *view,
         qWarning("PopoverController: not presented: already shown, or no view or content");
         return;
     }
+    DoubleClickFilter::noteAction();
     QWidget *window = view->window();
     m_arrowDirections = arrowDirections & ArrowAny ? arrowDirections : ArrowAny;
     m_target = QRect(view->mapTo(window, rect.topLeft()), rect.size());
@@ -131,6 +133,7 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
 void PopoverController::close(bool animated, bool byUser) {
     if (!m_overlay)
         return;
+    DoubleClickFilter::noteAction();
     QWidget *overlay = m_overlay;
     m_overlay.clear();
     overlay->removeEventFilter(this);

@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include "Animation.h"
+#include "DoubleClickFilter.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "Platform/Core/Device.h"
@@ -101,6 +102,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
                  presenter->metaObject()->className());
         return;
     }
+    DoubleClickFilter::noteAction();
     QWidget *host = presenterView->window();
     const bool formSheet =
         controller->m_presentationStyle == ModalPresentationStyle::FormSheet && Device::isPad();
@@ -155,6 +157,7 @@ void ViewController::dismissViewController(bool animated, Completion completion)
             completion();
         return;
     }
+    DoubleClickFilter::noteAction();
     const bool presenterAppears = chain.last()->m_presenterDisappeared;
     for (const auto &presented : std::as_const(chain))
         presented->beginAppearanceTransition(false, animated);

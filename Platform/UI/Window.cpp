@@ -1,7 +1,7 @@
 #include "Window.h"
 
 #include "Application.h"
-#include "ButtonDoubleClickFilter.h"
+#include "DoubleClickFilter.h"
 #include "ViewController.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ namespace platform {
 Window::Window(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Kelvo"));
     fitScreen();
-    ButtonDoubleClickFilter::install();
+    DoubleClickFilter::install();
     // The desktop's way to turn the tablet; the phone stays upright.
     auto *turn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     turn->setContext(Qt::ApplicationShortcut);

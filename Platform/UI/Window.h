@@ -11,8 +11,8 @@ class ViewController;
 // The application's window: the size of the device's screen (by idiom and orientation),
 // filled by its root screen. The root screen appears when the window is shown and
 // disappears when it is hidden; minimizing it sends the application to the background.
-// Ctrl+R turns a tablet between portrait and landscape. A double click on a button of the
-// application is one click (ButtonDoubleClickFilter).
+// Ctrl+R turns a tablet between portrait and landscape. A double click on a button is one
+// click, and one whose first click opened or closed something does no more (DoubleClickFilter).
 class Window : public QWidget {
     Q_OBJECT
 

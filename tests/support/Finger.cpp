@@ -60,6 +60,20 @@ void Finger::doubleTap(QPoint point) {
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, m_at);
 }
 
+void Finger::slowDoubleTap(QPoint point, const std::function<void()> &between) {
+    QWidget *widget = m_widget;
+    QVERIFY(widget);
+    // The first tap may take the widget, or its window's contents, away.
+    const QPointer<QWindow> window = widget->window()->windowHandle();
+    tap(point);
+    between();
+    QVERIFY(window);
+    // Each release moves the clock past the double-click time: back to 100 ms after the press.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 100;
+    QTest::mousePress(window, Qt::LeftButton, {}, m_at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, m_at);
+}
+
 void Finger::drag(QPoint from, QPoint to, int steps, int stepMs) {
     press(from);
     for (int step = 1; step <= steps; ++step)

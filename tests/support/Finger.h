@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // A user's pointer on a shown window: presses, moves and releases go to the window, which
 // hands them to the widget under the pointer (and later to the one that took the press), as
 // the desktop would. Points are in the coordinates the widget had when the finger went down,
@@ -26,6 +28,10 @@ public:
     // Two taps at one point in quick succession. Separate tap() calls never make one: each
     // release moves the events' clock past the double-click time.
     void doubleTap(QPoint point);
+    // A double tap by a hand slower than the application: once the first tap is done,
+    // `between` runs (waits for what that tap started), and the second press and release
+    // follow at the same place in the window, 100 ms after the first on the events' clock.
+    void slowDoubleTap(QPoint point, const std::function<void()> &between);
     // From `from` to `to` in equal steps, then lifted where it stopped.
     void drag(QPoint from, QPoint to, int steps = 10, int stepMs = 1);
     // Turns the wheel over `point` by `angleDelta` (120 is one notch; positive turns up or

@@ -11,6 +11,7 @@
 #include "PhotoEditorView.h"
 #include "Platform/Core/Device.h"
 #include "Platform/Core/NotificationCenter.h"
+#include "Platform/UI/EscapeShortcut.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -115,6 +116,7 @@ void PhotoEditorController::loadView() {
     connect(editor->toolStrip(), &PhotoEditStrip::itemTapped, this,
             [this](const QString &item) { openTool(item.mid(5)); });
     connect(editor->cancelButton(), &QAbstractButton::clicked, this, [this] { cancel(); });
+    new EscapeShortcut(editor, [editor] { editor->cancelButton()->click(); });
     connect(editor->doneButton(), &QAbstractButton::clicked, this, [this] { done(); });
     connect(editor->undoButton(), &QAbstractButton::clicked, this, [this] { undo(); });
     PhotoEditCanvas *canvas = editor->canvas();

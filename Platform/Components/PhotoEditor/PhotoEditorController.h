@@ -24,7 +24,7 @@ class PhotoEditorView;
 // The photo editor: opened on one still image, presented modally by its caller. The user
 // picks a tool from the strip, sets it in its panel and on the photo while a screen-sized
 // copy shows the result, and applies it as a step of the edit list; undo takes the last step
-// back, Cancel drops them all. Done and Cancel go to the delegate, which dismisses the
+// back, Cancel (or Escape) drops them all. Done and Cancel go to the delegate, which dismisses the
 // editor; after Done the caller asks the editor, dismissed or not, to replay the steps on
 // the full-size image. Tools and tablet orientations are those PhotoEditorCustomization held
 // when the editor was made. Main thread only, but for the render's completion.
