@@ -822,30 +822,47 @@ void ImageLoadingManagerTest::awaitedPreviewsAreNeverDropped() {
     }
     QVERIFY(QTest::qWaitFor([&] { return m_manager->operationQueue()->operationCount() == 0; }));
     QCOMPARE(m_service->requests().size(), titles.size());
-    QTRY_VERIFY(heldTitles(*m_manager).size() < titles.size());
+    // Once all are delivered, the loader drops what is over the budget, and nothing more.
+    const int fit = int(ImageLoadingManager::keptPreviewBytes() / (512 * 512 * 4));
+    QTRY_COMPARE(heldTitles(*m_manager).size(), fit);
 
-    // Every title asked for in one turn: those held answer at once, the others load again.
+    // Every title asked for again in one turn, so that no caller is called before the end:
+    // first those dropped, which load again from the cache, then those held, which answer at
+    // once. The loads end, and weigh the budget on the main queue, before the callers of the
+    // held ones are even waiting; they are handed their previews after the last of those.
     const QSet<QString> held = heldTitles(*m_manager);
-    QHash<QString, std::shared_ptr<Calls>> third;
+    QStringList asked;
     for (const QString &title : titles) {
+        if (!held.contains(title))
+            asked.append(title);
+    }
+    const qsizetype droppedCount = asked.size();
+    for (const QString &title : titles) {
+        if (held.contains(title))
+            asked.append(title);
+    }
+    QHash<QString, std::shared_ptr<Calls>> third;
+    const auto askAgain = [&](const QString &title) {
         auto recorded = std::make_shared<Calls>();
         third.insert(title, recorded);
-        const bool atHand = m_manager->loadTemplatePreviewForName(title, recorder(recorded));
-        // One loaded again may be quick enough to be there at once.
-        QVERIFY(atHand || !held.contains(title));
-    }
-    // Still in that turn, so that no caller has been called yet: once the others are decoded
-    // too, more is decoded than the budget holds, and one more request weighs it all up.
+        return m_manager->loadTemplatePreviewForName(title, recorder(recorded));
+    };
+    for (const QString &title : asked.first(droppedCount))
+        askAgain(title);
     QDeadlineTimer deadline(20000);
     const auto decodedAndDone = [&] {
-        return std::all_of(titles.cbegin(), titles.cend(), [&](const QString &title) {
-            const std::shared_ptr<ImageLoadingItem> item = m_manager->images().value(title);
-            return item && item->hasImage() && !item->isLoading();
-        });
+        return m_manager->operationQueue()->operationCount() == 0 &&
+               std::all_of(titles.cbegin(), titles.cend(), [&](const QString &title) {
+                   const std::shared_ptr<ImageLoadingItem> item = m_manager->images().value(title);
+                   return item && item->hasImage() && !item->isLoading();
+               });
     };
     while (!decodedAndDone() && !deadline.hasExpired())
         QThread::msleep(2);
     QVERIFY(decodedAndDone());
+    for (const QString &title : asked.sliced(droppedCount))
+        QVERIFY2(askAgain(title), qPrintable(title));
+    // More is decoded than the budget holds, and one more request weighs it all up.
     QVERIFY(heldBytes(*m_manager) > ImageLoadingManager::keptPreviewBytes());
     auto extra = std::make_shared<Calls>();
     QVERIFY(m_manager->loadTemplatePreviewForName(titles.first(), recorder(extra)));
@@ -859,8 +876,12 @@ void ImageLoadingManagerTest::awaitedPreviewsAreNeverDropped() {
                  first.value(title)->images.first().pixels());
     }
     QCOMPARE(m_service->requests().size(), titles.size());
-    // Delivered, they are over the budget again and the oldest go.
-    QTRY_VERIFY(heldBytes(*m_manager) <= ImageLoadingManager::keptPreviewBytes());
+    // Delivered, they are over the budget again and the least recently asked for go.
+    asked.removeOne(titles.first());
+    asked.append(titles.first());
+    const QStringList newest = asked.sliced(asked.size() - fit);
+    QTRY_COMPARE(heldTitles(*m_manager), QSet<QString>(newest.cbegin(), newest.cend()));
+    QVERIFY(heldBytes(*m_manager) <= ImageLoadingManager::keptPreviewBytes());
 }
 
 QTEST_MAIN(ImageLoadingManagerTest)

@@ -117,6 +117,10 @@ bool ImageLoadingManager::loadTemplatePreviewForName(const QString &title,
     m_lastRequest.insert(title, ++m_requestCount);
     const bool loaded = item->hasImage();
     dropUnusedPreviews();
+    // Its handler, called on a later turn, keeps the preview until then, and no load may
+    // end after that to weigh the budget again.
+    if (loaded)
+        dropUnusedPreviewsLater(m_handle);
     return loaded;
 }
 
@@ -170,14 +174,18 @@ void ImageLoadingManager::queueLoad(platform::OperationQueue &queue,
         // Also for an operation cancelled before it ran, which finishes without its body:
         // the item would otherwise count as loading for good and never be loaded again.
         item->finishLoading();
-        if (!item->hasImage())
-            return;
-        platform::MainQueue::async([handle] {
-            if (const std::shared_ptr<ImageLoadingManager *> manager = handle.lock())
-                (*manager)->dropUnusedPreviews();
-        });
+        if (item->hasImage())
+            dropUnusedPreviewsLater(handle);
     });
     queue.addOperation(operation);
+}
+
+void ImageLoadingManager::dropUnusedPreviewsLater(
+    const std::weak_ptr<ImageLoadingManager *> &handle) {
+    platform::MainQueue::async([handle] {
+        if (const std::shared_ptr<ImageLoadingManager *> manager = handle.lock())
+            (*manager)->dropUnusedPreviews();
+    });
 }
 
 void ImageLoadingManager::dropUnusedPreviews() {

@@ -77,6 +77,9 @@ private:
     // Drops loaded previews no caller waits for, the least recently asked for first, until
     // the rest fit in keptPreviewBytes().
     void dropUnusedPreviews();
+    // Any thread: the same on a later turn of the main queue, while the loader lives. The
+    // handler checks scheduled before it, on any thread, have run by then.
+    static void dropUnusedPreviewsLater(const std::weak_ptr<ImageLoadingManager *> &handle);
 
     const platform::Bundle &m_bundle;
     QHash<QString, std::shared_ptr<ImageLoadingItem>> m_images;
