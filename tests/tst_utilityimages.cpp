@@ -124,12 +124,6 @@ private slots:
     void prepeareForInstagram_data();
     void prepeareForInstagram();
 
-    void resizedImageForEvent_data();
-    void resizedImageForEvent();
-
-    void makeIconForImagePath_data();
-    void makeIconForImagePath();
-
 private:
     QString m_builtBundle;
     QTemporaryDir m_bundleCopy;
@@ -462,95 +456,6 @@ void TestUtilityImages::prepeareForInstagram() {
     QCOMPARE(square.scale(), 1.0);
     QCOMPARE(changedArea(square.pixels(), qRgb(0, 0, 0)), drawn);
     QCOMPARE(countPixels(square.pixels(), drawn, red), drawn.width() * drawn.height());
-}
-
-void TestUtilityImages::resizedImageForEvent_data() {
-    QTest::addColumn<int>("network");
-    QTest::addColumn<qint32>("event");
-    QTest::addColumn<QSize>("pixels");
-    QTest::addColumn<int>("shownAs");
-    QTest::addColumn<QSize>("expected");
-    const int up = Image::Up;
-    // Wi-Fi uploads at 100 here; its preview size stays 1200.
-    QTest::newRow("landscape shrinks") << 2 << 0 << QSize(400, 200) << up << QSize(100, 50);
-    QTest::newRow("portrait shrinks") << 2 << 0 << QSize(150, 600) << up << QSize(25, 100);
-    QTest::newRow("small image grows") << 2 << 0 << QSize(50, 20) << up << QSize(100, 40);
-    QTest::newRow("cellular too") << 1 << 0 << QSize(300, 300) << up << QSize(100, 100);
-    QTest::newRow("preview size") << 2 << 1 << QSize(300, 150) << up << QSize(1200, 600);
-    QTest::newRow("turned photo, as shown")
-        << 2 << 0 << QSize(400, 200) << int(Image::Right) << QSize(50, 100);
-    // No size to resize to: the image comes back as it is.
-    QTest::newRow("no network") << 0 << 0 << QSize(400, 200) << up << QSize();
-    QTest::newRow("unknown event") << 2 << 3 << QSize(400, 200) << up << QSize();
-}
-
-void TestUtilityImages::resizedImageForEvent() {
-    QFETCH(int, network);
-    QFETCH(qint32, event);
-    QFETCH(QSize, pixels);
-    QFETCH(int, shownAs);
-    QFETCH(QSize, expected);
-    TestHome home;
-    const UploadProfile profile(network, 100);
-    const Image image(CameraJpeg::scene(pixels, 0), 1.0, Image::Orientation(shownAs));
-
-    const Image resized = Utility::resizedImageForEvent(image, event);
-    if (!expected.isValid()) {
-        QVERIFY(resized.isSameAs(image));
-        return;
-    }
-    QCOMPARE(resized.pixels().size(), expected);
-    QCOMPARE(resized.orientation(), Image::Up);
-    QCOMPARE(resized.scale(), 1.0);
-    if (shownAs == Image::Up)
-        QVERIFY(CameraJpeg::isUpright(resized.pixels()));
-}
-
-void TestUtilityImages::makeIconForImagePath_data() {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QSize>("icon");
-    const QImage landscape = CameraJpeg::scene(QSize(400, 300), 0);
-    QTest::newRow("landscape") << CameraJpeg::encode(landscape, 0, 90) << QSize(170, 128);
-    QTest::newRow("turned by its EXIF")
-        << CameraJpeg::encode(CameraJpeg::scene(QSize(300, 400), 0), 6, 90) << QSize(128, 170);
-    QTest::newRow("small image grows")
-        << CameraJpeg::encode(CameraJpeg::scene(QSize(100, 50), 0), 0, 90) << QSize(170, 85);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    landscape.save(&buffer, "PNG");
-    QTest::newRow("png") << png << QSize(170, 128);
-    QTest::newRow("not an image") << QByteArray("just text") << QSize();
-}
-
-void TestUtilityImages::makeIconForImagePath() {
-    QFETCH(QByteArray, file);
-    QFETCH(QSize, icon);
-    QTemporaryDir dir;
-    const QString imagePath = dir.filePath(QStringLiteral("photo"));
-    const QString iconPath = dir.filePath(QStringLiteral("icon.jpg"));
-    QVERIFY(CameraJpeg::write(imagePath, file));
-    const QByteArray oldIcon("an older icon");
-    QVERIFY(CameraJpeg::write(iconPath, oldIcon));
-
-    QString error;
-    const bool made = Utility::makeIconForImagePath(imagePath, iconPath, &error);
-    QFile written(iconPath);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    if (!icon.isValid()) {
-        QVERIFY(!made);
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(written.readAll(), oldIcon);
-        return;
-    }
-    QVERIFY2(made, qPrintable(error));
-    QImageReader reader(&written);
-    QCOMPARE(reader.format(), QByteArray("jpeg"));
-    QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
-    const QImage iconImage = reader.read();
-    QCOMPARE(iconImage.size(), icon);
-    QVERIFY(CameraJpeg::isUpright(iconImage));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_MAIN(TestUtilityImages)

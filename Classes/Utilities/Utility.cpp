@@ -5,11 +5,8 @@
 
 #include <QColorSpace>
 #include <QCryptographicHash>
-#include <QGuiApplication>
 #include <QMessageAuthenticationCode>
-#include <QMutex>
 #include <QPainter>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -32,22 +29,11 @@ using platform::Image;
 constexpr int kSmallestLogo = 1000;
 constexpr int kLargestLogo = 2500;
 constexpr int kLogoStep = 150;
-constexpr qreal kIconSide = 170;
-
-// Serialises resizedImageForEvent's callers.
-QMutex g_resizeMutex;
 
 // Whole pixels for a size in points; a hair over a whole number is float noise.
 QSize canvasPixels(const QSizeF &size) {
     return QSize(std::max(1, static_cast<int>(std::ceil(size.width() - 1e-3))),
                  std::max(1, static_cast<int>(std::ceil(size.height() - 1e-3))));
-}
-
-// The longer side at `side`, the shorter rounded in proportion.
-QSizeF fittedSize(const QSizeF &size, qreal side) {
-    if (size.width() >= size.height())
-        return QSizeF(side, std::max<qreal>(1, std::round(size.height() * side / size.width())));
-    return QSizeF(std::max<qreal>(1, std::round(size.width() * side / size.height())), side);
 }
 
 QImage transparentCanvas(const QSize &pixels) {
@@ -69,13 +55,6 @@ QImage shownAtPointSize(const Image &image) {
         shown.convertTo(source.format());
     shown.setColorSpace(source.colorSpace());
     return shown;
-}
-
-qreal mainScreenScale() {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return 1;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1;
 }
 
 } // namespace
@@ -221,39 +200,6 @@ Image Utility::prepeareForInstagramImage(const Image &image) {
                      QRectF(QPointF((side - size.width()) / 2, (side - size.height()) / 2), size));
     painter.end();
     return Image(std::move(canvas));
-}
-
-Image Utility::resizedImageForEvent(const Image &image, qint32 event) {
-    QMutexLocker lock(&g_resizeMutex);
-    const qint32 side = imageSizeForEvent(event);
-    const QSizeF size = image.size();
-    // Without a size the photo is kept as it is rather than shrunk to nothing.
-    if (image.isNull() || side <= 0 || size.isEmpty())
-        return image;
-    const QSize pixels = canvasPixels(fittedSize(size, side));
-    QImage canvas = transparentCanvas(pixels);
-    QPainter painter(&canvas);
-    image.drawInRect(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    painter.end();
-    return Image(std::move(canvas));
-}
-
-bool Utility::makeIconForImagePath(const QString &imagePath, const QString &iconPath,
-                                   QString *error) {
-    QString why;
-    const Image image = Image::fromFile(imagePath, &why);
-    if (image.isNull() || image.size().isEmpty()) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(imagePath, why);
-        return false;
-    }
-    const qreal scale = mainScreenScale();
-    const QSize pixels = canvasPixels(fittedSize(image.size(), kIconSide) * scale);
-    QImage canvas = transparentCanvas(pixels);
-    QPainter painter(&canvas);
-    image.drawInRect(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    painter.end();
-    return Image(std::move(canvas), scale).writeJpegFile(iconPath, 0.9, error);
 }
 
 QString Utility::base64(const void *bytes, qint64 length) {

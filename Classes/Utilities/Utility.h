@@ -41,15 +41,6 @@ public:
     static platform::Image prepeareImageForSideSize(const platform::Image &image, qreal side);
     // A black square as large as the image's longer side, the image centred on it.
     static platform::Image prepeareForInstagramImage(const platform::Image &image);
-    // The image with its longer side at the event's size, the shorter in proportion, smaller
-    // images enlarged; the image itself when the event has no size (no network, unknown
-    // event). Callers are served one at a time.
-    static platform::Image resizedImageForEvent(const platform::Image &image, qint32 event);
-    // Writes an icon of the image file: longer side 170 points at the main screen's scale,
-    // JPEG at quality 0.9, replacing the icon file in one step. False, with *error, when the
-    // image cannot be read or the icon written; the icon file is then left as it was.
-    static bool makeIconForImagePath(const QString &imagePath, const QString &iconPath,
-                                     QString *error = nullptr);
 
     // Digests and encodings of the processing road's signed requests.
 
