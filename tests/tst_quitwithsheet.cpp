@@ -5,6 +5,7 @@
 #include "Info/MirellePromoViewController.h"
 #include "LaunchedApplication.h"
 #include "Platform/Components/PhotoEditor/PhotoEditorController.h"
+#include "Platform/Services/MailComposeViewController.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/Services/StoreProductViewController.h"
 #include "Platform/Services/UrlHandlers.h"
@@ -28,6 +29,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -54,7 +56,14 @@ private slots:
     void nothingShownOutlivesTheProgram();
 
 private:
-    enum class Screen { BannerStoreSheet, PromotionStoreSheet, PhotoEditor, WebBanner, Faq };
+    enum class Screen {
+        BannerStoreSheet,
+        PromotionStoreSheet,
+        PhotoEditor,
+        WebBanner,
+        Faq,
+        MailComposer
+    };
 
     // Opens the screen as the user does; the screen once it shows, else null.
     platform::ViewController *open(Screen screen);
@@ -64,9 +73,15 @@ private:
     platform::ViewController *openStoreSheetFromThePromotion();
     platform::ViewController *openPhotoEditor();
     platform::ViewController *openWebBanner();
+    // Opens the settings and taps the row.
+    bool tapSettingsRow(int row);
     platform::ViewController *openFaq();
+    platform::ViewController *openMailComposer();
 
     std::unique_ptr<LaunchedApplication> m_app;
+    // Stand-ins for the desktop's tools, ahead of the PATH the test started with.
+    QTemporaryDir m_bin;
+    const QByteArray m_path = qgetenv("PATH");
 };
 
 namespace {
@@ -108,6 +123,7 @@ void QuitWithSheetTest::initTestCase() {
 void QuitWithSheetTest::cleanup() {
     m_app.reset();
     platform::UrlHandlers::clearTestingAnswers();
+    qputenv("PATH", m_path);
 }
 
 ProcessViewController *QuitWithSheetTest::openProcessing() {
@@ -171,14 +187,35 @@ platform::ViewController *QuitWithSheetTest::openWebBanner() {
     return waitFor<platform::NavigationController>([this] { return m_app->presented(); });
 }
 
-platform::ViewController *QuitWithSheetTest::openFaq() {
+bool QuitWithSheetTest::tapSettingsRow(int row) {
     m_app->tapInfo();
     auto *about = waitFor<AboutViewController>([this] { return m_app->top(); });
-    QWidget *row = about ? about->cell(AboutViewController::FaqRow) : nullptr;
-    if (!row)
+    QWidget *cell = about ? about->cell(AboutViewController::Row(row)) : nullptr;
+    if (!cell)
+        return false;
+    // Left of the middle, where every row takes a tap.
+    Finger(cell).tap(QPoint(20, cell->height() / 2));
+    return true;
+}
+
+platform::ViewController *QuitWithSheetTest::openFaq() {
+    if (!tapSettingsRow(AboutViewController::FaqRow))
         return nullptr;
-    Finger(row).tap(QPoint(20, row->height() / 2));
     return waitFor<FAQViewController>([this] { return m_app->top(); });
+}
+
+platform::ViewController *QuitWithSheetTest::openMailComposer() {
+    // A mail program that takes its time: the composer shows until it has taken the mail.
+    QFile mailTool(m_bin.filePath(QStringLiteral("xdg-email")));
+    if (!mailTool.open(QIODevice::WriteOnly) || mailTool.write("#!/bin/sh\nexec sleep 60\n") < 0)
+        return nullptr;
+    mailTool.close();
+    mailTool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + m_path);
+    platform::UrlHandlers::setAnswerForTesting(QStringLiteral("mailto"), true);
+    if (!tapSettingsRow(AboutViewController::LeaveFeedbackRow))
+        return nullptr;
+    return waitFor<platform::MailComposeViewController>([this] { return m_app->presented(); });
 }
 
 platform::ViewController *QuitWithSheetTest::open(Screen screen) {
@@ -193,6 +230,8 @@ platform::ViewController *QuitWithSheetTest::open(Screen screen) {
         return openWebBanner();
     case Screen::Faq:
         return openFaq();
+    case Screen::MailComposer:
+        return openMailComposer();
     }
     return nullptr;
 }
@@ -206,6 +245,7 @@ void QuitWithSheetTest::nothingShownOutlivesTheProgram_data() {
         {"the photo editor", Screen::PhotoEditor},
         {"the web banner", Screen::WebBanner},
         {"the settings' FAQ", Screen::Faq},
+        {"the feedback mail's composer", Screen::MailComposer},
     };
     for (const auto &[name, screen] : screens) {
         QTest::addRow("%s, the window closed", name) << int(screen) << true;
