@@ -17,7 +17,7 @@ const QString StoreManager::bannerAcceptEvent =
     QStringLiteral("get_mirellelab_banner_processing_accept");
 
 StoreManager *StoreManager::defaultManager() {
-    // Lives with the application object, so no sheet outlives the widgets it needs.
+    // Lives with the application object; a sheet it keeps loses its view when the window goes.
     static StoreManager *const manager = [] {
         auto *made = new StoreManager;
         made->setParent(QCoreApplication::instance());

@@ -15,11 +15,14 @@ namespace platform {
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
-    // A screen presented by this one may be kept by others: its view leaves the window.
+    // What this screen presents goes with it. A screen kept elsewhere (the store keeps its
+    // sheet) lives on, but its view goes with its container: a view left without a window
+    // would be deleted only after the application object, when widgets can no longer go.
     if (m_presented) {
-        detachView(m_presented.get());
-        delete m_presented->m_container.data();
+        const QPointer<PresentationContainer> container = m_presented->m_container;
         m_presented->m_presenting = nullptr;
+        m_presented.reset();
+        delete container.data();
     }
     delete m_view.data();
     delete m_container.data();
