@@ -70,6 +70,10 @@ private slots:
     void promotionVariants();
     void promotionAnswers_data();
     void promotionAnswers();
+    // Escape is No, thanks, and with the store sheet over the promotion it is the sheet's
+    // Done alone; Return, with no default button, leaves the promotion open.
+    void escapeOnThePromotion_data();
+    void escapeOnThePromotion();
     void unnamedScreenLogsTheLifeCycleWithTheCurrentLabel();
     // The desktop takes its time to say whether the other application is there, and a tap
     // never waits for it: before it has answered the promotion goes to the store, after, to
@@ -290,6 +294,36 @@ void TestPromotion::promotionAnswers() {
     Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!m_app->presented());
     QVERIFY(InstallTracker::shared()->isTrackingPending());
+}
+
+void TestPromotion::escapeOnThePromotion_data() {
+    QTest::addColumn<bool>("overTheStoreSheet");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("promotion") << false << "get_mirellelab_bannerv1_indexfakegroup_skip";
+    QTest::newRow("store sheet over it") << true << "get_mirellelab_bannerv1_indexfakegroup_accept";
+}
+
+void TestPromotion::escapeOnThePromotion() {
+    QFETCH(bool, overTheStoreSheet);
+    QFETCH(QString, event);
+    MirellePromoViewController::setRandomSource([] { return quint32(2); });
+    MirellePromoViewController *promotion = openFromTheTile();
+    QVERIFY(promotion);
+    platform::Animation::setInstant(false);
+    const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+    QWindow *window = promotion->view()->window()->windowHandle();
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::qWait(100);
+    QCOMPARE(m_app->presented(), static_cast<platform::ViewController *>(promotion));
+    if (overTheStoreSheet) {
+        Finger(promotion->goMirelleButton()).tap(promotion->goMirelleButton()->rect().center());
+        QTRY_VERIFY(promotion->presentedViewController());
+        QTRY_VERIFY(!loggedEvents(m_app->fixture(), "mirellelab").isEmpty());
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_app->presented());
+    QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"), QStringList{event + " "});
+    QCOMPARE(InstallTracker::shared()->isTrackingPending(), overTheStoreSheet);
 }
 
 void TestPromotion::unnamedScreenLogsTheLifeCycleWithTheCurrentLabel() {

@@ -8,6 +8,7 @@
 #include "Platform/Core/Device.h"
 #include "Platform/Services/StoreProductViewController.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 
@@ -104,6 +105,7 @@ void MirellePromoViewController::loadView() {
             &MirellePromoViewController::goToMirelleAction);
     connect(m_declineButton, &QPushButton::clicked, this,
             &MirellePromoViewController::declineAction);
+    m_escape = new platform::EscapeShortcut(m_root, [this] { m_declineButton->click(); });
     m_root->installEventFilter(this);
     setView(m_root);
 }
@@ -179,7 +181,7 @@ void MirellePromoViewController::goToMirelleAction() {
     startLoading();
     auto sheet = std::make_shared<platform::StoreProductViewController>();
     sheet->setDelegate(this);
-    m_storeSheet = sheet;
+    setStoreSheet(sheet);
     sheet->loadProductWithIdentifier(
         StoreManager::mirelleItemIdentifier,
         [screen = QPointer<MirellePromoViewController>(this), sheet](bool loaded, const QString &) {
@@ -188,7 +190,7 @@ void MirellePromoViewController::goToMirelleAction() {
                 return;
             self->stopLoading();
             if (!loaded) {
-                self->m_storeSheet.reset();
+                self->setStoreSheet(nullptr);
                 return;
             }
             self->presentViewController(sheet, true, [screen] {
@@ -207,13 +209,21 @@ void MirellePromoViewController::productViewControllerDidFinish(
         MirellePromoViewController *self = screen.data();
         if (!self)
             return;
-        self->m_storeSheet.reset();
+        self->setStoreSheet(nullptr);
         self->dismissViewController(true, [screen] {
             InstallTracker::trackInstallation();
             if (screen)
                 emit screen->dismissed();
         });
     });
+}
+
+void MirellePromoViewController::setStoreSheet(
+    std::shared_ptr<platform::StoreProductViewController> sheet) {
+    m_storeSheet = std::move(sheet);
+    // The sheet's own Escape is its Done; two in one window would cancel each other out.
+    if (m_escape)
+        m_escape->setEnabled(!m_storeSheet);
 }
 
 void MirellePromoViewController::declineAction() {

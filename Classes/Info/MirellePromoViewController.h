@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace platform {
 class StoreProductViewController;
@@ -20,8 +21,8 @@ class StoreProductViewController;
 
 // The full-screen promotion of the maker's other application, in one of two variants drawn
 // at random at each opening: a before-and-after picture, a description and two buttons. Get
-// opens the other application when installed, else its store sheet; No thanks closes the
-// screen. Opened from the home screen's promotion tile and after a save. Main thread.
+// opens the other application when installed, else its store sheet; No thanks (or Escape) closes
+// the screen. Opened from the home screen's promotion tile and after a save. Main thread.
 class MirellePromoViewController : public BaseViewController,
                                    public platform::StoreProductViewControllerDelegate {
     Q_OBJECT
@@ -74,6 +75,8 @@ protected:
 private:
     void layoutViews();
     void dismissScreen();
+    // Escape declines, except while the store sheet is loading or over the screen.
+    void setStoreSheet(std::shared_ptr<platform::StoreProductViewController> sheet);
 
     QString m_interfaceFile;
     bool m_postDownload = false;
@@ -88,4 +91,5 @@ private:
     QLabel *m_descriptionLabel = nullptr;
     QPushButton *m_goMirelleButton = nullptr;
     QPushButton *m_declineButton = nullptr;
+    QPointer<QShortcut> m_escape;
 };
