@@ -8,6 +8,7 @@
 #include "Platform/Core/Device.h"
 #include "Platform/Services/StoreProductViewController.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 
@@ -126,6 +127,7 @@ void MirellePromoViewController::viewDidLoad() {
     m_imageView->setPixmap(platform::Image::named(m_imageName).pixmap());
     m_goMirelleButton->setText(platform::Bundle::localized("mirelle_promo_get_app_free"));
     m_declineButton->setText(platform::Bundle::localized("mirelle_promo_decline"));
+    new platform::EscapeShortcut(view(), [this] { declineAction(); });
     layoutViews();
 }
 
