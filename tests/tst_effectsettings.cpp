@@ -185,6 +185,7 @@ private slots:
     void applyButtonFollowsTheChanges();
     void applySavesAndLogs_data();
     void applySavesAndLogs();
+    void cancelSavesNothing_data();
     void cancelSavesNothing();
     void editorRowWithoutChanges();
     void applyRunsAgainAndTheResultShows();
@@ -406,24 +407,53 @@ void TestEffectSettings::applySavesAndLogs() {
     QCOMPARE(loggedEvents(*m_env, optionEvents), events);
 }
 
+void TestEffectSettings::cancelSavesNothing_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("back button") << false;
+    // With real animations, and first over the photo editor the editor row opens: there Escape
+    // is the editor's Cancel and leaves this screen alone.
+    QTest::newRow("Escape") << true;
+}
+
 void TestEffectSettings::cancelSavesNothing() {
+    QFETCH(bool, escape);
     defaults().setBool(true, QStringLiteral("watermark"));
     Sheet sheet;
     sheet.useTemplate(true, true);
     EffectSettingsViewController *screen = sheet.open();
     QVERIFY(screen);
+    QWindow *window = screen->view()->window()->windowHandle();
+    platform::Animation::setInstant(!escape);
+    const auto instant = qScopeGuard([] { platform::Animation::setInstant(true); });
+    if (escape) {
+        tapRow(screen, IndexPath(1, 1));
+        platform::NavigationController *navigation = screen->navigationController();
+        platform::ViewController *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<platform::PhotoEditorController *>(
+                         navigation->presentedViewController())));
+        QTRY_VERIFY(editor->isAppeared());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!navigation->presentedViewController());
+        QCOMPARE(sheet.options(), screen);
+    }
     type(screen, QStringLiteral("Nope"));
     Finger(screen->swOnOff()).tap(QPoint(40, 15));
     Finger(screen->swAnimation()).tap(QPoint(40, 15));
-    QAbstractButton *back = barButton(screen, screen->backButton());
-    QVERIFY(back);
-    Finger(back).tap(QPoint(5, 5));
+    if (escape) {
+        QTest::keyClick(window, Qt::Key_Escape);
+    } else {
+        QAbstractButton *back = barButton(screen, screen->backButton());
+        QVERIFY(back);
+        Finger(back).tap(QPoint(5, 5));
+    }
     QTRY_VERIFY(!sheet.options());
     QVERIFY(!defaults().hasValueForKey(QStringLiteral("text")));
     QVERIFY(defaults().boolForKey(QStringLiteral("watermark")));
     QVERIFY(!defaults().hasValueForKey(QStringLiteral("Animation")));
     QVERIFY(sheet.reruns.isEmpty());
-    QVERIFY(loggedEvents(*m_env, optionEvents).isEmpty());
+    // Only the editor row's choice, when it was opened.
+    QCOMPARE(loggedEvents(*m_env, optionEvents),
+             escape ? QStringList{"postprocessing_quillery_select stickers"} : QStringList());
     QCOMPARE(sheet.navigation->topViewController(), sheet.result.get());
 }
 

@@ -229,17 +229,24 @@ void TestPromotion::promotionAnswers_data() {
     QTest::addColumn<bool>("accept");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<int>("storeStatus");
+    // Escape in place of "No, thanks", or of the store sheet's Done.
+    QTest::addColumn<bool>("escape");
     QTest::addColumn<QString>("event");
-    QTest::newRow("first declined")
-        << quint32(2) << false << false << 200 << "get_mirellelab_bannerv1_indexfakegroup_skip";
-    QTest::newRow("second declined")
-        << quint32(3) << false << false << 200 << "get_mirellelab_bannerv2_indexfakegroup_skip";
-    QTest::newRow("first accepted")
-        << quint32(4) << true << false << 200 << "get_mirellelab_bannerv1_indexfakegroup_accept";
-    QTest::newRow("second accepted")
-        << quint32(5) << true << false << 200 << "get_mirellelab_bannerv2_indexfakegroup_accept";
-    QTest::newRow("installed: opened") << quint32(4) << true << true << 200 << QString();
-    QTest::newRow("store page missing") << quint32(4) << true << false << 404 << QString();
+    QTest::newRow("first declined") << quint32(2) << false << false << 200 << false
+                                    << "get_mirellelab_bannerv1_indexfakegroup_skip";
+    QTest::newRow("second declined") << quint32(3) << false << false << 200 << false
+                                     << "get_mirellelab_bannerv2_indexfakegroup_skip";
+    QTest::newRow("declined with Escape") << quint32(2) << false << false << 200 << true
+                                          << "get_mirellelab_bannerv1_indexfakegroup_skip";
+    QTest::newRow("first accepted") << quint32(4) << true << false << 200 << false
+                                    << "get_mirellelab_bannerv1_indexfakegroup_accept";
+    QTest::newRow("second accepted") << quint32(5) << true << false << 200 << false
+                                     << "get_mirellelab_bannerv2_indexfakegroup_accept";
+    QTest::newRow("accepted, the sheet closed with Escape")
+        << quint32(4) << true << false << 200 << true
+        << "get_mirellelab_bannerv1_indexfakegroup_accept";
+    QTest::newRow("installed: opened") << quint32(4) << true << true << 200 << false << QString();
+    QTest::newRow("store page missing") << quint32(4) << true << false << 404 << false << QString();
 }
 
 void TestPromotion::promotionAnswers() {
@@ -247,6 +254,7 @@ void TestPromotion::promotionAnswers() {
     QFETCH(bool, accept);
     QFETCH(bool, installed);
     QFETCH(int, storeStatus);
+    QFETCH(bool, escape);
     QFETCH(QString, event);
     MirellePromoViewController::setRandomSource([random] { return random; });
     platform::UrlHandlers::setAnswerForTesting(InstallTracker::mirelleScheme, installed);
@@ -255,8 +263,13 @@ void TestPromotion::promotionAnswers() {
     MirellePromoViewController *promotion = openFromTheTile();
     QVERIFY(promotion);
     TWAnalitic::addLabel(QStringLiteral("earlier_label"));
-    QPushButton *button = accept ? promotion->goMirelleButton() : promotion->declineButton();
-    Finger(button).tap(button->rect().center());
+    QWindow *window = promotion->view()->window()->windowHandle();
+    if (accept || !escape) {
+        QPushButton *button = accept ? promotion->goMirelleButton() : promotion->declineButton();
+        Finger(button).tap(button->rect().center());
+    } else {
+        QTest::keyClick(window, Qt::Key_Escape);
+    }
 
     if (!accept) {
         QTRY_VERIFY(!m_app->presented());
@@ -290,8 +303,12 @@ void TestPromotion::promotionAnswers() {
     QCOMPARE(loggedEvents(m_app->fixture(), "mirellelab"), QStringList{event + " "});
     QCOMPARE(attributionEvent(m_app->fixture()), event);
     QVERIFY(!InstallTracker::shared()->isTrackingPending());
-    // Done closes the sheet and the promotion, then the tracking starts.
-    Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
+    // Done closes the sheet and the promotion, then the tracking starts. Escape is the sheet's
+    // Done, though the promotion below it holds the key as well.
+    if (escape)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        Finger(sheet->doneButton()).tap(sheet->doneButton()->rect().center());
     QTRY_VERIFY(!m_app->presented());
     QVERIFY(InstallTracker::shared()->isTrackingPending());
 }

@@ -1019,16 +1019,23 @@ void TestShareScreen::messengerGetsTheImageWithoutTheLogo() {
 void TestShareScreen::leavingLogsCancelUnlessShared_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<qint64>("type");
+    // Escape in place of the back button.
+    QTest::addColumn<bool>("escape");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("nothing done") << false << qint64(-2)
+    QTest::newRow("nothing done") << false << qint64(-2) << false
                                   << QStringList{"save_and_share_stickers cancel"};
-    QTest::newRow("after a save") << true << qint64(-3)
+    QTest::newRow("nothing done, left with Escape")
+        << false << qint64(-2) << true << QStringList{"save_and_share_stickers cancel"};
+    QTest::newRow("after a save") << true << qint64(-3) << false
                                   << QStringList{"save_and_share download cool_breeze"};
+    QTest::newRow("after a save, left with Escape")
+        << true << qint64(-3) << true << QStringList{"save_and_share download cool_breeze"};
 }
 
 void TestShareScreen::leavingLogsCancelUnlessShared() {
     QFETCH(bool, save);
     QFETCH(qint64, type);
+    QFETCH(bool, escape);
     QFETCH(QStringList, events);
     platform::UserDefaults::standard().setInteger(1, "PostdownloadFullscreenRate");
     Stage stage(*m_env);
@@ -1040,8 +1047,12 @@ void TestShareScreen::leavingLogsCancelUnlessShared() {
         stage.tap(ShareViewController::Download);
         QTRY_COMPARE_WITH_TIMEOUT(stage.alertTexts().size(), 1, 20000);
         QVERIFY(stage.answerAlert("OK"));
+        QTRY_VERIFY(stage.alertTexts().isEmpty());
     }
-    stage.screen->navigationItem()->leftBarButtonItem()->trigger();
+    if (escape)
+        QTest::keyClick(stage.screen->view()->window()->windowHandle(), Qt::Key_Escape);
+    else
+        stage.screen->navigationItem()->leftBarButtonItem()->trigger();
     QTRY_VERIFY(!stage.navigation->presentedViewController());
     QCOMPARE(stage.shareEvents(), events);
 }

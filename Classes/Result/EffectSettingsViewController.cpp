@@ -11,6 +11,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/SectionedTableView.h"
@@ -208,6 +209,7 @@ void EffectSettingsViewController::viewDidLoad() {
     connect(m_txtText, &platform::TextField::shouldReturn, this,
             &EffectSettingsViewController::hideKeyboard);
     setTitle(platform::Bundle::localized("screen_effect_settings_title"));
+    new platform::EscapeShortcut(view(), [this] { cancel(); });
 
     const Row rows[] = {Row::Text, Row::Animation, Row::Cartoon, Row::Autocrop, Row::Logo};
     for (Row row : rows) {

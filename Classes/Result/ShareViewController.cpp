@@ -16,6 +16,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/EscapeShortcut.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -189,6 +190,7 @@ void ShareViewController::viewDidLoad() {
             .pixmap());
     connect(back.get(), &platform::BarButtonItem::triggered, this, &ShareViewController::goBack);
     navigationItem()->setLeftBarButtonItem(back);
+    new platform::EscapeShortcut(view(), [this] { goBack(); });
 }
 
 void ShareViewController::viewWillAppear(bool animated) {
