@@ -128,7 +128,6 @@ void MirellePromoViewController::viewDidLoad() {
     m_imageView->setPixmap(platform::Image::named(m_imageName).pixmap());
     m_goMirelleButton->setText(platform::Bundle::localized("mirelle_promo_get_app_free"));
     m_declineButton->setText(platform::Bundle::localized("mirelle_promo_decline"));
-    new platform::EscapeShortcut(view(), [this] { declineAction(); });
     layoutViews();
 }
 

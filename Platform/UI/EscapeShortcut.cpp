@@ -18,7 +18,7 @@ EscapeShortcut::EscapeShortcut(QWidget *view, std::function<void()> action)
 }
 
 bool EscapeShortcut::isUncovered() const {
-    const QWidget *view = parentWidget();
+    const auto *view = qobject_cast<const QWidget *>(parent());
     if (!view->isVisible())
         return false;
     const QWidget *window = view->window();
@@ -38,7 +38,7 @@ bool EscapeShortcut::isUncovered() const {
 
 void EscapeShortcut::dispatch() {
     const QList<EscapeShortcut *> shortcuts =
-        parentWidget()->window()->findChildren<EscapeShortcut *>();
+        qobject_cast<QWidget *>(parent())->window()->findChildren<EscapeShortcut *>();
     for (EscapeShortcut *shortcut : shortcuts) {
         if (shortcut->isEnabled() && shortcut->isUncovered()) {
             QMetaObject::invokeMethod(
